@@ -1,0 +1,13 @@
+// Conversion between the library's narrow ANSI text and the UTF-16 of the W API.
+#pragma once
+#include <string>
+
+namespace fen {
+
+std::wstring ToWide(const std::string& ansi);
+std::string ToAnsi(const std::wstring& wide);
+// For literals in the (UTF-8) source that must reach ANSI text, e.g. German messages.
+std::string Utf8ToAnsi(const std::string& utf8);
+std::wstring Utf8ToWide(const std::string& utf8);
+
+}  // namespace fen

@@ -1,0 +1,78 @@
+# Sourced by the test and demo scripts: a Wine prefix of our own inside the
+# build tree, with fonts, no Mono/Gecko prompts, our robocopy stand-in and a
+# drive P: mapped to a folder of ours.
+#   wine_env_prepare BUILD_DIR
+# exports WINEPREFIX, FENTEST_PDRIVE (the Windows path of P:'s folder) and the
+# usual Wine variables.
+
+export WINEDEBUG=-all
+export WINEARCH=win64
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;robocopy.exe=n"
+export LC_ALL=C.UTF-8
+
+wine_env_prepare() {
+  local build
+  build=$(cd "$1" && pwd)
+  export WINEPREFIX="$build/wine"
+  if [ ! -f "$WINEPREFIX/.fen-ready" ]; then
+    rm -rf "$WINEPREFIX"
+    echo "== creating Wine prefix $WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+    local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    mkdir -p "$fonts"
+    cp /usr/share/wine/fonts/*.ttf "$fonts/" 2>/dev/null || true
+    cp /usr/share/fonts/truetype/liberation/*.ttf "$fonts/"
+    local reg
+    reg=$(mktemp --suffix=.reg)
+    cat > "$reg" <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="N"
+"Decorated"="Y"
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"Arial"="Liberation Sans"
+"Courier New"="Liberation Mono"
+"Times New Roman"="Liberation Serif"
+
+[HKEY_CURRENT_USER\Software\Wine\DllOverrides]
+"robocopy.exe"="native"
+
+[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000
+REG
+    wine regedit /S "$reg" >/dev/null 2>&1
+    wineserver -w
+    rm -f "$reg"
+    touch "$WINEPREFIX/.fen-ready"
+  fi
+  # Wine's own robocopy is a stub; ours copies like the real one.
+  if [ -f "$build/tests/support/robocopy.exe" ]; then
+    cp "$build/tests/support/robocopy.exe" "$WINEPREFIX/drive_c/windows/system32/robocopy.exe"
+  fi
+  local pdir="$build/pdrive/P"
+  mkdir -p "$pdir"
+  rm -f "$WINEPREFIX/dosdevices/p:"
+  ln -s "$pdir" "$WINEPREFIX/dosdevices/p:"
+  export FENTEST_PDRIVE="Z:${pdir//\//\\}"
+}
+
+# Runs "$@" with a persistent wine server and a keeper process, then stops them.
+# Call inside xvfb-run.
+wine_env_run() {
+  wineserver -p >/dev/null 2>&1
+  local ready keeper_exe="$WINE_KEEPER" rc=0
+  if [ -n "${keeper_exe:-}" ] && [ -f "$keeper_exe" ]; then
+    ready=$(mktemp)
+    rm -f "$ready"
+    wine "$keeper_exe" "$(winepath -w "$ready" 2>/dev/null)" >/dev/null 2>&1 &
+    for _ in $(seq 1 300); do [ -f "$ready" ] && break; sleep 0.1; done
+    rm -f "$ready"
+  fi
+  "$@" || rc=$?
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  return $rc
+}

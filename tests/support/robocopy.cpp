@@ -1,0 +1,123 @@
+// Test stand-in for robocopy: copies SOURCE into TARGET (with /E all
+// subfolders, empty ones included), creating TARGET and its parents.
+// Exit codes as robocopy's: 0 nothing copied, 1 files copied, 8 some copies
+// failed, 16 fatal (no source, bad arguments).
+// Test hooks: FENTEST_ROBOCOPY_LOG (append the arguments, one line, "|"
+// between them), FENTEST_ROBOCOPY_EXIT (exit with this code, copying nothing),
+// FENTEST_ROBOCOPY_DELAY_MS (sleep before copying).
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring Env(const wchar_t* name) {
+  wchar_t buffer[4096];
+  DWORD n = GetEnvironmentVariableW(name, buffer, 4096);
+  return n > 0 && n < 4096 ? std::wstring(buffer, n) : std::wstring();
+}
+
+std::string Utf8(const std::wstring& w) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0,
+                              nullptr, nullptr);
+  std::string s(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), s.data(), n, nullptr,
+                      nullptr);
+  return s;
+}
+
+bool IsFolder(const std::wstring& path) {
+  DWORD a = GetFileAttributesW(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::wstring Join(const std::wstring& folder, const std::wstring& name) {
+  if (!folder.empty() && folder.back() == L'\\') return folder + name;
+  return folder + L"\\" + name;
+}
+
+bool MakeFolders(std::wstring path) {
+  while (!path.empty() && path.back() == L'\\') path.pop_back();
+  if (path.empty() || IsFolder(path)) return true;
+  size_t cut = path.rfind(L'\\');
+  if (cut != std::wstring::npos && cut > 2) MakeFolders(path.substr(0, cut));
+  return CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+struct Counts {
+  int copied = 0;
+  int failed = 0;
+};
+
+void CopyTree(const std::wstring& source, const std::wstring& target, bool subfolders,
+              Counts& counts) {
+  if (!MakeFolders(target)) {
+    ++counts.failed;
+    return;
+  }
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(Join(source, L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    std::wstring from = Join(source, name), to = Join(target, name);
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (subfolders) CopyTree(from, to, true, counts);
+    } else if (CopyFileW(from.c_str(), to.c_str(), FALSE)) {
+      ++counts.copied;
+      std::wprintf(L"\t    New File\t\t%ls\n", from.c_str());
+    } else {
+      ++counts.failed;
+      std::wprintf(L"ERROR %lu copying %ls\n", GetLastError(), from.c_str());
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  std::wstring log = Env(L"FENTEST_ROBOCOPY_LOG");
+  if (!log.empty()) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) line += (i > 1 ? "|" : "") + Utf8(argv[i]);
+    line += "\n";
+    HANDLE file = CreateFileW(log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_ALWAYS, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      DWORD written;
+      WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+      CloseHandle(file);
+    }
+  }
+  std::wstring delay = Env(L"FENTEST_ROBOCOPY_DELAY_MS");
+  if (!delay.empty()) Sleep(static_cast<DWORD>(_wtoi(delay.c_str())));
+  std::wstring forced = Env(L"FENTEST_ROBOCOPY_EXIT");
+  if (!forced.empty()) return _wtoi(forced.c_str());
+
+  std::vector<std::wstring> paths;
+  bool subfolders = false;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == L'/') {
+      if (_wcsicmp(argv[i], L"/e") == 0 || _wcsicmp(argv[i], L"/s") == 0) subfolders = true;
+    } else {
+      paths.push_back(argv[i]);
+    }
+  }
+  if (paths.size() < 2) {
+    std::wprintf(L"ERROR : Invalid Parameter\n");
+    return 16;
+  }
+  if (!IsFolder(paths[0])) {
+    std::wprintf(L"ERROR 2 (0x00000002) Accessing Source Directory %ls\n", paths[0].c_str());
+    return 16;
+  }
+  Counts counts;
+  CopyTree(paths[0], paths[1], subfolders, counts);
+  if (counts.failed > 0) return 8;
+  return counts.copied > 0 ? 1 : 0;
+}
