@@ -1,0 +1,149 @@
+#include "Window.h"
+
+#include <commctrl.h>
+
+#include <exception>
+#include <set>
+
+#include "Fentext.h"
+
+namespace winui {
+
+namespace {
+std::wstring& Title() {
+  static std::wstring title;
+  return title;
+}
+}  // namespace
+
+void ImageListCloser::operator()(HIMAGELIST h) const { ImageList_Destroy(h); }
+
+Window::~Window() {
+  if (hwnd_) {
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd_);
+  }
+}
+
+bool Window::CreateWindowOf(const wchar_t* className, DWORD exStyle, DWORD style,
+                            const std::wstring& text, int x, int y, int width, int height,
+                            HWND parent, HMENU menuOrId, HBRUSH background, HICON icon) {
+  static std::set<std::wstring> registered;
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  if (!registered.count(className)) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    wc.lpfnWndProc = &Window::Procedure;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = background ? background : reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = className;
+    wc.hIcon = icon;
+    wc.hIconSm = icon;
+    if (!RegisterClassExW(&wc)) return false;
+    registered.insert(className);
+  }
+  return CreateWindowExW(exStyle, className, text.c_str(), style, x, y, width, height, parent,
+                         menuOrId, instance, this) != nullptr;
+}
+
+LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Window* self;
+  if (message == WM_NCCREATE) {
+    self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  } else {
+    self = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  }
+  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+  try {
+    LRESULT result = self->HandleMessage(message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      self->hwnd_ = nullptr;
+    }
+    return result;
+  } catch (const std::exception& e) {
+    ShowException(hwnd, fen::ToWide(e.what()));
+  } catch (...) {
+    ShowException(hwnd, L"");
+  }
+  return 0;
+}
+
+void ShowException(HWND owner, const std::wstring& text) {
+  MessageBoxW(owner, text.c_str(), ApplicationTitle().c_str(), MB_OK | MB_ICONERROR);
+}
+
+void SetApplicationTitle(const std::wstring& title) { Title() = title; }
+
+const std::wstring& ApplicationTitle() { return Title(); }
+
+namespace {
+UINT DpiOf(HWND window) {
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (window && getDpiForWindow) {
+    UINT dpi = getDpiForWindow(window);
+    if (dpi) return dpi;
+  }
+  HDC screen = GetDC(nullptr);
+  UINT dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSY));
+  ReleaseDC(nullptr, screen);
+  return dpi ? dpi : 96;
+}
+}  // namespace
+
+int Scale(HWND window, int pixels96) { return MulDiv(pixels96, static_cast<int>(DpiOf(window)), 96); }
+
+int ScaleForSystem(int pixels96) { return Scale(nullptr, pixels96); }
+
+UniqueFont MakeFont(const wchar_t* face, int heightPx96, bool bold, HWND forWindow) {
+  LOGFONTW lf{};
+  lf.lfHeight = -Scale(forWindow, heightPx96);
+  lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.lfQuality = CLEARTYPE_QUALITY;
+  lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
+  return UniqueFont(CreateFontIndirectW(&lf));
+}
+
+int RunMessageLoop() {
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+DWORD WaitPumping(HANDLE handle) {
+  bool quit = false;
+  WPARAM quitCode = 0;
+  for (;;) {
+    DWORD r = MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_ALLINPUT);
+    if (r != WAIT_OBJECT_0 + 1) {
+      if (quit) PostQuitMessage(static_cast<int>(quitCode));
+      return r;
+    }
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        quit = true;
+        quitCode = msg.wParam;
+        continue;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+}
+
+}  // namespace winui

@@ -1,0 +1,52 @@
+// Base of every window class of ours: the object is attached at WM_NCCREATE
+// and no exception ever leaves a window procedure.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "Handles.h"
+
+namespace winui {
+
+class Window {
+ public:
+  Window() = default;
+  virtual ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  HWND hwnd() const { return hwnd_; }
+
+ protected:
+  // Registers the class once per name and creates the window.
+  bool CreateWindowOf(const wchar_t* className, DWORD exStyle, DWORD style, const std::wstring& text,
+                      int x, int y, int width, int height, HWND parent, HMENU menuOrId,
+                      HBRUSH background = nullptr, HICON icon = nullptr);
+  virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  HWND hwnd_ = nullptr;
+};
+
+// Shows an error that escaped a handler the way the framework would: a
+// standard error box over the window; the window stays open.
+void ShowException(HWND owner, const std::wstring& text);
+// The application's title, used as the caption of that error box.
+void SetApplicationTitle(const std::wstring& title);
+const std::wstring& ApplicationTitle();
+
+// Pixels at 96 DPI to pixels on this window's monitor.
+int Scale(HWND window, int pixels96);
+int ScaleForSystem(int pixels96);
+// A font by face and cell height in pixels at 96 DPI.
+UniqueFont MakeFont(const wchar_t* face, int heightPx96, bool bold = false, HWND forWindow = nullptr);
+
+// Runs the message loop until WM_QUIT; returns its exit code.
+int RunMessageLoop();
+// Waits for a handle while the message queue keeps being served, so windows
+// repaint and stay responsive. A WM_QUIT seen meanwhile is posted again.
+DWORD WaitPumping(HANDLE handle);
+
+}  // namespace winui
