@@ -1,22 +1,24 @@
 // Move-only owners for the handle kinds the UI uses.
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 
 #include <utility>
 
 namespace winui {
 
-template <typename T, T Invalid, typename Closer>
+template <typename Traits>
 class Unique {
  public:
+  using T = typename Traits::Type;
   Unique() = default;
   explicit Unique(T value) : value_(value) {}
   ~Unique() { reset(); }
-  Unique(Unique&& other) noexcept : value_(std::exchange(other.value_, Invalid)) {}
+  Unique(Unique&& other) noexcept : value_(std::exchange(other.value_, Traits::Invalid())) {}
   Unique& operator=(Unique&& other) noexcept {
     if (this != &other) {
       reset();
-      value_ = std::exchange(other.value_, Invalid);
+      value_ = std::exchange(other.value_, Traits::Invalid());
     }
     return *this;
   }
@@ -24,36 +26,44 @@ class Unique {
   Unique& operator=(const Unique&) = delete;
 
   T get() const { return value_; }
-  explicit operator bool() const { return value_ != Invalid; }
-  T release() { return std::exchange(value_, Invalid); }
-  void reset(T value = Invalid) {
-    if (value_ != Invalid) Closer()(value_);
+  explicit operator bool() const { return value_ != Traits::Invalid(); }
+  T release() { return std::exchange(value_, Traits::Invalid()); }
+  void reset(T value = Traits::Invalid()) {
+    if (value_ != Traits::Invalid()) Traits::Close(value_);
     value_ = value;
   }
 
  private:
-  T value_ = Invalid;
+  T value_ = Traits::Invalid();
 };
 
-struct CloseHandleCloser {
-  void operator()(HANDLE h) const { CloseHandle(h); }
-};
-struct DeleteObjectCloser {
-  void operator()(HGDIOBJ h) const { DeleteObject(h); }
-};
-struct DestroyIconCloser {
-  void operator()(HICON h) const { DestroyIcon(h); }
-};
-struct ImageListCloser {
-  void operator()(HIMAGELIST h) const;
+template <typename H, void (*CloseFn)(H)>
+struct NullTraits {
+  using Type = H;
+  static H Invalid() { return nullptr; }
+  static void Close(H h) { CloseFn(h); }
 };
 
-using UniqueHandle = Unique<HANDLE, nullptr, CloseHandleCloser>;
-using UniqueFile = Unique<HANDLE, INVALID_HANDLE_VALUE, CloseHandleCloser>;
-using UniqueFont = Unique<HFONT, nullptr, DeleteObjectCloser>;
-using UniqueBitmap = Unique<HBITMAP, nullptr, DeleteObjectCloser>;
-using UniqueBrush = Unique<HBRUSH, nullptr, DeleteObjectCloser>;
-using UniqueIcon = Unique<HICON, nullptr, DestroyIconCloser>;
+inline void CloseKernel(HANDLE h) { CloseHandle(h); }
+inline void CloseFont(HFONT h) { DeleteObject(h); }
+inline void CloseBitmap(HBITMAP h) { DeleteObject(h); }
+inline void CloseBrush(HBRUSH h) { DeleteObject(h); }
+inline void CloseIcon(HICON h) { DestroyIcon(h); }
+inline void CloseImageList(HIMAGELIST h) { ImageList_Destroy(h); }
+
+struct FileTraits {
+  using Type = HANDLE;
+  static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(HANDLE h) { CloseHandle(h); }
+};
+
+using UniqueHandle = Unique<NullTraits<HANDLE, CloseKernel>>;
+using UniqueFile = Unique<FileTraits>;
+using UniqueFont = Unique<NullTraits<HFONT, CloseFont>>;
+using UniqueBitmap = Unique<NullTraits<HBITMAP, CloseBitmap>>;
+using UniqueBrush = Unique<NullTraits<HBRUSH, CloseBrush>>;
+using UniqueIcon = Unique<NullTraits<HICON, CloseIcon>>;
+using UniqueImageList = Unique<NullTraits<HIMAGELIST, CloseImageList>>;
 
 // A process started by CreateProcess: both handles closed together.
 class ProcessInfo {

@@ -16,8 +16,6 @@ std::wstring& Title() {
 }
 }  // namespace
 
-void ImageListCloser::operator()(HIMAGELIST h) const { ImageList_Destroy(h); }
-
 Window::~Window() {
   if (hwnd_) {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
