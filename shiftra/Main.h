@@ -8,6 +8,7 @@
 
 #include "CheckBox.h"
 #include "Edit.h"
+#include "Iniaccessor.h"
 #include "Label.h"
 #include "Window.h"
 
@@ -53,6 +54,8 @@ class TpMainfrm : public winui::Window {
   winui::CheckBox pCBpCloudFL, pElCheckBoxFL, pCBAppDatap2CFL, pCBTarvosSynchFL, pCBpSynchCFL;
   // Hidden beneath Panel3
   winui::CheckBox pCBMandIniToCF, pCBAppDatap2C, pCBTarvosSynchFS, pCB3DBFS;
+  // The window's INI accessor, re-pointed by the logo and register steps.
+  IniAccessor pLMDIniCtrl1;
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -64,6 +67,10 @@ class TpMainfrm : public winui::Window {
   int ShowMessageBox(const std::wstring& text, UINT style);
   std::string UserName() const;  // the edit's text, ANSI
   bool RunSequence(bool master);
+  // robocopy SOURCE TARGET; a run that cannot start or fails is reported.
+  bool RunCopy(const std::string& source, const std::string& target);
+  // One database file of one client into its sync folder; see CopyLocalDatabases.
+  bool CopyDatabase(const std::string& client, const char* file);
 
   bool running_ = false;
   struct Ui;  // panels, labels, pictures, fonts: owned by the window unit

@@ -1,0 +1,70 @@
+#include "Robocopy.h"
+
+#include "Window.h"
+
+namespace shiftra {
+
+std::wstring QuoteArgument(const std::wstring& argument) {
+  std::wstring out = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes count as escapes only before a quote.
+    if (c == L'"') {
+      out.append(backslashes * 2 + 1, L'\\');
+    } else {
+      out.append(backslashes, L'\\');
+    }
+    backslashes = 0;
+    out += c;
+  }
+  // Before the closing quote: "C:\src\" would otherwise swallow it.
+  out.append(backslashes * 2, L'\\');
+  out += L'"';
+  return out;
+}
+
+std::wstring BuildCommandLine(const std::wstring& program, const std::vector<std::wstring>& arguments) {
+  std::wstring line = QuoteArgument(program);
+  for (const std::wstring& argument : arguments) line += L' ' + QuoteArgument(argument);
+  return line;
+}
+
+std::wstring RobocopyPath() {
+  wchar_t folder[MAX_PATH];
+  UINT n = GetSystemDirectoryW(folder, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return {};
+  return std::wstring(folder, n) + L"\\robocopy.exe";
+}
+
+RunResult RunAndWait(const std::wstring& program, const std::vector<std::wstring>& arguments) {
+  RunResult result;
+  std::wstring commandLine = BuildCommandLine(program, arguments);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWMINNOACTIVE;
+  PROCESS_INFORMATION pi{};
+  // CreateProcessW may write into the command line: hand it a writable copy.
+  std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
+  buffer.push_back(L'\0');
+  if (!CreateProcessW(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
+                      nullptr, nullptr, &startup, &pi)) {
+    result.error = GetLastError();
+    return result;
+  }
+  winui::ProcessInfo process(pi);
+  result.started = true;
+  winui::WaitPumping(process.process());
+  if (!GetExitCodeProcess(process.process(), &result.exitCode)) result.exitCode = 16;
+  return result;
+}
+
+RunResult RunRobocopy(const std::wstring& source, const std::wstring& target) {
+  return RunAndWait(RobocopyPath(), {source, target, L"/e", L"/R:2", L"/W:5"});
+}
+
+}  // namespace shiftra

@@ -1,0 +1,32 @@
+// Starting robocopy: from the Windows system folder only, each path one
+// argument, and a wait that keeps the calling window responsive.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace shiftra {
+
+// One argument quoted so that CommandLineToArgvW gives it back unchanged.
+std::wstring QuoteArgument(const std::wstring& argument);
+std::wstring BuildCommandLine(const std::wstring& program, const std::vector<std::wstring>& arguments);
+
+std::wstring RobocopyPath();
+
+struct RunResult {
+  bool started = false;
+  DWORD error = 0;     // why it did not start
+  DWORD exitCode = 0;  // when it did
+};
+
+// Runs program with the arguments in a minimised console of its own and
+// waits for it while the message queue is served.
+RunResult RunAndWait(const std::wstring& program, const std::vector<std::wstring>& arguments);
+
+// robocopy SOURCE TARGET /e, with bounded retries so that a vanished drive
+// cannot hang the wizard for days. Exit codes 8 and above mean failure.
+RunResult RunRobocopy(const std::wstring& source, const std::wstring& target);
+inline bool RobocopySucceeded(const RunResult& r) { return r.started && r.exitCode < 8; }
+
+}  // namespace shiftra
