@@ -197,12 +197,17 @@ LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TpMainfrm::ShowStepError(const std::string& ansiText) {
+  if (sink_) {
+    sink_({WizardMessage::StepError, fen::ToWide(ansiText), 0});
+    return;
+  }
   RECT r;
   GetWindowRect(hwnd(), &r);
   FenMessage().Show(1, 2, ansiText, r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 int TpMainfrm::ShowMessageBox(const std::wstring& text, UINT style) {
+  if (sink_) return sink_({WizardMessage::Box, text, style});
   return MessageBoxW(hwnd(), text.c_str(), L"Message", style);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,21 @@
 extern std::vector<std::string> ClientList;
 extern std::vector<std::string> PathParts;
 
+// What the wizard tells the user: a step's failure in the message window, or a
+// standard message box (information, question).
+struct WizardMessage {
+  enum Kind { StepError, Box } kind;
+  std::wstring text;  // as handed over (the message window appends its full stop)
+  UINT style;         // message-box style; 0 for StepError
+};
+
 class TpMainfrm : public winui::Window {
  public:
+  // Tests answer in place of the user: the sink gets every message instead of
+  // a window and returns the answer (IDOK, IDYES, IDNO).
+  using MessageSink = std::function<int(const WizardMessage&)>;
+  void SetMessageSink(MessageSink sink) { sink_ = std::move(sink); }
+
   TpMainfrm();
   ~TpMainfrm() override;
   bool Create();  // creates and shows the window, centred on the screen
@@ -73,6 +87,7 @@ class TpMainfrm : public winui::Window {
   bool CopyDatabase(const std::string& client, const char* file);
 
   bool running_ = false;
+  MessageSink sink_;
   struct Ui;  // panels, labels, pictures, fonts: owned by the window unit
   Ui* ui_ = nullptr;
 };

@@ -1,0 +1,427 @@
+// The wizard's steps on real files with drive P: mapped, in a real window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "Iniaccessor.h"
+#include "ShiftraFixture.h"
+
+namespace {
+using namespace fentest;
+
+const std::wstring kLength = L"Bei Data-Ordner stimmt L\u00E4nge nicht\n\n";
+
+class PreconditionsTest : public WizardTest {};
+
+TEST_F(PreconditionsTest, CountClientsFromTheRegisterInUse) {
+  ClientList = {"alt"};
+  EXPECT_FALSE(Form().CountClients());
+  EXPECT_EQ(Texts(), std::vector<std::wstring>{L"Keine Mandanten.ini vorhanden"});
+  EXPECT_EQ(Form().pLAnzMand.Caption(), L"0");
+  EXPECT_FALSE(Form().pCBCountMand.Checked());
+  EXPECT_EQ(ClientList, std::vector<std::string>{"alt"});
+
+  // A register without sections counts as missing, also when it is the .fxt.
+  WriteText(ExeFolder() + L"Mandanten.fxt", {"; leer"});
+  WriteText(Register(), {"[A]", "[B]"});
+  EXPECT_FALSE(Form().CountClients());
+  EXPECT_EQ(messages_.back().text, L"Keine Mandanten.ini vorhanden");
+
+  WriteText(ExeFolder() + L"Mandanten.fxt", {"[F1]", "[F2]", "[F3]"});
+  messages_.clear();
+  EXPECT_TRUE(Form().CountClients());
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(Form().pLAnzMand.Caption(), L"3");
+  EXPECT_TRUE(Form().pCBCountMand.Checked());
+  EXPECT_EQ(ClientList, (std::vector<std::string>{"F1", "F2", "F3"}));
+}
+
+TEST_F(PreconditionsTest, CloudDriveMustTakeAWrite) {
+  WriteBytes(L"p:\\Test.txt", "alt");
+  EXPECT_TRUE(Form().CheckCloudDrive(false));
+  EXPECT_TRUE(Form().pCBpCloud.Checked());
+  EXPECT_FALSE(Form().pCBpCloudFL.Checked());
+  EXPECT_EQ(ReadBytes(L"p:\\Test.txt"), "alt");
+  EXPECT_TRUE(Form().CheckCloudDrive(true));
+  EXPECT_TRUE(Form().pCBpCloudFL.Checked());
+  EXPECT_TRUE(messages_.empty());
+
+  {
+    HeldOpen busy(L"p:\\Test.txt");
+    ASSERT_TRUE(busy.ok());
+    EXPECT_FALSE(Form().CheckCloudDrive(true));
+    EXPECT_FALSE(Form().pCBpCloudFL.Checked());
+    EXPECT_TRUE(Form().pCBpCloud.Checked());  // the other panel's box stays
+  }
+  DriveP::TakeAway();
+  EXPECT_FALSE(Form().CheckCloudDrive(false));
+  EXPECT_FALSE(Form().pCBpCloud.Checked());
+  EXPECT_EQ(Texts(), std::vector<std::wstring>(2, L"pCloud Laufwerk P: nicht aktiv"));
+}
+
+TEST_F(PreconditionsTest, SecondMigrationIsRefused) {
+  EXPECT_FALSE(Form().IsAlreadyMigrated());
+  EXPECT_TRUE(messages_.empty());
+  MakeFolders(L"p:\\Temp\\Mandanten.ini");  // a folder of that name counts too
+  EXPECT_TRUE(Form().IsAlreadyMigrated());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].kind, WizardMessage::Box);
+  EXPECT_EQ(messages_[0].text, L"Eine zweite Umstellung ist nicht m\u00F6glich!");
+  EXPECT_EQ(messages_[0].style, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
+}
+
+class DataFolderTest : public WizardTest {};
+
+TEST_F(DataFolderTest, SplitPath) {
+  using V = std::vector<std::string>;
+  struct Case {
+    std::string path;
+    V parts;
+  } cases[] = {
+      {"c:\\Voro4000Data\\Firma", {"c:", "Voro4000Data", "Firma"}},
+      {"", {""}},
+      {"c:\\Voro4000Data\\Firma\\", {"c:", "Voro4000Data", "Firma"}},
+      {"c:\\\\Firma", {"c:", "", "Firma"}},
+      {"\\\\srv\\share\\V\\F", {"", "", "srv", "share", "V", "F"}},
+  };
+  for (const Case& c : cases) {
+    std::string path = c.path;
+    EXPECT_TRUE(Form().SplitPath(path));
+    EXPECT_EQ(PathParts, c.parts) << c.path;
+    EXPECT_EQ(path, c.path);
+  }
+}
+
+TEST_F(DataFolderTest, CopiesTheFolderAboveTheFirstClientsFolder) {
+  InstallationSpec spec = Spec();
+  MakeInstallation(spec);
+  WriteBytes(spec.dataRoot + L"\\Gemeinsam\\x.txt", "x");
+  // A trailing backslash loses its empty last part.
+  IniAccessor(A(Register())).WriteString(spec.clients[0], "VoroIniPfad",
+                                          A(spec.dataRoot + L"\\" + ClientFolder(spec.clients[0]) + L"\\"));
+  ASSERT_TRUE(Form().CountClients());
+  Form().pCBpCloud.SetChecked(true);
+  EXPECT_TRUE(Form().CopyDataFolder());
+  EXPECT_TRUE(Form().pCBDataCopy.Checked());
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(RobocopyCalls(), U8(spec.dataRoot) + "|" + U8(OnP(spec.dataRoot)) + "|/e|/R:2|/W:5\n");
+  EXPECT_EQ(ListTree(OnP(spec.dataRoot)), ListTree(spec.dataRoot));
+  EXPECT_TRUE(Exists(OnP(spec.dataRoot) + L"\\Gemeinsam\\x.txt"));
+}
+
+TEST_F(DataFolderTest, ShortPathsStopWithTheClientsName) {
+  for (const char* path : {"c:\\Firma", "", "Firma"}) {
+    WriteText(Register(), {"[Erster Mandant]", std::string("VoroIniPfad=") + path, "[Zweiter]"});
+    ASSERT_TRUE(Form().CountClients());
+    Form().pCBpCloud.SetChecked(true);
+    messages_.clear();
+    EXPECT_FALSE(Form().CopyDataFolder()) << path;
+    EXPECT_EQ(Texts(), std::vector<std::wstring>{kLength + L"Erster Mandant"}) << path;
+    EXPECT_FALSE(Form().pCBpCloud.Checked());
+    EXPECT_FALSE(Form().pCBDataCopy.Checked());
+  }
+  EXPECT_EQ(RobocopyCalls(), "");
+}
+
+TEST_F(DataFolderTest, FailedRobocopyStopsWithAMessage) {
+  MakeInstallation(Spec());
+  ASSERT_TRUE(Form().CountClients());
+  for (const wchar_t* code : {L"8", L"16"}) {
+    SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", code);
+    messages_.clear();
+    EXPECT_FALSE(Form().CopyDataFolder());
+    EXPECT_FALSE(Form().pCBDataCopy.Checked());
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].kind, WizardMessage::StepError);
+    EXPECT_NE(messages_[0].text.find(L"robocopy-Code " + std::wstring(code)), std::wstring::npos);
+  }
+  // Codes below 8 are robocopy's successes.
+  SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", L"3");
+  EXPECT_TRUE(Form().CopyDataFolder());
+}
+
+class RegisterHandOverTest : public WizardTest {};
+
+TEST_F(RegisterHandOverTest, PublishCopiesTheLocalRegister) {
+  WriteText(Register(), {"[A]", "VoroIniPfad=c:\\D\\A"});
+  EXPECT_TRUE(Form().PublishClientRegister());
+  EXPECT_TRUE(Form().pCBMandIniToP.Checked());
+  EXPECT_EQ(ReadBytes(L"p:\\Temp\\Mandanten.ini"), ReadBytes(Register()));
+}
+
+TEST_F(RegisterHandOverTest, PublishFailuresStop) {
+  // Only Mandanten.fxt: there is no Mandanten.ini to hand over.
+  WriteText(ExeFolder() + L"Mandanten.fxt", {"[A]"});
+  EXPECT_FALSE(Form().PublishClientRegister());
+  EXPECT_FALSE(Form().pCBMandIniToP.Checked());
+  EXPECT_FALSE(Exists(L"p:\\Temp\\Mandanten.ini"));
+  WriteText(Register(), {"[A]"});
+  {
+    WriteBytes(L"p:\\Temp\\Mandanten.ini", "alt");
+    HeldOpen busy(L"p:\\Temp\\Mandanten.ini");
+    EXPECT_FALSE(Form().PublishClientRegister());
+  }
+  EXPECT_EQ(messages_.size(), 2u);
+  for (const auto& m : messages_)
+    EXPECT_EQ(m.text.find(L"Mandanten.ini konnte nicht nach p:\\Temp kopiert werden"), 0u);
+}
+
+TEST_F(RegisterHandOverTest, AdjustPointsEveryClientToP) {
+  struct Case {
+    std::string stored, written;
+  } cases[] = {
+      {"c:\\Daten\\Muster\\", "p:\\Daten\\Muster"},
+      {"d:/Daten//Muster", "p:\\Daten\\Muster"},
+      {"p:\\Daten\\Muster\\", "p:\\Daten\\Muster"},
+      {"\\\\server\\share\\Muster", "p:\\server\\share\\Muster"},
+      {"", ""},
+  };
+  std::vector<std::string> lines;
+  ClientList.clear();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::string client = "K" + std::to_string(i);
+    lines.push_back("[" + client + "]");
+    lines.push_back("VoroIniPfad=" + cases[i].stored);
+    lines.push_back("Andere=bleibt");
+    ClientList.push_back(client);
+  }
+  ClientList.push_back("Ohne Abschnitt");
+  WriteText(L"p:\\Temp\\Mandanten.ini", lines);
+  Form().pEUsername.SetText(L" ");
+  EXPECT_TRUE(Form().AdjustClientRegister());
+  EXPECT_TRUE(Form().pCBMandIni.Checked());
+  IniAccessor published("p:\\Temp\\Mandanten.ini");
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::string client = "K" + std::to_string(i);
+    EXPECT_EQ(published.ReadString(client, "VoroIniPfad", "?"), cases[i].written) << cases[i].stored;
+    EXPECT_EQ(published.ReadString(client, "pCloud", "?"), "1");
+    EXPECT_TRUE(published.ValueExists(client, "UserAPName"));
+    EXPECT_EQ(published.ReadString(client, "Andere", "?"), "bleibt");
+  }
+  EXPECT_EQ(published.ReadString("Ohne Abschnitt", "pCloud", "?"), "1");
+  EXPECT_EQ(published.ReadString("Ohne Abschnitt", "VoroIniPfad", "?"), "");
+  // The local register is never touched.
+  EXPECT_FALSE(Exists(Register()));
+}
+
+TEST_F(RegisterHandOverTest, FetchKeepsTheFirstLocalRegisterAsBackup) {
+  WriteText(Register(), {"[Lokal]"});
+  const std::string original = ReadBytes(Register());
+  WriteText(L"p:\\Temp\\Mandanten.ini", {"[Veroeffentlicht]", "pCloud=1"});
+  EXPECT_TRUE(Form().FetchClientRegister(true));
+  EXPECT_TRUE(Form().pCBMandIniToCF.Checked());
+  EXPECT_EQ(ReadBytes(Register()), ReadBytes(L"p:\\Temp\\Mandanten.ini"));
+  EXPECT_EQ(ReadBytes(Register() + L".bak"), original);
+  // A later fetch keeps the first backup.
+  WriteText(L"p:\\Temp\\Mandanten.ini", {"[Neu]"});
+  EXPECT_TRUE(Form().FetchClientRegister(true));
+  EXPECT_EQ(ReadBytes(Register() + L".bak"), original);
+  EXPECT_EQ(ReadBytes(Register()), ReadBytes(L"p:\\Temp\\Mandanten.ini"));
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(RegisterHandOverTest, FetchWithoutPublishedRegisterStopsAndKeepsTheLocalOne) {
+  WriteText(Register(), {"[Lokal]"});
+  const std::string original = ReadBytes(Register());
+  EXPECT_FALSE(Form().FetchClientRegister(true));
+  EXPECT_EQ(ReadBytes(Register()), original);
+  EXPECT_FALSE(Exists(Register() + L".bak"));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text.find(L"p:\\Temp\\Mandanten.ini ist nicht vorhanden"), 0u);
+  EXPECT_FALSE(Form().pCBMandIniToCF.Checked());
+}
+
+class LogoTest : public WizardTest {
+ protected:
+  std::string Entry(const std::string& client, const char* section, const char* key) {
+    return IniAccessor(A(SettingsDir() + L"\\VoroAppData_" + fen::ToWide(client) + L".fen"))
+        .ReadString(section, key, "<fehlt>");
+  }
+};
+
+TEST_F(LogoTest, EveryNamedFileIsCopiedAndItsEntryRewritten) {
+  InstallationSpec spec = Spec();
+  MakeInstallation(spec);
+  ASSERT_TRUE(Form().CountClients());
+  EXPECT_TRUE(Form().CopyLogos());
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_TRUE(Form().pCBKopiereLogos.Checked());
+  for (const std::string& client : spec.clients) {
+    std::wstring target = OnP(spec.dataRoot) + L"\\" + ClientFolder(client);
+    for (const FileEntry& e : kFileEntries) {
+      std::wstring name = fen::ToWide(std::string(e.section) + e.key) + L".png";
+      EXPECT_EQ(Entry(client, e.section, e.key), A(target + L"\\" + name));
+      EXPECT_EQ(ReadBytes(target + L"\\" + name), TinyPng());
+    }
+  }
+}
+
+TEST_F(LogoTest, EntryEdgeCases) {
+  const std::wstring images = Root() + L"Bilder";
+  WriteBytes(images + L"\\a\\logo.bmp", "A");
+  WriteBytes(images + L"\\b\\logo.bmp", "B");
+  WriteText(Register(), {"[Firma]", "VoroIniPfad=" + A(Root() + L"Daten\\Firma")});
+  std::string slashed = A(images + L"\\a\\logo.bmp");
+  for (char& c : slashed)
+    if (c == '\\') c = '/';
+  WriteText(SettingsDir() + L"\\VoroAppData_Firma.fen",
+            {"[Logo1]", "Pfad=" + slashed, "[FussLogo1]", "Pfad=" + A(images + L"\\b\\logo.bmp"),
+             "[Logo2]", "Pfad=" + A(images + L"\\fehlt.png"), "[EZ]", "Pfad=ohneOrdner.png",
+             "[RegieRechnung]", "Pfad=" + A(images + L"\\a\\logo.bmp"), "PfadFS=" + A(images + L"\\b\\")});
+  ASSERT_TRUE(Form().CountClients());
+  EXPECT_TRUE(Form().CopyLogos());
+  EXPECT_TRUE(messages_.empty());
+  const std::string target = A(OnP(Root() + L"Daten\\Firma"));
+  // Same names from two folders end as one file; the later copy wins.
+  EXPECT_EQ(Entry("Firma", "Logo1", "Pfad"), target + "\\logo.bmp");
+  EXPECT_EQ(Entry("Firma", "FussLogo1", "Pfad"), target + "\\logo.bmp");
+  EXPECT_EQ(Entry("Firma", "RegieRechnung", "Pfad"), target + "\\logo.bmp");
+  EXPECT_EQ(ReadBytes(OnP(Root() + L"Daten\\Firma") + L"\\logo.bmp"), "A");
+  // A missing file: the entry points at P: all the same.
+  EXPECT_EQ(Entry("Firma", "Logo2", "Pfad"), target + "\\fehlt.png");
+  // No folder in the value: left as it was.
+  EXPECT_EQ(Entry("Firma", "EZ", "Pfad"), "ohneOrdner.png");
+  // A folder, not a file: nothing copied, entry rewritten.
+  EXPECT_EQ(Entry("Firma", "RegieRechnung", "PfadFS"), target + "\\");
+  EXPECT_EQ(Entry("Firma", "ListeRap", "Pfad"), "");
+}
+
+TEST_F(LogoTest, StopsAtTheFirstClientWithoutDataFolder) {
+  InstallationSpec spec = Spec({"Eins", "Zwei", "Drei"});
+  MakeInstallation(spec);
+  IniAccessor(A(Register())).WriteString("Zwei", "VoroIniPfad", "");
+  ASSERT_TRUE(Form().CountClients());
+  Form().pCBpCloud.SetChecked(true);
+  EXPECT_FALSE(Form().CopyLogos());
+  EXPECT_EQ(Texts(), std::vector<std::wstring>{kLength + L"Zwei"});
+  EXPECT_FALSE(Form().pCBpCloud.Checked());
+  EXPECT_EQ(Entry("Eins", "Logo1", "Pfad").substr(0, 2), "p:");
+  EXPECT_NE(Entry("Zwei", "Logo1", "Pfad").substr(0, 2), "p:");
+  EXPECT_NE(Entry("Drei", "Logo1", "Pfad").substr(0, 2), "p:");
+}
+
+TEST_F(LogoTest, AFileThatCannotBeCopiedStopsAndKeepsItsEntry) {
+  InstallationSpec spec = Spec({"Eins", "Zwei"});
+  spec.logosPerClient = 3;
+  MakeInstallation(spec);
+  const std::string before = Entry("Eins", "FussLogo1", "Pfad");
+  ASSERT_TRUE(Form().CountClients());
+  {
+    HeldOpen locked(fen::ToWide(before), false);
+    ASSERT_TRUE(locked.ok());
+    EXPECT_FALSE(Form().CopyLogos());
+  }
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text.find(L"Datei konnte nicht kopiert werden"), 0u);
+  EXPECT_NE(messages_[0].text.find(fen::ToWide(before)), std::wstring::npos);
+  EXPECT_EQ(Entry("Eins", "FussLogo1", "Pfad"), before);
+  EXPECT_EQ(Entry("Eins", "Logo1", "Pfad").substr(0, 2), "p:");
+  EXPECT_NE(Entry("Zwei", "Logo1", "Pfad").substr(0, 2), "p:");
+  EXPECT_FALSE(Form().pCBKopiereLogos.Checked());
+}
+
+class SettingsTransferTest : public WizardTest {};
+
+TEST_F(SettingsTransferTest, RoundTripThroughP) {
+  MakeInstallation(Spec());
+  EXPECT_TRUE(Form().CopySettingsToCloud());
+  EXPECT_TRUE(Form().pCBAppdata.Checked());
+  EXPECT_EQ(ListTree(L"p:\\Temp\\Voro"), ListTree(SettingsDir()));
+
+  // A follow machine with its own, empty settings folder (with a blank in its path).
+  SetEnvironmentVariableW(L"APPDATA", (Root() + L"Folge Roaming").c_str());
+  answerYes_ = false;
+  EXPECT_TRUE(Form().FetchSettings());
+  EXPECT_TRUE(Form().pCBAppDatap2CFL.Checked());
+  EXPECT_FALSE(Exists(Root() + L"Folge Roaming\\Voro"));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, L"Einstellungen nach %AppData% kopieren?");
+  EXPECT_EQ(messages_[0].style, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+
+  answerYes_ = true;
+  Form().pCBAppDatap2CFL.SetChecked(false);
+  EXPECT_TRUE(Form().FetchSettings());
+  EXPECT_TRUE(Form().pCBAppDatap2CFL.Checked());
+  EXPECT_EQ(ListTree(Root() + L"Folge Roaming\\Voro"), ListTree(L"p:\\Temp\\Voro"));
+}
+
+TEST_F(SettingsTransferTest, FetchWithoutMasterCopyFails) {
+  answerYes_ = true;
+  EXPECT_FALSE(Form().FetchSettings());
+  EXPECT_FALSE(Form().pCBAppDatap2CFL.Checked());
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_EQ(messages_[1].kind, WizardMessage::StepError);
+  EXPECT_NE(messages_[1].text.find(L"robocopy-Code 16"), std::wstring::npos);
+}
+
+class SyncTest : public WizardTest {};
+
+TEST_F(SyncTest, DatabasesOfEveryClientAreCopied) {
+  InstallationSpec spec = Spec();
+  MakeInstallation(spec);
+  // One client without Projekt.3db, one whose data folder ends in a backslash.
+  DeleteFileW((spec.dataRoot + L"\\" + ClientFolder(spec.clients[1]) + L"\\Stammdaten\\Projekt.3db").c_str());
+  IniAccessor(A(Register())).WriteString(spec.clients[2], "VoroIniPfad",
+                                          A(spec.dataRoot + L"\\" + ClientFolder(spec.clients[2]) + L"\\"));
+  Form().pEUsername.SetText(L"Anna");
+  ClientList = {"Alt"};  // the list is read anew from the register
+  EXPECT_TRUE(Form().CopyLocalDatabases(false));
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_TRUE(Form().pCBTarvosSynch.Checked());
+  EXPECT_TRUE(Form().pCB3DB.Checked());
+  EXPECT_FALSE(Form().pCBTarvosSynchFL.Checked());
+  EXPECT_TRUE(IsFolder(L"p:\\pTarvosSynch\\Anna"));
+  const std::wstring sql = L"c:\\pTarvosSynch\\SQL_DB\\";
+  const std::wstring f0 = ClientFolder(spec.clients[0]), f1 = ClientFolder(spec.clients[1]);
+  std::vector<std::string> expected = {
+      "SQL_DB\\", "SQL_DB\\Doku.3db", "SQL_DB\\Projekt.3db",
+      "SQL_DB\\" + U8(f1) + "\\", "SQL_DB\\" + U8(f1) + "\\Doku.3db",
+      "SQL_DB\\" + U8(f0) + "\\", "SQL_DB\\" + U8(f0) + "\\Doku.3db", "SQL_DB\\" + U8(f0) + "\\Projekt.3db"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ListTree(L"c:\\pTarvosSynch"), expected);
+  EXPECT_EQ(ReadBytes(sql + f0 + L"\\Doku.3db"), "Doku " + spec.clients[0]);
+  EXPECT_EQ(ReadBytes(sql + L"Projekt.3db"), "Projekt " + spec.clients[2]);
+
+  // A second run replaces the copies.
+  WriteBytes(spec.dataRoot + L"\\" + f0 + L"\\Stammdaten\\Doku.3db", "neu");
+  EXPECT_TRUE(Form().CopyLocalDatabases(true));
+  EXPECT_EQ(ReadBytes(sql + f0 + L"\\Doku.3db"), "neu");
+  EXPECT_TRUE(Form().pCBTarvosSynchFL.Checked());
+}
+
+TEST_F(SyncTest, ADatabaseThatCannotBeCopiedStops) {
+  InstallationSpec spec = Spec({"Eins"});
+  MakeInstallation(spec);
+  std::wstring doku = spec.dataRoot + L"\\Eins\\Stammdaten\\Doku.3db";
+  {
+    HeldOpen locked(doku, false);
+    EXPECT_FALSE(Form().CopyLocalDatabases(false));
+  }
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text.find(L"Datenbank konnte nicht kopiert werden"), 0u);
+  EXPECT_FALSE(Form().pCB3DB.Checked());
+}
+
+class UserNameTest : public WizardTest {};
+
+TEST_F(UserNameTest, NamesThatCannotBeAFolderAreRefusedBeforeAnyStep) {
+  MakeInstallation(Spec());
+  for (const wchar_t* name : {L"a\\b", L"a/b", L"c:", L"wer*", L"was?", L"\"x\"", L"<a>", L"a|b",
+                              L"tab\tname", L".", L"..", L"\u0416ukov"}) {
+    Form().pEUsername.SetText(name);
+    messages_.clear();
+    Form().pIStartClick();
+    ASSERT_EQ(messages_.size(), 1u) << U8(name);
+    EXPECT_EQ(messages_[0].text.find(L"User-Name ist als Ordnername nicht zul\u00E4ssig"), 0u);
+    EXPECT_FALSE(Form().pCBCountMand.Checked());
+    Form().pBBFolgeClick();
+    EXPECT_EQ(messages_.size(), 2u);
+  }
+  Form().pEUsername.SetText(L"");
+  Form().pIStartClick();
+  EXPECT_EQ(messages_.back().text, L"User-Name ist leer.");
+  EXPECT_EQ(ListTree(DriveP::Folder()), std::vector<std::string>{});
+}
+
+}  // namespace
