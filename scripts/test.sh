@@ -9,7 +9,6 @@ bash scripts/build.sh
 source scripts/wine-env.sh
 wine_env_prepare build/x86_64
 export WINE_KEEPER="$root/build/x86_64/tests/support/keeper.exe"
-export -f wine_env_run
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c \
   'source scripts/wine-env.sh; wine_env_run ctest --test-dir build/x86_64 --output-on-failure --no-tests=error "$@"' \
   ctest "$@"

@@ -1,9 +1,10 @@
 # Sourced by the test and demo scripts: a Wine prefix of our own inside the
 # build tree, with fonts, no Mono/Gecko prompts, our robocopy stand-in and a
 # drive P: mapped to a folder of ours.
-#   wine_env_prepare BUILD_DIR
-# exports WINEPREFIX, FENTEST_PDRIVE (the Windows path of P:'s folder) and the
-# usual Wine variables.
+#   wine_env_prepare DIR [ROBOCOPY_EXE]
+# puts the prefix in DIR/wine and P: in DIR/pdrive/P; exports WINEPREFIX,
+# FENTEST_PDRIVE (the Windows path of P:'s folder) and the usual Wine variables.
+# ROBOCOPY_EXE defaults to DIR/tests/support/robocopy.exe.
 
 export WINEDEBUG=-all
 export WINEARCH=win64
@@ -11,8 +12,10 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;robocopy.exe=n"
 export LC_ALL=C.UTF-8
 
 wine_env_prepare() {
-  local build
+  local build robocopy
+  mkdir -p "$1"
   build=$(cd "$1" && pwd)
+  robocopy=${2:-$build/tests/support/robocopy.exe}
   export WINEPREFIX="$build/wine"
   if [ ! -f "$WINEPREFIX/.fen-ready" ]; then
     rm -rf "$WINEPREFIX"
@@ -49,8 +52,8 @@ REG
     touch "$WINEPREFIX/.fen-ready"
   fi
   # Wine's own robocopy is a stub; ours copies like the real one.
-  if [ -f "$build/tests/support/robocopy.exe" ]; then
-    cp "$build/tests/support/robocopy.exe" "$WINEPREFIX/drive_c/windows/system32/robocopy.exe"
+  if [ -f "$robocopy" ]; then
+    cp "$robocopy" "$WINEPREFIX/drive_c/windows/system32/robocopy.exe"
   fi
   local pdir="$build/pdrive/P"
   mkdir -p "$pdir"
