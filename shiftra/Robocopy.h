@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace shiftra {
+#include "Cmdline.h"
 
-// One argument quoted so that CommandLineToArgvW gives it back unchanged.
-std::wstring QuoteArgument(const std::wstring& argument);
-std::wstring BuildCommandLine(const std::wstring& program, const std::vector<std::wstring>& arguments);
+namespace shiftra {
 
 std::wstring RobocopyPath();
 
