@@ -20,7 +20,7 @@ class Picture {
 
  private:
   HWND hwnd_ = nullptr;
-  UniqueBitmap bitmap_;
+  UniqueBitmap bitmap_;  // stays empty: the window owns its image, so it outlives every paint
 };
 
 // Decodes a PNG (RCDATA resource) through WIC into a 32-bit premultiplied DIB.

@@ -1,0 +1,75 @@
+#include "Memo.h"
+
+#include "Window.h"
+
+namespace winui {
+
+HWND Memo::Make(HWND parent, const std::wstring& text) {
+  DWORD style = WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
+                (options_.centred ? ES_CENTER : ES_LEFT);
+  HWND hwnd = CreateWindowExW(0, L"EDIT", text.c_str(), style, Scale(parent, options_.x), Scale(parent, options_.y),
+                              Scale(parent, options_.width), Scale(parent, options_.height), parent,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), GetModuleHandleW(nullptr),
+                              nullptr);
+  if (!hwnd) return nullptr;
+  HFONT font = options_.font ? options_.font : reinterpret_cast<HFONT>(SendMessageW(parent, WM_GETFONT, 0, 0));
+  if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  return hwnd;
+}
+
+bool Memo::Create(HWND parent, int id, const Options& options) {
+  id_ = id;
+  options_ = options;
+  hwnd_ = Make(parent, L"");
+  return hwnd_ != nullptr;
+}
+
+void Memo::SetText(const std::wstring& text) {
+  if (hwnd_) SetWindowTextW(hwnd_, text.c_str());
+}
+
+std::wstring Memo::Text() const {
+  if (!hwnd_) return {};
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd_)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(hwnd_, &text[0], static_cast<int>(text.size()))));
+  return text;
+}
+
+int Memo::LineCount() const {
+  if (!hwnd_) return 0;
+  int count = static_cast<int>(SendMessageW(hwnd_, EM_GETLINECOUNT, 0, 0));
+  if (count > 1) {
+    auto start = SendMessageW(hwnd_, EM_LINEINDEX, static_cast<WPARAM>(count - 1), 0);
+    if (start >= 0 && SendMessageW(hwnd_, EM_LINELENGTH, static_cast<WPARAM>(start), 0) == 0) --count;
+  }
+  return count;
+}
+
+void Memo::SetCentred(bool centred) {
+  if (!hwnd_ || centred == options_.centred) return;
+  options_.centred = centred;
+  HWND parent = GetParent(hwnd_);
+  RECT r;
+  GetWindowRect(hwnd_, &r);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  std::wstring text = Text();
+  HWND old = hwnd_;
+  hwnd_ = Make(parent, text);
+  if (!hwnd_) {
+    hwnd_ = old;
+    return;
+  }
+  SetWindowPos(hwnd_, old, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE);
+  DestroyWindow(old);
+}
+
+void Memo::Move(int x, int y) {
+  if (!hwnd_) return;
+  options_.x = x;
+  options_.y = y;
+  HWND parent = GetParent(hwnd_);
+  SetWindowPos(hwnd_, nullptr, Scale(parent, x), Scale(parent, y), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace winui
