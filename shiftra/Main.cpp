@@ -27,7 +27,7 @@ struct LabelRow {
 }  // namespace
 
 struct TpMainfrm::Ui {
-  winui::UniqueFont font, bold;
+  winui::UniqueFont font;
   winui::Panel panel2, panel1, panel3;
   std::vector<std::unique_ptr<winui::Label>> labels;
   winui::Picture pIStart, pBBFolge;
@@ -38,7 +38,7 @@ struct TpMainfrm::Ui {
     winui::Label::Options o;
     o.x = x;
     o.y = y;
-    o.font = boldFont ? bold.get() : font.get();
+    o.font = font.get();
     o.enabled = enabled;
     o.bold = boldFont;
     labels.back()->Create(parent, fen::Utf8ToWide(utf8), o);
@@ -81,7 +81,6 @@ bool TpMainfrm::Create() {
   HWND form = hwnd();
   Ui& ui = *ui_;
   ui.font = winui::MakeFont(L"Arial", 12, false, form);
-  ui.bold = winui::MakeFont(L"Arial", 12, true, form);
 
   // Master panel.
   ui.panel2.Create(form, {0, 0, 305, 460, GetSysColor(COLOR_GRADIENTINACTIVECAPTION)});
