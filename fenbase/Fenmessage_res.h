@@ -1,0 +1,3 @@
+#pragma once
+// Icon resource the programs carry for the message window.
+#define IDI_FENMESSAGE 2
