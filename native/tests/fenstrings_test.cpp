@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "FenstringsProperties.h"
 #include "Generate.h"
 
@@ -48,6 +50,13 @@ TEST(NextTokenModel, EdgeTexts) {
   for (const char* text : {"", "\\", "\\\\", "a\\", "\\a", "aaa", "aaaa", "a\\\\\\b"})
     for (const char* delimiter : {"\\", "aa", "a", "\\\\"})
       EXPECT_EQ(native::CheckTokens(text, delimiter), "") << text << " / " << delimiter;
+}
+
+// The position starts as none in a fresh process: run the check in one.
+TEST(NextTokenModel, NothingToContinueAtProcessStart) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(FenStrings().NextToken(nullptr, "\\") == nullptr ? 0 : 1),
+              testing::ExitedWithCode(0), "");
 }
 
 TEST(CountCharModel, EveryByteValueOverTheWholeLength) {
