@@ -8,10 +8,14 @@
 
 namespace native {
 
-// Printable form of any narrow or wide text: ASCII as is, the rest escaped,
-// so a failure names the exact input.
+// Printable form of any narrow or wide text: ASCII as is, the rest escaped;
+// long texts by their ends and length (libFuzzer keeps the whole input).
 template <typename Text>
 std::string Show(const Text& text) {
+  constexpr size_t kHead = 60, kTail = 20;
+  if (text.size() > kHead + kTail + 20)
+    return Show(Text(text, 0, kHead)) + "..." + Show(Text(text, text.size() - kTail)) + " (" +
+           std::to_string(text.size()) + " characters)";
   std::string out = "\"";
   for (auto c : text) {
     unsigned long u = static_cast<unsigned long>(static_cast<std::make_unsigned_t<decltype(c)>>(c));
