@@ -23,10 +23,14 @@ bool fen::ParseIniInteger(const std::string& text, long long& value) {
     v = v * base + digit;
     if (v > 0xFFFFFFFFull) return false;
   }
-  // Hex takes all 32 bits (0xFFFFFFFF is -1); decimal must fit a signed int.
-  long long signedValue = base == 16 ? static_cast<long long>(static_cast<int>(static_cast<unsigned>(v)))
-                                     : static_cast<long long>(v);
-  if (base == 10 && (negative ? v > 2147483648ull : v > 2147483647ull)) return false;
-  value = negative ? -signedValue : signedValue;
+  // Hex takes all 32 bits (0xFFFFFFFF is -1), and a minus negates within
+  // them: -0x80000000 stays in range. Decimal must fit a signed int.
+  if (base == 16) {
+    unsigned bits = static_cast<unsigned>(v);
+    value = static_cast<int>(negative ? 0u - bits : bits);
+    return true;
+  }
+  if (negative ? v > 2147483648ull : v > 2147483647ull) return false;
+  value = negative ? -static_cast<long long>(v) : static_cast<long long>(v);
   return true;
 }
