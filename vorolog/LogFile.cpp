@@ -7,7 +7,8 @@ namespace vorolog {
 
 namespace {
 
-constexpr DWORD kChunk = 1u << 20;
+// Small enough that the buffer costs little beside the lines themselves.
+constexpr DWORD kChunk = 256u << 10;
 constexpr size_t kSample = 256;
 
 bool Seek(HANDLE file, uint64_t offset) {
