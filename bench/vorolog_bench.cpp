@@ -15,22 +15,13 @@
 #include "LogText.h"
 #include "Main.h"
 #include "Sandbox.h"
+#include "Timing.h"
 
 using namespace fentest;
+using bench::Median;
+using bench::Now;
 
 namespace {
-
-double Now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 constexpr double kMB = 1024.0 * 1024.0;
 
