@@ -347,7 +347,7 @@ void LogView::PaintLine(HDC dc, size_t line, int y, int width) {
   std::wstring text = LineText(line);
   if (text.size() > widest_) {
     widest_ = text.size();
-    PostMessageW(hwnd(), WM_USER + 2, 0, 0);  // scroll bars follow after the paint
+    PostMessageW(hwnd(), kMsgWidened, 0, 0);
   }
   Position from = std::min(anchor_, caret_), to = std::max(anchor_, caret_);
   size_t selBegin = 0, selEnd = 0;
@@ -452,7 +452,7 @@ LRESULT LogView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       PlaceCaret();
       InvalidateRect(hwnd(), nullptr, FALSE);
       return 0;
-    case WM_USER + 2:
+    case kMsgWidened:
       UpdateScrollBars();
       return 0;
     case kMsgLineCount:

@@ -46,6 +46,8 @@ class LogView : public Window {
 
   // Another process may ask for the number of lines: SendMessage returns it.
   static constexpr UINT kMsgLineCount = WM_USER + 1;
+  // Posted to itself when a painted line was wider than the scroll range.
+  static constexpr UINT kMsgWidened = WM_USER + 2;
   enum Command { kUndo = 101, kRedo, kCopy, kCut, kPaste, kDelete, kSelectAll };
 
   bool Create(HWND parent, int id, const Options& options);
