@@ -12,22 +12,13 @@
 #include "Main.h"
 #include "Robocopy.h"
 #include "Sandbox.h"
+#include "Timing.h"
 
 using namespace fentest;
+using bench::Median;
+using bench::Now;
 
 namespace {
-
-double Now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 struct Setup {
   InstallationSpec spec;

@@ -33,7 +33,23 @@ icon_message() {
     -draw "rectangle $((s*45/100)),$((s*54/100)) $((s*55/100)),$((s*63/100))" \
     "PNG32:/tmp/message-$s.png"
 }
-for s in 48 32 16; do icon_shiftra $s; icon_message $s; done
+# Log viewer icon: a white sheet with text lines and a blue magnifier lens.
+icon_vorolog() {
+  local s=$1 i y
+  local args=(-fill white -stroke '#44525e' -strokewidth 1
+              -draw "rectangle $((s*12/100)),1 $((s*78/100)),$((s-2))" -stroke '#6b7a88')
+  for i in 1 2 3 4 5; do
+    y=$((s*(10+i*13)/100))
+    args+=(-draw "line $((s*20/100)),$y $((s*(70-(i%2)*15)/100)),$y")
+  done
+  $convert -size "${s}x${s}" xc:none "${args[@]}" \
+    -fill 'rgba(120,180,255,0.45)' -stroke '#1f5fa8' -strokewidth "$(( s >= 32 ? 3 : 2 ))" \
+    -draw "circle $((s*62/100)),$((s*60/100)) $((s*62/100)),$((s*38/100))" \
+    -draw "line $((s*76/100)),$((s*76/100)) $((s*95/100)),$((s*95/100))" \
+    "PNG32:/tmp/vorolog-$s.png"
+}
+for s in 48 32 16; do icon_shiftra $s; icon_message $s; icon_vorolog $s; done
 $convert /tmp/shiftra-48.png /tmp/shiftra-32.png /tmp/shiftra-16.png shiftra.ico
 $convert /tmp/message-48.png /tmp/message-32.png /tmp/message-16.png message.ico
-rm -f /tmp/shiftra-{48,32,16}.png /tmp/message-{48,32,16}.png
+$convert /tmp/vorolog-48.png /tmp/vorolog-32.png /tmp/vorolog-16.png vorolog.ico
+rm -f /tmp/shiftra-{48,32,16}.png /tmp/message-{48,32,16}.png /tmp/vorolog-{48,32,16}.png

@@ -68,15 +68,9 @@ void MakeBox(winui::CheckBox& box, HWND parent, int id, int x, int y, bool enabl
 bool TpMainfrm::Create() {
   HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_SHIFTRA),
                                              IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
-  RECT r{0, 0, winui::ScaleForSystem(kClientWidth), winui::ScaleForSystem(kClientHeight)};
-  AdjustWindowRectEx(&r, kStyle, FALSE, 0);
-  int width = r.right - r.left, height = r.bottom - r.top;
-  RECT work;
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  int x = work.left + (work.right - work.left - width) / 2;
-  int y = work.top + (work.bottom - work.top - height) / 2;
-  if (!CreateWindowOf(L"TpMainfrm", 0, kStyle, L"Shiftra", x, y, width, height, nullptr, nullptr,
-                      nullptr, icon))
+  RECT r = winui::CentredWindowRect(kClientWidth, kClientHeight, kStyle);
+  if (!CreateWindowOf(L"TpMainfrm", 0, kStyle, L"Shiftra", r.left, r.top, r.right - r.left, r.bottom - r.top,
+                      nullptr, nullptr, nullptr, icon))
     return false;
   HWND form = hwnd();
   Ui& ui = *ui_;

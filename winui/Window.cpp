@@ -113,6 +113,27 @@ UniqueFont MakeFont(const wchar_t* face, int heightPx96, bool bold, HWND forWind
   return UniqueFont(CreateFontIndirectW(&lf));
 }
 
+RECT CentredWindowRect(int clientWidth96, int clientHeight96, DWORD style) {
+  RECT r{0, 0, ScaleForSystem(clientWidth96), ScaleForSystem(clientHeight96)};
+  AdjustWindowRectEx(&r, style, FALSE, 0);
+  int width = r.right - r.left, height = r.bottom - r.top;
+  RECT work;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  int x = work.left + (work.right - work.left - width) / 2;
+  int y = work.top + (work.bottom - work.top - height) / 2;
+  return {x, y, x + width, y + height};
+}
+
+void RunShowingExceptions(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    ShowException(nullptr, fen::ToWide(e.what()));
+  } catch (...) {
+    ShowException(nullptr, L"");
+  }
+}
+
 int RunMessageLoop() {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "Handles.h"
@@ -42,6 +43,13 @@ int Scale(HWND window, int pixels96);
 int ScaleForSystem(int pixels96);
 // A font by face and cell height in pixels at 96 DPI.
 UniqueFont MakeFont(const wchar_t* face, int heightPx96, bool bold = false, HWND forWindow = nullptr);
+
+// Window rectangle for a client area given in 96-DPI pixels, centred in the
+// work area of the primary monitor.
+RECT CentredWindowRect(int clientWidth96, int clientHeight96, DWORD style);
+// Runs a program's start-up and message loop; an exception that escapes is
+// shown in the framework's error box (an unknown one with an empty message).
+void RunShowingExceptions(const std::function<void()>& body);
 
 // Runs the message loop until WM_QUIT; returns its exit code.
 int RunMessageLoop();

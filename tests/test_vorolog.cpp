@@ -1,0 +1,321 @@
+// The log viewer in a real window on real files: logging switched on while it
+// is open, the log reloaded, cut and decoded, cleared, and its delete refused.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Fenlogfile.h"
+#include "LogFile.h"
+#include "Main.h"
+#include "Sandbox.h"
+#include "Window.h"
+
+namespace {
+using namespace fentest;
+
+void Pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+std::wstring W1252(const std::string& bytes) {
+  std::wstring out;
+  for (unsigned char c : bytes) out.push_back(static_cast<wchar_t>(c));  // Latin-1 part only
+  return out;
+}
+
+class VoroLogTest : public SandboxTest {
+ protected:
+  void SetUp() override {
+    SandboxTest::SetUp();
+    WriteText(Register(), {"[Muster]"});
+  }
+  void TearDown() override {
+    form.reset();
+    Pump();
+    SandboxTest::TearDown();
+  }
+  std::wstring Log() const { return Temp() + L"\\VoroLog.txt"; }
+  std::wstring Settings() const { return SettingsDir() + L"\\VoroAppData_Muster.fen"; }
+  int SchreibeLog() const { return static_cast<int>(GetPrivateProfileIntW(L"Allgemein", L"SchreibeLog", -1, Settings().c_str())); }
+
+  void Open() {
+    form = std::make_unique<TpMainfrm>();
+    ASSERT_TRUE(form->Create());
+    Pump();
+  }
+  void Reload() {
+    form->pTimer1Timer();
+    Pump();
+  }
+  std::vector<std::wstring> Shown() const {
+    std::vector<std::wstring> lines;
+    for (size_t i = 0; i < form->LineCount(); ++i) lines.push_back(form->LineText(i));
+    return lines;
+  }
+  void ShowFile(const std::string& bytes) {
+    WriteBytes(Log(), bytes);
+    Reload();
+  }
+
+  std::unique_ptr<TpMainfrm> form;
+};
+
+TEST_F(VoroLogTest, OpenSwitchesLoggingOnAndCloseSwitchesItOffBothDeleteTheLog) {
+  WriteBytes(Log(), "alt\r\n");
+  Open();
+  EXPECT_FALSE(Exists(Log()));
+  EXPECT_EQ(SchreibeLog(), 1);
+  EXPECT_EQ(form->LineCount(), 0u);
+
+  // The writers log now, and the view shows it at the next reload.
+  FenLogfile().Write("eins", "", "");
+  FenLogfile().Write("zwei", "", "");
+  Reload();
+  EXPECT_EQ(Shown(), (std::vector<std::wstring>{L"eins" + std::wstring(66, L' '), L"zwei" + std::wstring(66, L' ')}));
+
+  HWND window = form->hwnd();
+  SendMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_FALSE(Exists(Log()));
+  EXPECT_EQ(SchreibeLog(), 0);
+  FenLogfile().Write("danach", "", "");
+  EXPECT_FALSE(Exists(Log()));
+}
+
+TEST_F(VoroLogTest, ClearEmptiesTheViewDeletesTheLogAndLeavesLoggingOn) {
+  Open();
+  ShowFile("eins\r\nzwei\r\n");
+  ASSERT_EQ(form->LineCount(), 2u);
+  SendMessageW(form->pClear.hwnd(), BM_CLICK, 0, 0);
+  Pump();
+  EXPECT_EQ(form->LineCount(), 0u);
+  EXPECT_FALSE(Exists(Log()));
+  EXPECT_EQ(SchreibeLog(), 1);
+
+  // Until a new log is written the view stays empty; then it shows only that.
+  Reload();
+  EXPECT_EQ(form->LineCount(), 0u);
+  FenLogfile().Write("neu", "", "");
+  Reload();
+  EXPECT_EQ(Shown(), std::vector<std::wstring>{L"neu" + std::wstring(67, L' ')});
+}
+
+TEST_F(VoroLogTest, ReloadCutsLongLinesAndDecodesUmlauts) {
+  Open();
+  const std::string s70(70, 's');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::wstring> lines;
+  } cases[] = {
+      {"70-character lines", s70 + "\r\n" + s70 + "\r\n" + s70 + "\r\n",
+       {W1252(s70), W1252(s70), W1252(s70)}},
+      {"300 characters", std::string(124, 'a') + std::string(124, 'b') + std::string(52, 'c') + "\r\n",
+       {std::wstring(124, L'a'), std::wstring(124, L'b'), std::wstring(52, L'c')}},
+      {"UTF-8 Ü and ü", "\xC3\x9C" "berweisung f\xC3\xBC" "r M\xC3\xBC" "ller\r\n", {L"Überweisung für Müller"}},
+      {"ANSI umlauts and other UTF-8", "Gr\xFC\xDF" "e \xE2\x82\xAC 5\r\n", {L"Grüße € 5"}},
+      {"a line longer than the margin runs on", std::string(124, 'x') + "\tende\r\n",
+       {std::wstring(124, L'x'), L"        ende"}},
+  };
+  for (const Case& c : cases) {
+    ShowFile(c.bytes);
+    EXPECT_EQ(Shown(), c.lines) << c.what;
+  }
+}
+
+TEST_F(VoroLogTest, ReloadEndsOnTheLastLineAndRepaintsOnce) {
+  Open();
+  std::string bytes;
+  for (int i = 0; i < 2000; ++i) bytes += "Zeile " + std::to_string(i) + "\r\n";
+  WriteBytes(Log(), bytes);
+  unsigned paints = form->pAdvMemo1.PaintCount();
+  Reload();
+  EXPECT_EQ(form->pAdvMemo1.PaintCount(), paints + 1);
+  ASSERT_EQ(form->LineCount(), 2000u);
+  const winui::LogView& view = form->pAdvMemo1;
+  EXPECT_EQ(view.TopLine() + static_cast<size_t>(view.VisibleLines()), 2000u);
+  EXPECT_EQ(view.Caret().line, 1999u);
+  EXPECT_FALSE(view.HasSelection());
+
+  // A scrolled view and a selection are gone after the next reload, also
+  // when only a tail was added.
+  SendMessageW(view.hwnd(), WM_VSCROLL, SB_TOP, 0);
+  form->pAdvMemo1.Select({0, 0}, {3, 2});
+  WriteBytes(Log(), bytes + "neu\r\n");
+  Reload();
+  EXPECT_EQ(form->LineCount(), 2001u);
+  EXPECT_EQ(form->LineText(2000), L"neu");
+  EXPECT_EQ(view.TopLine() + static_cast<size_t>(view.VisibleLines()), 2001u);
+  EXPECT_FALSE(view.HasSelection());
+}
+
+TEST_F(VoroLogTest, LogThatCannotBeOpenedLeavesTheViewAsItIs) {
+  Open();
+  ShowFile("eins\r\nzwei\r\n");
+  const std::vector<std::wstring> before = Shown();
+  ASSERT_EQ(before.size(), 2u);
+  ASSERT_TRUE(DeleteFileW(Log().c_str()));
+  Reload();
+  EXPECT_EQ(Shown(), before) << "missing file";
+  {
+    HeldOpen lock(Log());
+    ASSERT_TRUE(lock.ok());
+    Reload();
+    EXPECT_EQ(Shown(), before) << "file held open without share rights";
+  }
+}
+
+TEST_F(VoroLogTest, GrowingAndReplacedLogReadsLikeAWholeRead) {
+  // The view reads only what was appended; whatever the cut, the result must
+  // be what reading the whole file gives.
+  Open();
+  std::string grown;
+  const std::vector<std::string> appends = {"eins\r", "\nzwei", " weiter\r\n", std::string(124, 'a'),
+                                            "\r\n", std::string(200, 'b'), "\r\nletzte"};
+  for (const std::string& more : appends) {
+    grown += more;
+    ShowFile(grown);
+    vorolog::LogLines whole;
+    vorolog::LogFileReader fresh;
+    ASSERT_EQ(fresh.Read(Log(), whole), vorolog::LogFileReader::Outcome::Whole);
+    ASSERT_EQ(form->LineCount(), whole.Count()) << grown.size();
+    for (size_t i = 0; i < whole.Count(); ++i)
+      EXPECT_EQ(form->LineText(i), W1252(std::string(whole.Bytes(i)))) << "line " << i;
+  }
+  // Another file in its place, longer than the old one: read anew.
+  ShowFile(std::string(grown.size() + 10, 'n') + "\r\n");
+  ASSERT_EQ(form->LineCount(), (grown.size() + 10 + 123) / 124);
+  EXPECT_EQ(form->LineText(0), std::wstring(124, L'n'));
+}
+
+TEST_F(VoroLogTest, RefusedDeleteIsShownInTheWindow) {
+  {
+    HeldOpen lock(Log());
+    ASSERT_TRUE(lock.ok());
+    Open();
+    EXPECT_TRUE(Exists(Log()));
+    EXPECT_EQ(form->StatusText().rfind(L"VoroLog.txt kann nicht gelöscht werden: ", 0), 0u) << U8(form->StatusText());
+    EXPECT_EQ(SchreibeLog(), 1);
+  }
+  form->pLMDCaptionButtons1Buttons0Click();
+  EXPECT_FALSE(Exists(Log()));
+  EXPECT_EQ(form->StatusText(), L"");
+}
+
+TEST_F(VoroLogTest, WindowGeometry) {
+  Open();
+  wchar_t caption[64] = L"";
+  GetWindowTextW(form->hwnd(), caption, 64);
+  EXPECT_STREQ(caption, L"Log Messages");
+  RECT client;
+  GetClientRect(form->hwnd(), &client);
+  EXPECT_EQ(client.right, winui::Scale(form->hwnd(), 1103));
+  EXPECT_EQ(client.bottom, winui::Scale(form->hwnd(), 973));
+  RECT window, work;
+  GetWindowRect(form->hwnd(), &window);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_NEAR(window.left + window.right, work.left + work.right, 1);
+  MINMAXINFO limits{};
+  SendMessageW(form->hwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  EXPECT_EQ(limits.ptMinTrackSize.x, winui::Scale(form->hwnd(), 1000));
+  EXPECT_EQ(form->pClear.Caption(), L"Clear");
+  // The view fills the window below the button strip.
+  RECT view;
+  GetWindowRect(form->pAdvMemo1.hwnd(), &view);
+  MapWindowPoints(nullptr, form->hwnd(), reinterpret_cast<POINT*>(&view), 2);
+  RECT button;
+  GetWindowRect(form->pClear.hwnd(), &button);
+  MapWindowPoints(nullptr, form->hwnd(), reinterpret_cast<POINT*>(&button), 2);
+  EXPECT_GE(view.top, button.bottom);
+  EXPECT_EQ(view.right, client.right);
+  EXPECT_EQ(view.bottom, client.bottom);
+}
+
+class VoroLogSelection : public VoroLogTest {
+ protected:
+  void SetUp() override {
+    VoroLogTest::SetUp();
+    Open();
+    ShowFile("erste Zeile\r\nzweite Zeile\r\nsiehe www.tarvos.de\r\n");
+    view = form->pAdvMemo1.hwnd();
+  }
+  void Mouse(UINT message, const winui::LogView::Position& at, WPARAM keys = 0) {
+    POINT p = form->pAdvMemo1.PointOf(at);
+    SendMessageW(view, message, keys, MAKELPARAM(p.x + 1, p.y + form->pAdvMemo1.LineHeight() / 2));
+  }
+  void Key(WPARAM key, std::initializer_list<int> held) {
+    BYTE state[256];
+    GetKeyboardState(state);
+    for (int k : held) state[k] = 0x80;
+    SetKeyboardState(state);
+    SendMessageW(view, WM_KEYDOWN, key, 0);
+    for (int k : held) state[k] = 0;
+    SetKeyboardState(state);
+  }
+  static std::wstring Clipboard() {
+    std::wstring text;
+    if (!OpenClipboard(nullptr)) return L"<no clipboard>";
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+      if (auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
+        text = p;
+        GlobalUnlock(data);
+      }
+    }
+    CloseClipboard();
+    return text;
+  }
+  HWND view = nullptr;
+};
+
+TEST_F(VoroLogSelection, MouseDragSelectsAndCtrlCCopiesUnicodeText) {
+  Mouse(WM_LBUTTONDOWN, {0, 6}, MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, {1, 6}, MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, {1, 6});
+  EXPECT_EQ(form->pAdvMemo1.SelectedText(), L"Zeile\r\nzweite");
+  Key('C', {VK_CONTROL});
+  EXPECT_EQ(Clipboard(), L"Zeile\r\nzweite");
+}
+
+TEST_F(VoroLogSelection, ShiftArrowsExtendPlainArrowsCollapse) {
+  Mouse(WM_LBUTTONDOWN, {1, 0}, MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, {1, 0});
+  Key(VK_RIGHT, {VK_SHIFT});
+  Key(VK_RIGHT, {VK_SHIFT});
+  EXPECT_EQ(form->pAdvMemo1.SelectedText(), L"zw");
+  Key(VK_END, {VK_SHIFT});
+  Key(VK_DOWN, {VK_SHIFT});
+  EXPECT_EQ(form->pAdvMemo1.SelectedText(), L"zweite Zeile\r\nsiehe www.ta");
+  Key(VK_LEFT, {});
+  EXPECT_FALSE(form->pAdvMemo1.HasSelection());
+  Key('A', {VK_CONTROL});
+  EXPECT_EQ(form->pAdvMemo1.SelectedText(), L"erste Zeile\r\nzweite Zeile\r\nsiehe www.tarvos.de");
+}
+
+TEST_F(VoroLogSelection, ContextMenuGreysWhatCannotApply) {
+  auto entries = [&] {
+    std::vector<std::pair<std::wstring, bool>> out;
+    for (const auto& e : form->pAdvMemo1.ContextMenuEntries())
+      if (e.command) out.emplace_back(e.caption, e.enabled);
+    return out;
+  };
+  using Entries = std::vector<std::pair<std::wstring, bool>>;
+  EXPECT_EQ(entries(), (Entries{{L"Undo", false}, {L"Redo", false}, {L"Copy", false}, {L"Cut", false},
+                                {L"Paste", false}, {L"Delete", false}, {L"Select All", true}}));
+  form->pAdvMemo1.RunCommand(winui::LogView::kSelectAll);
+  EXPECT_EQ(entries()[2], std::make_pair(std::wstring(L"Copy"), true));
+  form->pAdvMemo1.RunCommand(winui::LogView::kCopy);
+  EXPECT_EQ(Clipboard(), L"erste Zeile\r\nzweite Zeile\r\nsiehe www.tarvos.de");
+  // Typing is not taken.
+  SendMessageW(view, WM_CHAR, L'x', 0);
+  EXPECT_EQ(form->LineText(0), L"erste Zeile");
+}
+
+}  // namespace

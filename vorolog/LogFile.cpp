@@ -1,0 +1,118 @@
+#include "LogFile.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vorolog {
+
+namespace {
+
+// Small enough that the buffer costs little beside the lines themselves.
+constexpr DWORD kChunk = 256u << 10;
+constexpr size_t kSample = 256;
+
+bool Seek(HANDLE file, uint64_t offset) {
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) != 0;
+}
+
+std::vector<char>& Buffer() {
+  static std::vector<char> buffer(kChunk);
+  return buffer;
+}
+
+// Feeds everything up to the end of the file as it is now.
+void FeedRest(HANDLE file, PieceSplitter& splitter) {
+  std::vector<char>& buffer = Buffer();
+  DWORD n = 0;
+  while (ReadFile(file, buffer.data(), kChunk, &n, nullptr) && n > 0) splitter.Feed(buffer.data(), n);
+  splitter.Finish();
+}
+
+bool ReadExact(HANDLE file, char* out, DWORD n) {
+  DWORD got = 0;
+  while (n > 0) {
+    if (!ReadFile(file, out, n, &got, nullptr) || got == 0) return false;
+    out += got;
+    n -= got;
+  }
+  return true;
+}
+
+}  // namespace
+
+LogFileReader::Outcome LogFileReader::Read(const std::wstring& path, LogLines& lines) {
+  // Writers append while the viewer reads, and the viewer's own delete must
+  // not wait for them: share everything.
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Outcome::Missing;
+  LARGE_INTEGER size{};
+  BY_HANDLE_FILE_INFORMATION info{};
+  GetFileSizeEx(file, &size);
+  GetFileInformationByHandle(file, &info);
+  uint64_t bytes = static_cast<uint64_t>(size.QuadPart);
+  uint64_t index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  Outcome outcome = Outcome::Whole;
+  bool sameFile = known_ && info.dwVolumeSerialNumber == volume_ && index == index_ &&
+                  bytes >= resumeOffset_ && lines.Count() >= resumeLines_;
+  if (sameFile && ReadTail(file, bytes, lines))
+    outcome = Outcome::Tail;
+  else
+    ReadWhole(file, bytes, lines);
+  volume_ = info.dwVolumeSerialNumber;
+  index_ = index;
+  CloseHandle(file);
+  return outcome;
+}
+
+bool LogFileReader::ReadTail(HANDLE file, uint64_t size, LogLines& lines) {
+  // The bytes before the resume point must be the ones read last time, else
+  // the file was replaced by one that happens to be longer.
+  std::string now(sample_.size(), '\0');
+  if (!Seek(file, resumeOffset_ - sample_.size()) || !ReadExact(file, now.data(), static_cast<DWORD>(now.size())) ||
+      now != sample_)
+    return false;
+  lines.Truncate(resumeLines_);
+  lines.Grow(static_cast<size_t>(size - resumeOffset_), static_cast<size_t>((size - resumeOffset_) / 64 + 16));
+  PieceSplitter splitter(lines, resumeOffset_);
+  FeedRest(file, splitter);
+  Remember(file, splitter);
+  return true;
+}
+
+void LogFileReader::ReadWhole(HANDLE file, uint64_t size, LogLines& lines) {
+  lines.Clear();
+  lines.Reserve(static_cast<size_t>(size), static_cast<size_t>(size / 64 + 16));
+  Seek(file, 0);
+  PieceSplitter splitter(lines, 0);
+  FeedRest(file, splitter);
+  Remember(file, splitter);
+}
+
+void LogFileReader::Remember(HANDLE file, const PieceSplitter& splitter) {
+  resumeOffset_ = splitter.ResumeOffset();
+  resumeLines_ = splitter.ResumeLines();
+  size_t n = static_cast<size_t>(std::min<uint64_t>(kSample, resumeOffset_));
+  sample_.assign(n, '\0');
+  known_ = Seek(file, resumeOffset_ - n) && ReadExact(file, sample_.data(), static_cast<DWORD>(n));
+}
+
+const AnsiTable& SystemAnsiTable() {
+  static const AnsiTable table = [] {
+    AnsiTable t = AnsiTable::Cp1252();
+    CPINFO info{};
+    // Only a single-byte code page maps byte by byte; others keep 1252.
+    if (!GetCPInfo(CP_ACP, &info) || info.MaxCharSize != 1) return t;
+    for (int b = 0; b < 256; ++b) {
+      char c = static_cast<char>(b);
+      wchar_t w = 0;
+      if (MultiByteToWideChar(CP_ACP, 0, &c, 1, &w, 1) == 1) t.map[b] = w;
+    }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace vorolog

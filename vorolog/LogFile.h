@@ -1,0 +1,38 @@
+// Reading the log into the viewer's lines. The writers only ever append, so a
+// file that just grew is read from where the last read stopped; the result is
+// the same as reading it whole.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "LogText.h"
+
+namespace vorolog {
+
+class LogFileReader {
+ public:
+  enum class Outcome { Missing, Whole, Tail };
+  // Missing: the file could not be opened; `lines` is left alone.
+  Outcome Read(const std::wstring& path, LogLines& lines);
+  // The next read takes the whole file (after the view was emptied).
+  void Forget() { known_ = false; }
+
+ private:
+  bool ReadTail(HANDLE file, uint64_t size, LogLines& lines);
+  void ReadWhole(HANDLE file, uint64_t size, LogLines& lines);
+  void Remember(HANDLE file, const PieceSplitter& splitter);
+
+  bool known_ = false;
+  DWORD volume_ = 0;
+  uint64_t index_ = 0;
+  uint64_t resumeOffset_ = 0;
+  size_t resumeLines_ = 0;
+  std::string sample_;  // the bytes just before resumeOffset_
+};
+
+// Windows-1252 or whatever single-byte code page this system uses for ANSI.
+const AnsiTable& SystemAnsiTable();
+
+}  // namespace vorolog

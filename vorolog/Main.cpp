@@ -1,0 +1,175 @@
+#include "Main.h"
+
+#include "Fenappdata.h"
+#include "Fenpcloud.h"
+#include "Fentext.h"
+#include "resource.h"
+
+TpMainfrm* pMainfrm = nullptr;
+
+namespace {
+
+constexpr int kClientWidth = 1103;
+constexpr int kClientHeight = 973;
+constexpr int kMinWidth = 1000;
+constexpr int kStripHeight = 30;  // the button strip above the view
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+
+std::wstring SystemMessage(DWORD error) {
+  wchar_t* text = nullptr;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message = n ? std::wstring(text, n) : std::wstring();
+  if (text) LocalFree(text);
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
+    message.pop_back();
+  return message + L" (Fehler " + std::to_wstring(error) + L")";
+}
+
+}  // namespace
+
+std::wstring TpMainfrm::Lines::Line(size_t index) const {
+  return vorolog::DecodeLine(lines.Bytes(index), vorolog::SystemAnsiTable());
+}
+
+TpMainfrm::TpMainfrm() = default;
+
+TpMainfrm::~TpMainfrm() {
+  if (pMainfrm == this) pMainfrm = nullptr;
+}
+
+std::wstring TpMainfrm::LogPath() const { return fen::ToWide(FenPfade().TempFolder() + "\\VoroLog.txt"); }
+
+bool TpMainfrm::Create() {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  auto icon = [&](int size) {
+    return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_VOROLOG), IMAGE_ICON, size, size, 0));
+  };
+  bigIcon_ = winui::UniqueIcon(icon(GetSystemMetrics(SM_CXICON)));
+  smallIcon_ = winui::UniqueIcon(icon(GetSystemMetrics(SM_CXSMICON)));
+  RECT r = winui::CentredWindowRect(kClientWidth, kClientHeight, kStyle);
+  if (!CreateWindowOf(L"TpMainfrmVoroLog", 0, kStyle, L"Log Messages", r.left, r.top, r.right - r.left,
+                      r.bottom - r.top, nullptr, nullptr, nullptr, bigIcon_.get()))
+    return false;
+  HWND form = hwnd();
+  if (smallIcon_) SendMessageW(form, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
+  if (bigIcon_) SendMessageW(form, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
+  font_ = winui::MakeFont(L"Tahoma", 11, false, form);
+  SendMessageW(form, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+
+  winui::Button::Options b;
+  b.x = 4;
+  b.y = 3;
+  b.width = 100;
+  b.height = 24;
+  b.font = font_.get();
+  pClear.Create(form, kClearId, L"Clear", b);
+  winui::Label::Options l;
+  l.x = 116;
+  l.y = 9;
+  l.font = font_.get();
+  pStatus.Create(form, L"", l);
+
+  winui::LogView::Options v;
+  v.widestLine = static_cast<int>(vorolog::kPieceBytes);
+  pAdvMemo1.Create(form, kViewId, v);
+  pAdvMemo1.SetSource(&content_);
+  Layout();
+
+  pMainfrm = this;
+  FormCreate();
+  SetTimer(form, kTimerId, kIntervalMs, nullptr);
+  ShowWindow(form, SW_SHOW);
+  UpdateWindow(form);
+  SetFocus(pAdvMemo1.hwnd());
+  return true;
+}
+
+void TpMainfrm::Layout() {
+  RECT r;
+  GetClientRect(hwnd(), &r);
+  int strip = winui::Scale(hwnd(), kStripHeight);
+  pAdvMemo1.Place(0, strip, r.right, std::max(0, static_cast<int>(r.bottom) - strip));
+}
+
+void TpMainfrm::ShowStatus(const std::wstring& text) { pStatus.SetCaption(text); }
+
+void TpMainfrm::ClearLog() {
+  content_.lines = vorolog::LogLines();  // gives the memory back too
+  reader_.Forget();
+  pAdvMemo1.ContentChanged();
+  std::wstring path = LogPath();
+  if (DeleteFileW(path.c_str())) {
+    ShowStatus(L"");
+    return;
+  }
+  DWORD error = GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+    ShowStatus(L"");
+    return;
+  }
+  // Another program holds the log without delete sharing: say so, else the
+  // old lines would come back at the next reload without a word.
+  ShowStatus(L"VoroLog.txt kann nicht gelöscht werden: " + SystemMessage(error));
+}
+
+void TpMainfrm::FormCreate() {
+  FenAppData settings;
+  ClearLog();
+  settings.WriteInteger("Allgemein", "SchreibeLog", true, 1);
+}
+
+void TpMainfrm::FormCloseQuery() {
+  FenAppData settings;
+  ClearLog();
+  settings.WriteInteger("Allgemein", "SchreibeLog", true, 0);
+}
+
+void TpMainfrm::pLMDCaptionButtons1Buttons0Click() { ClearLog(); }
+
+void TpMainfrm::pTimer1Timer() {
+  // A log that cannot be opened (not written yet) leaves the view as it is.
+  if (reader_.Read(LogPath(), content_.lines) == vorolog::LogFileReader::Outcome::Missing) return;
+  pAdvMemo1.ContentChanged();
+}
+
+LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_TIMER:
+      if (wParam == kTimerId) {
+        pTimer1Timer();
+        return 0;
+      }
+      break;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kClearId && HIWORD(wParam) == BN_CLICKED) {
+        pLMDCaptionButtons1Buttons0Click();
+        return 0;
+      }
+      break;
+    case WM_SIZE:
+      Layout();
+      return 0;
+    case WM_GETMINMAXINFO:
+      reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize.x = winui::Scale(hwnd(), kMinWidth);
+      return 0;
+    case WM_DPICHANGED: {
+      const RECT* r = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(hwnd(), nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_SETFOCUS:
+      SetFocus(pAdvMemo1.hwnd());
+      return 0;
+    case WM_CLOSE:
+      FormCloseQuery();
+      DestroyWindow(hwnd());
+      return 0;
+    case WM_DESTROY:
+      KillTimer(hwnd(), kTimerId);
+      PostQuitMessage(0);
+      return 0;
+  }
+  return Window::HandleMessage(message, wParam, lParam);
+}

@@ -1,0 +1,64 @@
+// The log viewer's window: the log in a view that is reloaded every 5 s, a
+// "Clear" button above it, logging switched on while the window is open.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "Button.h"
+#include "Label.h"
+#include "LogFile.h"
+#include "LogText.h"
+#include "LogView.h"
+#include "Window.h"
+
+class TpMainfrm : public winui::Window {
+ public:
+  TpMainfrm();
+  ~TpMainfrm() override;
+  // Creates the window (FormCreate runs before it is shown) and shows it centred.
+  bool Create();
+
+  void FormCreate();
+  void FormCloseQuery();
+  void pTimer1Timer();
+  void pLMDCaptionButtons1Buttons0Click();
+  void ClearLog();
+
+  // What the window shows, for tests and the benchmark.
+  size_t LineCount() const { return pAdvMemo1.LineCount(); }
+  std::wstring LineText(size_t index) const { return pAdvMemo1.LineText(index); }
+  std::wstring StatusText() const { return pStatus.Caption(); }
+
+  winui::LogView pAdvMemo1;
+  winui::Button pClear;
+  winui::Label pStatus;
+
+  static constexpr UINT kTimerId = 1;
+  static constexpr UINT kIntervalMs = 5000;
+  static constexpr int kClearId = 1001;
+  static constexpr int kViewId = 1002;
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  // The view's lines, decoded when they come into sight.
+  class Lines : public winui::LogView::Source {
+   public:
+    size_t LineCount() const override { return lines.Count(); }
+    std::wstring Line(size_t index) const override;
+    vorolog::LogLines lines;
+  };
+
+  std::wstring LogPath() const;
+  void Layout();
+  void ShowStatus(const std::wstring& text);
+
+  Lines content_;
+  vorolog::LogFileReader reader_;
+  winui::UniqueFont font_;
+  winui::UniqueIcon bigIcon_, smallIcon_;
+};
+
+extern TpMainfrm* pMainfrm;

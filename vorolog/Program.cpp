@@ -1,0 +1,17 @@
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "Main.h"
+#include "Window.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  winui::SetApplicationTitle(L"Tarvos Log");
+  winui::RunShowingExceptions([] {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    TpMainfrm form;
+    if (form.Create()) winui::RunMessageLoop();
+  });
+  return 0;
+}

@@ -1,0 +1,568 @@
+#include "LogView.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cwctype>
+
+namespace winui {
+
+namespace {
+
+constexpr int kTabWidth = 8;
+constexpr UINT_PTR kDragTimer = 1;
+const COLORREF kSelectionText = RGB(255, 255, 255);
+const COLORREF kSelectionBack = RGB(0, 0, 128);
+const COLORREF kLink = RGB(0, 0, 255);
+
+size_t Digits(size_t n) {
+  size_t d = 1;
+  while (n >= 10) {
+    n /= 10;
+    ++d;
+  }
+  return d;
+}
+
+// Web addresses: from "http://", "https://" or "www." up to the next blank.
+std::vector<std::pair<size_t, size_t>> FindLinks(const std::wstring& text) {
+  std::vector<std::pair<size_t, size_t>> links;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t best = std::wstring::npos;
+    for (const wchar_t* start : {L"http://", L"https://", L"www."}) {
+      size_t at = text.find(start, i);
+      if (at < best) best = at;
+    }
+    if (best == std::wstring::npos) break;
+    size_t end = best;
+    while (end < text.size() && !iswspace(text[end]) && text[end] != L'"' && text[end] != L'<' &&
+           text[end] != L'>')
+      ++end;
+    links.emplace_back(best, end);
+    i = end;
+  }
+  return links;
+}
+
+}  // namespace
+
+bool LogView::Create(HWND parent, int id, const Options& options) {
+  options_ = options;
+  widest_ = static_cast<size_t>(std::max(0, options.widestLine));
+  if (!CreateWindowOf(L"FenLogView", 0, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
+                      L"", 0, 0, 100, 100, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                      static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))))
+    return false;
+  font_ = MakeFont(options.face, options.fontPx, false, hwnd());
+  LOGFONTW lf{};
+  GetObjectW(font_.get(), sizeof lf, &lf);
+  lf.lfUnderline = TRUE;
+  linkFont_ = UniqueFont(CreateFontIndirectW(&lf));
+  HDC dc = GetDC(hwnd());
+  {
+    SelectedObject select(dc, font_.get());
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    lineHeight_ = std::max<int>(1, tm.tmHeight);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, L"M", 1, &size);
+    charWidth_ = std::max<int>(1, size.cx);
+  }
+  ReleaseDC(hwnd(), dc);
+  UpdateScrollBars();
+  return true;
+}
+
+void LogView::Place(int x, int y, int width, int height) {
+  MoveWindow(hwnd(), x, y, width, height, TRUE);
+}
+
+size_t LogView::LineCount() const { return source_ ? source_->LineCount() : 0; }
+
+std::wstring LogView::LineText(size_t index) const {
+  if (!source_ || index >= source_->LineCount()) return {};
+  std::wstring raw = source_->Line(index);
+  if (raw.find(L'\t') == std::wstring::npos) return raw;
+  std::wstring out;
+  for (wchar_t c : raw) {
+    if (c == L'\t')
+      out.append(kTabWidth - out.size() % kTabWidth, L' ');
+    else
+      out.push_back(c);
+  }
+  return out;
+}
+
+int LogView::TextLeft() const {
+  size_t digits = std::max<size_t>(3, Digits(LineCount()));
+  return static_cast<int>(digits + 1) * charWidth_ + Scale(hwnd(), 6);
+}
+
+int LogView::VisibleLines() const {
+  RECT r;
+  GetClientRect(hwnd(), &r);
+  return std::max(1, static_cast<int>(r.bottom / lineHeight_));
+}
+
+int LogView::VisibleColumns() const {
+  RECT r;
+  GetClientRect(hwnd(), &r);
+  return std::max(1, (static_cast<int>(r.right) - TextLeft()) / charWidth_);
+}
+
+POINT LogView::PointOf(const Position& p) const {
+  return {TextLeft() + (static_cast<int>(p.column) - static_cast<int>(left_)) * charWidth_,
+          (static_cast<int>(p.line) - static_cast<int>(top_)) * lineHeight_};
+}
+
+void LogView::ContentChanged() {
+  size_t count = LineCount();
+  size_t last = count ? count - 1 : 0;
+  caret_ = anchor_ = Position{last, count ? LineLength(last) : 0};
+  size_t page = static_cast<size_t>(VisibleLines());
+  top_ = count > page ? count - page : 0;
+  left_ = 0;
+  UpdateScrollBars();
+  PlaceCaret();
+  InvalidateRect(hwnd(), nullptr, FALSE);
+}
+
+void LogView::UpdateScrollBars() {
+  size_t count = LineCount();
+  size_t page = static_cast<size_t>(VisibleLines());
+  size_t maxTop = count > page ? count - page : 0;
+  top_ = std::min(top_, maxTop);
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0, 0, 0, 0, 0};
+  si.nMax = count ? static_cast<int>(std::min<size_t>(count - 1, INT_MAX - 1)) : 0;
+  si.nPage = static_cast<UINT>(page);
+  si.nPos = static_cast<int>(top_);
+  SetScrollInfo(hwnd(), SB_VERT, &si, TRUE);
+
+  size_t columns = static_cast<size_t>(VisibleColumns());
+  size_t maxLeft = widest_ > columns ? widest_ - columns : 0;
+  left_ = std::min(left_, maxLeft);
+  SCROLLINFO sh{sizeof sh, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+  sh.nMax = static_cast<int>(widest_);
+  sh.nPage = static_cast<UINT>(columns + 1);
+  sh.nPos = static_cast<int>(left_);
+  SetScrollInfo(hwnd(), SB_HORZ, &sh, TRUE);
+}
+
+void LogView::ScrollTo(size_t top, size_t left) {
+  if (top == top_ && left == left_) return;
+  top_ = top;
+  left_ = left;
+  UpdateScrollBars();
+  PlaceCaret();
+  InvalidateRect(hwnd(), nullptr, FALSE);
+}
+
+void LogView::ScrollCaretIntoView() {
+  size_t top = top_, left = left_;
+  size_t page = static_cast<size_t>(VisibleLines());
+  if (caret_.line < top) top = caret_.line;
+  if (caret_.line >= top + page) top = caret_.line - page + 1;
+  size_t columns = static_cast<size_t>(VisibleColumns());
+  if (caret_.column < left) left = caret_.column;
+  if (caret_.column > left + columns) left = caret_.column - columns;
+  ScrollTo(top, left);
+}
+
+void LogView::PlaceCaret() {
+  if (!focused_) return;
+  POINT p = PointOf(caret_);
+  SetCaretPos(p.x, p.y);
+}
+
+void LogView::Select(const Position& anchor, const Position& caret) {
+  size_t count = LineCount();
+  auto clamp = [&](Position p) {
+    if (count == 0) return Position{};
+    p.line = std::min(p.line, count - 1);
+    p.column = std::min(p.column, LineLength(p.line));
+    return p;
+  };
+  anchor_ = clamp(anchor);
+  caret_ = clamp(caret);
+  PlaceCaret();
+  InvalidateRect(hwnd(), nullptr, FALSE);
+}
+
+void LogView::SelectAll() {
+  size_t count = LineCount();
+  if (count == 0) return;
+  Select({0, 0}, {count - 1, LineLength(count - 1)});
+}
+
+std::wstring LogView::SelectedText() const {
+  if (!HasSelection()) return {};
+  Position from = std::min(anchor_, caret_), to = std::max(anchor_, caret_);
+  std::wstring out;
+  for (size_t line = from.line; line <= to.line; ++line) {
+    std::wstring text = LineText(line);
+    size_t begin = line == from.line ? std::min(from.column, text.size()) : 0;
+    size_t end = line == to.line ? std::min(to.column, text.size()) : text.size();
+    out.append(text, begin, end - begin);
+    if (line != to.line) out += L"\r\n";
+  }
+  return out;
+}
+
+std::wstring LogView::AllText() const {
+  std::wstring out;
+  size_t count = LineCount();
+  for (size_t line = 0; line < count; ++line) {
+    if (line) out += L"\r\n";
+    out += LineText(line);
+  }
+  return out;
+}
+
+bool LogView::Copy() const {
+  std::wstring text = SelectedText();
+  if (text.empty()) return false;
+  if (!OpenClipboard(hwnd())) return false;
+  bool done = false;
+  EmptyClipboard();
+  size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+    if (void* p = GlobalLock(memory)) {
+      memcpy(p, text.c_str(), bytes);
+      GlobalUnlock(memory);
+      done = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    }
+    if (!done) GlobalFree(memory);
+  }
+  CloseClipboard();
+  return done;
+}
+
+std::vector<LogView::MenuEntry> LogView::ContextMenuEntries() const {
+  // The view takes no typing: what would change the text stays greyed.
+  return {{kUndo, L"Undo", false},  {kRedo, L"Redo", false},   {0, L"", false},
+          {kCopy, L"Copy", HasSelection()}, {kCut, L"Cut", false}, {kPaste, L"Paste", false},
+          {kDelete, L"Delete", false}, {0, L"", false}, {kSelectAll, L"Select All", LineCount() > 0}};
+}
+
+void LogView::RunCommand(int command) {
+  if (command == kCopy) Copy();
+  if (command == kSelectAll) SelectAll();
+}
+
+LogView::Position LogView::HitTest(int x, int y) const {
+  size_t count = LineCount();
+  if (count == 0) return {};
+  long long line = static_cast<long long>(top_) + (y < 0 ? (y - lineHeight_ + 1) / lineHeight_ : y / lineHeight_);
+  line = std::clamp<long long>(line, 0, static_cast<long long>(count - 1));
+  long long column = static_cast<long long>(left_) + (x - TextLeft() + charWidth_ / 2) / charWidth_;
+  if (x - TextLeft() + charWidth_ / 2 < 0) column = static_cast<long long>(left_) - 1;
+  size_t length = LineLength(static_cast<size_t>(line));
+  column = std::clamp<long long>(column, 0, static_cast<long long>(length));
+  return {static_cast<size_t>(line), static_cast<size_t>(column)};
+}
+
+void LogView::MoveCaret(const Position& to, bool extend) {
+  caret_ = to;
+  if (!extend) anchor_ = to;
+  ScrollCaretIntoView();
+  PlaceCaret();
+  InvalidateRect(hwnd(), nullptr, FALSE);
+}
+
+void LogView::OnKey(WPARAM key) {
+  bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0;
+  size_t count = LineCount();
+  if (control && (key == 'A')) return SelectAll();
+  if (control && (key == 'C' || key == VK_INSERT)) {
+    Copy();
+    return;
+  }
+  if (count == 0) return;
+  Position p = caret_;
+  size_t page = static_cast<size_t>(VisibleLines());
+  switch (key) {
+    case VK_LEFT:
+      if (p.column > 0)
+        --p.column;
+      else if (p.line > 0)
+        p = {p.line - 1, LineLength(p.line - 1)};
+      break;
+    case VK_RIGHT:
+      if (p.column < LineLength(p.line))
+        ++p.column;
+      else if (p.line + 1 < count)
+        p = {p.line + 1, 0};
+      break;
+    case VK_UP:
+      if (p.line > 0) --p.line;
+      break;
+    case VK_DOWN:
+      if (p.line + 1 < count) ++p.line;
+      break;
+    case VK_PRIOR:
+      p.line = p.line > page ? p.line - page : 0;
+      break;
+    case VK_NEXT:
+      p.line = std::min(count - 1, p.line + page);
+      break;
+    case VK_HOME:
+      p = control ? Position{0, 0} : Position{p.line, 0};
+      break;
+    case VK_END:
+      p.line = control ? count - 1 : p.line;
+      p.column = LineLength(p.line);
+      break;
+    default:
+      return;
+  }
+  p.column = std::min(p.column, LineLength(p.line));
+  MoveCaret(p, shift);
+}
+
+void LogView::OnScroll(int bar, WORD request) {
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+  GetScrollInfo(hwnd(), bar, &si);
+  long long pos = si.nPos, page = std::max<long long>(1, static_cast<long long>(si.nPage) - 1);
+  switch (request) {
+    case SB_LINEUP: pos -= 1; break;
+    case SB_LINEDOWN: pos += 1; break;
+    case SB_PAGEUP: pos -= page; break;
+    case SB_PAGEDOWN: pos += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+    case SB_TOP: pos = 0; break;
+    case SB_BOTTOM: pos = si.nMax; break;
+    default: return;
+  }
+  long long maxPos = std::max<long long>(0, static_cast<long long>(si.nMax) - static_cast<long long>(si.nPage) + 1);
+  size_t value = static_cast<size_t>(std::clamp<long long>(pos, 0, maxPos));
+  if (bar == SB_VERT)
+    ScrollTo(value, left_);
+  else
+    ScrollTo(top_, value);
+}
+
+void LogView::PaintLine(HDC dc, size_t line, int y, int width) {
+  std::wstring text = LineText(line);
+  if (text.size() > widest_) {
+    widest_ = text.size();
+    PostMessageW(hwnd(), kMsgWidened, 0, 0);
+  }
+  Position from = std::min(anchor_, caret_), to = std::max(anchor_, caret_);
+  size_t selBegin = 0, selEnd = 0;
+  if (HasSelection() && line >= from.line && line <= to.line) {
+    selBegin = line == from.line ? from.column : 0;
+    // A selected line end shows as one selected cell.
+    selEnd = line == to.line ? to.column : text.size() + 1;
+  }
+  int left = TextLeft();
+  auto xOf = [&](size_t column) {
+    return left + (static_cast<int>(column) - static_cast<int>(left_)) * charWidth_;
+  };
+  if (selEnd > selBegin) {
+    RECT sel{std::max(left, xOf(selBegin)), y, std::min(width, xOf(selEnd)), y + lineHeight_};
+    if (sel.right > sel.left) {
+      SetBkColor(dc, kSelectionBack);
+      ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &sel, nullptr, 0, nullptr);
+    }
+  }
+  if (text.size() <= left_) return;
+  auto links = FindLinks(text);
+  size_t firstColumn = left_;
+  size_t lastColumn = std::min(text.size(), left_ + static_cast<size_t>(VisibleColumns()) + 2);
+  std::vector<INT> dx(lastColumn - firstColumn + 1, charWidth_);
+  size_t column = firstColumn;
+  while (column < lastColumn) {
+    bool selected = column >= selBegin && column < selEnd;
+    bool link = false;
+    size_t runEnd = lastColumn;
+    for (const auto& l : links) {
+      if (column >= l.first && column < l.second) {
+        link = true;
+        runEnd = std::min(runEnd, l.second);
+      } else if (l.first > column) {
+        runEnd = std::min(runEnd, l.first);
+      }
+    }
+    if (selected) runEnd = std::min(runEnd, selEnd);
+    else if (selBegin > column && selEnd > selBegin) runEnd = std::min(runEnd, selBegin);
+    SelectObject(dc, link && !selected ? linkFont_.get() : font_.get());
+    SetTextColor(dc, selected ? kSelectionText : link ? kLink : RGB(0, 0, 0));
+    ExtTextOutW(dc, xOf(column), y, 0, nullptr, text.c_str() + column, static_cast<UINT>(runEnd - column),
+                dx.data());
+    column = runEnd;
+  }
+}
+
+void LogView::Paint() {
+  ++paints_;
+  PaintDc paint(hwnd());
+  RECT client;
+  GetClientRect(hwnd(), &client);
+  if (client.right <= 0 || client.bottom <= 0) return;
+  // Drawn off-screen first: no flicker while the log scrolls every few seconds.
+  HDC memory = CreateCompatibleDC(paint.dc());
+  UniqueBitmap bitmap(CreateCompatibleBitmap(paint.dc(), client.right, client.bottom));
+  {
+    SelectedObject keepBitmap(memory, bitmap.get());
+    SelectedObject keepFont(memory, font_.get());
+    SetBkMode(memory, TRANSPARENT);
+    FillRect(memory, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    int left = TextLeft();
+    RECT gutter{0, 0, left - Scale(hwnd(), 3), client.bottom};
+    FillRect(memory, &gutter, GetSysColorBrush(COLOR_BTNFACE));
+
+    int margin = left + (options_.marginColumn - static_cast<int>(left_)) * charWidth_;
+    if (margin >= left) {
+      RECT line{margin, 0, margin + 1, client.bottom};
+      SetBkColor(memory, options_.marginColour);
+      ExtTextOutW(memory, 0, 0, ETO_OPAQUE, &line, nullptr, 0, nullptr);
+    }
+    size_t count = LineCount();
+    size_t rows = static_cast<size_t>(client.bottom / lineHeight_ + 1);
+    HRGN clip = CreateRectRgn(left, 0, client.right, client.bottom);
+    for (size_t row = 0; row < rows && top_ + row < count; ++row) {
+      int y = static_cast<int>(row) * lineHeight_;
+      SelectClipRgn(memory, clip);
+      PaintLine(memory, top_ + row, y, client.right);
+      SelectClipRgn(memory, nullptr);
+      SelectObject(memory, font_.get());
+      std::wstring number = std::to_wstring(top_ + row + 1);
+      SetTextColor(memory, GetSysColor(COLOR_GRAYTEXT));
+      SetTextAlign(memory, TA_RIGHT);
+      TextOutW(memory, gutter.right - Scale(hwnd(), 4), y, number.c_str(), static_cast<int>(number.size()));
+      SetTextAlign(memory, TA_LEFT);
+    }
+    DeleteObject(clip);
+    BitBlt(paint.dc(), 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+  }
+  DeleteDC(memory);
+}
+
+LRESULT LogView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT:
+      Paint();
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_SIZE:
+      UpdateScrollBars();
+      PlaceCaret();
+      InvalidateRect(hwnd(), nullptr, FALSE);
+      return 0;
+    case kMsgWidened:
+      UpdateScrollBars();
+      return 0;
+    case kMsgLineCount:
+      return static_cast<LRESULT>(LineCount());
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(AllText().size());
+    case WM_GETTEXT: {
+      if (wParam == 0 || !lParam) return 0;
+      std::wstring text = AllText();
+      size_t n = std::min(text.size(), static_cast<size_t>(wParam) - 1);
+      auto* out = reinterpret_cast<wchar_t*>(lParam);
+      text.copy(out, n);
+      out[n] = L'\0';
+      return static_cast<LRESULT>(n);
+    }
+    case WM_VSCROLL:
+      OnScroll(SB_VERT, LOWORD(wParam));
+      return 0;
+    case WM_HSCROLL:
+      OnScroll(SB_HORZ, LOWORD(wParam));
+      return 0;
+    case WM_MOUSEWHEEL: {
+      UINT perNotch = 3;
+      SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &perNotch, 0);
+      wheelRest_ += GET_WHEEL_DELTA_WPARAM(wParam);
+      long long lines = static_cast<long long>(wheelRest_) * static_cast<long long>(perNotch) / WHEEL_DELTA;
+      if (lines == 0) return 0;
+      wheelRest_ = 0;
+      size_t count = LineCount(), page = static_cast<size_t>(VisibleLines());
+      long long maxTop = count > page ? static_cast<long long>(count - page) : 0;
+      ScrollTo(static_cast<size_t>(std::clamp<long long>(static_cast<long long>(top_) - lines, 0, maxTop)), left_);
+      return 0;
+    }
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SETFOCUS:
+      focused_ = true;
+      CreateCaret(hwnd(), nullptr, std::max(1, Scale(hwnd(), 1)), lineHeight_);
+      PlaceCaret();
+      ShowCaret(hwnd());
+      return 0;
+    case WM_KILLFOCUS:
+      focused_ = false;
+      DestroyCaret();
+      return 0;
+    case WM_KEYDOWN:
+      OnKey(wParam);
+      return 0;
+    case WM_LBUTTONDOWN: {
+      SetFocus(hwnd());
+      SetCapture(hwnd());
+      dragging_ = true;
+      Position p = HitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      MoveCaret(p, (wParam & MK_SHIFT) != 0);
+      SetTimer(hwnd(), kDragTimer, 50, nullptr);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (dragging_) MoveCaret(HitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), true);
+      return 0;
+    case WM_TIMER:
+      if (wParam == kDragTimer && dragging_) {
+        // Dragging past the edge keeps the selection growing.
+        POINT pt;
+        GetCursorPos(&pt);
+        ScreenToClient(hwnd(), &pt);
+        RECT r;
+        GetClientRect(hwnd(), &r);
+        if (pt.y < 0 || pt.y >= r.bottom || pt.x < TextLeft() || pt.x >= r.right) MoveCaret(HitTest(pt.x, pt.y), true);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+      if (dragging_) {
+        dragging_ = false;
+        KillTimer(hwnd(), kDragTimer);
+        if (message == WM_LBUTTONUP) ReleaseCapture();
+      }
+      return 0;
+    case WM_LBUTTONDBLCLK: {
+      Position p = HitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      std::wstring text = LineText(p.line);
+      size_t b = p.column, e = p.column;
+      while (b > 0 && !iswspace(text[b - 1])) --b;
+      while (e < text.size() && !iswspace(text[e])) ++e;
+      Select({p.line, b}, {p.line, e});
+      return 0;
+    }
+    case WM_CONTEXTMENU: {
+      HMENU menu = CreatePopupMenu();
+      for (const MenuEntry& e : ContextMenuEntries()) {
+        if (e.command == 0)
+          AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        else
+          AppendMenuW(menu, MF_STRING | (e.enabled ? MF_ENABLED : MF_GRAYED), static_cast<UINT_PTR>(e.command),
+                      e.caption.c_str());
+      }
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (pt.x == -1 && pt.y == -1) {
+        pt = PointOf(caret_);
+        ClientToScreen(hwnd(), &pt);
+      }
+      int command = static_cast<int>(
+          TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwnd(), nullptr));
+      DestroyMenu(menu);
+      RunCommand(command);
+      return 0;
+    }
+  }
+  return Window::HandleMessage(message, wParam, lParam);
+}
+
+}  // namespace winui

@@ -1,0 +1,116 @@
+// A read-only text view for very long logs: the lines stay with their owner
+// (a Source) and only the ones in sight are fetched and painted. Selection by
+// mouse and shift+keys, copy as Unicode text, a context menu.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "Handles.h"
+#include "Window.h"
+
+namespace winui {
+
+class LogView : public Window {
+ public:
+  class Source {
+   public:
+    virtual ~Source() = default;
+    virtual size_t LineCount() const = 0;
+    virtual std::wstring Line(size_t index) const = 0;
+  };
+
+  struct Options {
+    const wchar_t* face = L"Courier New";
+    int fontPx = 13;            // 96-DPI pixels
+    int marginColumn = 130;     // the right-margin line is drawn after this column
+    COLORREF marginColour = RGB(226, 226, 226);
+    int widestLine = 0;         // columns the owner knows no line exceeds (before tabs)
+  };
+
+  struct Position {
+    size_t line = 0;
+    size_t column = 0;  // in characters of the displayed line (tabs expanded)
+    bool operator==(const Position& o) const { return line == o.line && column == o.column; }
+    bool operator<(const Position& o) const {
+      return line < o.line || (line == o.line && column < o.column);
+    }
+  };
+
+  struct MenuEntry {
+    int command;  // 0 = separator
+    std::wstring caption;
+    bool enabled;
+  };
+
+  // Another process may ask for the number of lines: SendMessage returns it.
+  static constexpr UINT kMsgLineCount = WM_USER + 1;
+  // Posted to itself when a painted line was wider than the scroll range.
+  static constexpr UINT kMsgWidened = WM_USER + 2;
+  enum Command { kUndo = 101, kRedo, kCopy, kCut, kPaste, kDelete, kSelectAll };
+
+  bool Create(HWND parent, int id, const Options& options);
+  void SetSource(const Source* source) { source_ = source; }
+  // The source changed as a whole: selection dropped, the last line in
+  // sight, one repaint.
+  void ContentChanged();
+  // Position and size in device pixels inside the parent.
+  void Place(int x, int y, int width, int height);
+
+  size_t LineCount() const;
+  // A line as shown: tabs expanded to the next multiple of 8 columns.
+  std::wstring LineText(size_t index) const;
+  size_t TopLine() const { return top_; }
+  size_t LeftColumn() const { return left_; }
+  int VisibleLines() const;  // lines that fit whole
+  unsigned PaintCount() const { return paints_; }
+  int LineHeight() const { return lineHeight_; }
+  int CharWidth() const { return charWidth_; }
+  // Client coordinates of a position's top-left corner.
+  POINT PointOf(const Position& p) const;
+
+  void Select(const Position& anchor, const Position& caret);
+  void SelectAll();
+  bool HasSelection() const { return !(anchor_ == caret_); }
+  Position Anchor() const { return anchor_; }
+  Position Caret() const { return caret_; }
+  // Lines joined with CR LF.
+  std::wstring SelectedText() const;
+  bool Copy() const;
+  std::vector<MenuEntry> ContextMenuEntries() const;
+  void RunCommand(int command);
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void Paint();
+  void PaintLine(HDC dc, size_t line, int y, int width);
+  void UpdateScrollBars();
+  void ScrollTo(size_t top, size_t left);
+  void ScrollCaretIntoView();
+  void MoveCaret(const Position& to, bool extend);
+  void OnKey(WPARAM key);
+  void OnScroll(int bar, WORD request);
+  Position HitTest(int x, int y) const;
+  size_t LineLength(size_t line) const { return LineText(line).size(); }
+  int TextLeft() const;
+  int VisibleColumns() const;
+  void PlaceCaret();
+  std::wstring AllText() const;
+
+  Options options_;
+  const Source* source_ = nullptr;
+  UniqueFont font_, linkFont_;
+  int lineHeight_ = 16, charWidth_ = 8;
+  size_t top_ = 0, left_ = 0;
+  size_t widest_ = 0;
+  Position anchor_, caret_;
+  bool dragging_ = false;
+  bool focused_ = false;
+  unsigned paints_ = 0;
+  int wheelRest_ = 0;
+};
+
+}  // namespace winui
