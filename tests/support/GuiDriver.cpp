@@ -1,0 +1,228 @@
+#include "GuiDriver.h"
+
+#include <wincodec.h>
+
+namespace fentest {
+
+AppProcess::~AppProcess() {
+  if (Running()) Kill();
+  if (process_) CloseHandle(process_);
+}
+
+bool AppProcess::Start(const std::wstring& exe) {
+  std::wstring folder = exe.substr(0, exe.find_last_of(L"\\/") + 1);
+  std::wstring commandLine = L"\"" + exe + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.empty() ? nullptr : folder.c_str(), &si, &pi))
+    return false;
+  CloseHandle(pi.hThread);
+  process_ = pi.hProcess;
+  pid_ = pi.dwProcessId;
+  WaitForInputIdle(process_, 10000);
+  return true;
+}
+
+namespace {
+
+struct Search {
+  DWORD pid;
+  const wchar_t* caption;  // nullptr: any prompt
+  HWND found;
+  Prompt prompt;
+};
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = L"";
+  GetClassNameW(window, name, 64);
+  return name;
+}
+
+BOOL CALLBACK FindTop(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<Search*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (pid != search->pid || !IsWindowVisible(window)) return TRUE;
+  if (search->caption) {
+    if (TextOf(window) == search->caption) {
+      search->found = window;
+      return FALSE;
+    }
+    return TRUE;
+  }
+  std::wstring cls = ClassOf(window);
+  if (cls == L"#32770") {
+    search->prompt.kind = Prompt::Box;
+    // The message box keeps its text in a static of id 0xFFFF.
+    search->prompt.text = TextOf(GetDlgItem(window, 0xFFFF));
+  } else if (cls == L"TpMessagefrm") {
+    search->prompt.kind = Prompt::Message;
+    search->prompt.text = TextOf(FindControl(window, 101));
+  } else {
+    return TRUE;
+  }
+  search->prompt.window = window;
+  search->prompt.caption = TextOf(window);
+  return FALSE;
+}
+
+}  // namespace
+
+HWND AppProcess::WaitWindow(const wchar_t* caption, DWORD timeoutMs) const {
+  DWORD start = GetTickCount();
+  do {
+    Search search{pid_, caption, nullptr, {}};
+    EnumWindows(&FindTop, reinterpret_cast<LPARAM>(&search));
+    if (search.found) return search.found;
+    if (!Running()) return nullptr;
+    Sleep(50);
+  } while (GetTickCount() - start < timeoutMs);
+  return nullptr;
+}
+
+bool AppProcess::WaitExit(DWORD timeoutMs, DWORD* code) const {
+  if (!process_ || WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) return false;
+  if (code) GetExitCodeProcess(process_, code);
+  return true;
+}
+
+bool AppProcess::Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+
+void AppProcess::Kill() {
+  if (!process_) return;
+  TerminateProcess(process_, 99);
+  WaitForSingleObject(process_, 5000);
+}
+
+Prompt WaitPrompt(const AppProcess& app, DWORD timeoutMs) {
+  DWORD start = GetTickCount();
+  do {
+    Search search{app.Pid(), nullptr, nullptr, {}};
+    EnumWindows(&FindTop, reinterpret_cast<LPARAM>(&search));
+    if (search.prompt.kind != Prompt::None) {
+      // Our message window lays itself out when it becomes active.
+      if (search.prompt.kind == Prompt::Message && search.prompt.text.empty()) {
+        Sleep(50);
+        continue;
+      }
+      return search.prompt;
+    }
+    if (!app.Running()) return {};
+    Sleep(50);
+  } while (GetTickCount() - start < timeoutMs);
+  return {};
+}
+
+bool Answer(const Prompt& prompt, int button) {
+  HWND target = nullptr;
+  if (prompt.kind == Prompt::Box) {
+    target = GetDlgItem(prompt.window, button);
+  } else if (prompt.kind == Prompt::Message) {
+    target = FindControl(prompt.window, button == IDNO ? 102 : 103);
+  }
+  if (!target) return false;
+  return PostMessageW(target, BM_CLICK, 0, 0) != FALSE;
+}
+
+bool WaitGone(HWND window, DWORD timeoutMs) {
+  DWORD start = GetTickCount();
+  while (IsWindow(window) && IsWindowVisible(window)) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
+HWND FindControl(HWND root, int id) {
+  for (HWND child = GetWindow(root, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (GetDlgCtrlID(child) == id) return child;
+    if (HWND inner = FindControl(child, id)) return inner;
+  }
+  return nullptr;
+}
+
+std::wstring TextOf(HWND window) {
+  if (!window) return {};
+  wchar_t buffer[4096] = L"";
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer), SMTO_BLOCK, 5000,
+                           &copied))
+    return {};
+  return buffer;
+}
+
+bool IsChecked(HWND checkBox) {
+  DWORD_PTR state = 0;
+  SendMessageTimeoutW(checkBox, BM_GETCHECK, 0, 0, SMTO_BLOCK, 5000, &state);
+  return state == BST_CHECKED;
+}
+
+void TypeText(HWND edit, const std::wstring& text) {
+  for (wchar_t c : text) PostMessageW(edit, WM_CHAR, c, 1);
+}
+
+void ClearEdit(HWND edit) {
+  PostMessageW(edit, EM_SETSEL, 0, -1);
+  PostMessageW(edit, WM_CHAR, VK_BACK, 1);
+}
+
+void Click(HWND control) {
+  RECT r;
+  GetClientRect(control, &r);
+  LPARAM at = MAKELPARAM((r.right - r.left) / 2, (r.bottom - r.top) / 2);
+  PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(control, WM_LBUTTONUP, 0, at);
+}
+
+bool SaveScreenshot(const std::wstring& pngPath) {
+  int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC memory = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  if (!bitmap || !bits) return false;
+
+  bool ok = false;
+  HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  IWICImagingFactory* factory = nullptr;
+  IWICStream* stream = nullptr;
+  IWICBitmapEncoder* encoder = nullptr;
+  IWICBitmapFrameEncode* frame = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                 reinterpret_cast<void**>(&factory))) &&
+      SUCCEEDED(factory->CreateStream(&stream)) &&
+      SUCCEEDED(stream->InitializeFromFilename(pngPath.c_str(), GENERIC_WRITE)) &&
+      SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder)) &&
+      SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
+      SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
+      SUCCEEDED(frame->SetSize(static_cast<UINT>(w), static_cast<UINT>(h)))) {
+    WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGR;
+    ok = SUCCEEDED(frame->SetPixelFormat(&format)) && IsEqualGUID(format, GUID_WICPixelFormat32bppBGR) &&
+         SUCCEEDED(frame->WritePixels(static_cast<UINT>(h), static_cast<UINT>(w) * 4,
+                                      static_cast<UINT>(w) * 4 * static_cast<UINT>(h), static_cast<BYTE*>(bits))) &&
+         SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+  }
+  if (frame) frame->Release();
+  if (encoder) encoder->Release();
+  if (stream) stream->Release();
+  if (factory) factory->Release();
+  if (SUCCEEDED(init)) CoUninitialize();
+  DeleteObject(bitmap);
+  return ok;
+}
+
+}  // namespace fentest

@@ -1,0 +1,65 @@
+// Drives a program of ours in another process through its real windows, as a
+// user would: typing, clicking, reading what the windows show, answering the
+// message windows. Also takes screenshots.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace fentest {
+
+class AppProcess {
+ public:
+  AppProcess() = default;
+  ~AppProcess();
+  AppProcess(const AppProcess&) = delete;
+  AppProcess& operator=(const AppProcess&) = delete;
+
+  // Starts the program with its own folder as the working folder.
+  bool Start(const std::wstring& exe);
+  // The visible top-level window with this caption, once it is there.
+  HWND WaitWindow(const wchar_t* caption, DWORD timeoutMs = 20000) const;
+  // True when the process ended within the time; its exit code in `code`.
+  bool WaitExit(DWORD timeoutMs, DWORD* code = nullptr) const;
+  bool Running() const;
+  void Kill();
+  DWORD Pid() const { return pid_; }
+  HANDLE Handle() const { return process_; }
+
+ private:
+  HANDLE process_ = nullptr;
+  DWORD pid_ = 0;
+};
+
+// A window that asks the user something: a standard message box or our own
+// message window.
+struct Prompt {
+  enum Kind { None, Box, Message } kind = None;
+  HWND window = nullptr;
+  std::wstring caption;
+  std::wstring text;
+};
+
+// Waits until the process shows a prompt; None when it ended or time ran out.
+Prompt WaitPrompt(const AppProcess& app, DWORD timeoutMs = 30000);
+// Presses a button of the prompt: IDOK, IDYES or IDNO for a message box; for
+// the message window IDOK and IDYES press the right button, IDNO the left.
+bool Answer(const Prompt& prompt, int button);
+// Waits until the prompt has gone.
+bool WaitGone(HWND window, DWORD timeoutMs = 20000);
+
+// The descendant with this control id (depth first).
+HWND FindControl(HWND root, int id);
+std::wstring TextOf(HWND window);
+bool IsChecked(HWND checkBox);
+// Types into an edit as key presses (replacing nothing: call ClearEdit first).
+void TypeText(HWND edit, const std::wstring& text);
+void ClearEdit(HWND edit);
+// A left click in the middle of the control.
+void Click(HWND control);
+
+// Saves the whole screen as a PNG file.
+bool SaveScreenshot(const std::wstring& pngPath);
+
+}  // namespace fentest

@@ -1,0 +1,374 @@
+// The real Shiftra.exe in its real window, driven from outside as a user
+// would: type the user name, click START, answer what the windows ask.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Fentext.h"
+#include "GuiDriver.h"
+#include "Ids.h"
+#include "Installation.h"
+#include "Sandbox.h"
+
+namespace fentest {
+namespace {
+
+namespace id = shiftra_id;
+
+// Every check box of the window, by the row it stands for.
+const std::map<int, const char*> kBoxes = {
+    {id::CountMand, "Anzahl Mandanten"},      {id::pCloud, "pCloud aktiv"},
+    {id::DataCopy, "Data kopieren"},           {id::MandIniToP, "Mandanten.ini -> p:"},
+    {id::KopiereLogos, "Logos kopieren"},      {id::MandIni, "Mandanten.ini anpassen"},
+    {id::Appdata, "Appdata -> p:"},            {id::MandIniToC, "Mandanten.ini -> c:"},
+    {id::TarvosSynch, "c:\\pTarvosSynch"},     {id::Db3, "3DB -> pTarvosSynch"},
+    {id::pCloudFL, "FOLGE pCloud aktiv"},      {id::ElCheckBoxFL, "FOLGE Mandanten.ini -> c:"},
+    {id::AppDatap2CFL, "FOLGE Appdata P: -> C:"}, {id::TarvosSynchFL, "FOLGE 3DB -> pTarvosSynch"},
+    {id::pSynchCFL, "FOLGE c:\\pTarvosSynch"},
+};
+
+
+std::wstring ReadIni(const std::wstring& file, const std::string& section, const std::string& key) {
+  wchar_t value[2048] = L"";
+  GetPrivateProfileStringW(fen::ToWide(section).c_str(), fen::ToWide(key).c_str(), L"<none>", value, 2048,
+                           file.c_str());
+  return value;
+}
+
+class ShiftraWindowTest : public SandboxTest {
+ protected:
+  void SetUp() override {
+    SandboxTest::SetUp();
+    dataRoot_ = Root() + L"Voro4000Data";
+  }
+
+  InstallationSpec Spec(const std::wstring& programFolder, const std::wstring& appData) const {
+    InstallationSpec spec;
+    spec.programFolder = programFolder;
+    spec.appData = appData;
+    spec.dataRoot = dataRoot_;
+    spec.imageRoot = Root() + L"Bilder";
+    spec.clients = DefaultClients();
+    spec.extraDataFiles = 7;
+    return spec;
+  }
+
+  // Starts the wizard of a program folder and waits for its window.
+  void Launch(const std::wstring& programFolder) {
+    std::wstring exe = programFolder + L"Shiftra.exe";
+    if (programFolder != ExeFolder()) {
+      ASSERT_TRUE(CopyFileW((ExeFolder() + L"Shiftra.exe").c_str(), exe.c_str(), FALSE));
+    }
+    app_ = std::make_unique<AppProcess>();
+    ASSERT_TRUE(app_->Start(exe));
+    window_ = app_->WaitWindow(L"Shiftra");
+    ASSERT_NE(nullptr, window_) << "the wizard window did not open";
+  }
+
+  void EnterUserName(const std::wstring& name) {
+    HWND edit = FindControl(window_, id::UserName);
+    ClearEdit(edit);
+    TypeText(edit, name);
+  }
+  void ClickStart(bool follow) { Click(FindControl(window_, follow ? id::StartFollow : id::StartMaster)); }
+
+  std::set<int> Ticked() const {
+    std::set<int> ticked;
+    for (const auto& box : kBoxes)
+      if (IsChecked(FindControl(window_, box.first))) ticked.insert(box.first);
+    return ticked;
+  }
+  std::wstring Count() const { return TextOf(FindControl(window_, id::ClientCountLabel)); }
+
+  // Answers prompts until the wizard closes or asks something not in `answers`.
+  // Returns the prompts seen; `beforeLast` runs while the last one is open.
+  std::vector<Prompt> Answer(const std::map<std::wstring, int>& answers,
+                             const std::function<void()>& whileOpen = {}) {
+    std::vector<Prompt> seen;
+    for (;;) {
+      Prompt prompt = WaitPrompt(*app_);
+      if (prompt.kind == Prompt::None) break;
+      seen.push_back(prompt);
+      auto answer = answers.find(prompt.text);
+      if (whileOpen && (answer == answers.end() || prompt.text == L"Verarbeitung OK")) whileOpen();
+      EXPECT_TRUE(fentest::Answer(prompt, answer == answers.end() ? IDOK : answer->second));
+      EXPECT_TRUE(WaitGone(prompt.window));
+      if (answer == answers.end()) break;
+    }
+    return seen;
+  }
+
+  void CloseAndWait() {
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    EXPECT_TRUE(app_->WaitExit(20000, &code));
+    EXPECT_EQ(0u, code);
+  }
+
+  // The files a path on drive P: should hold, relative to P:.
+  static std::string OnP(const std::wstring& localPath) { return U8(localPath.substr(3)); }
+  static void AddFolders(std::set<std::string>& tree, const std::string& relative) {
+    for (size_t at = relative.find('\\'); at != std::string::npos; at = relative.find('\\', at + 1))
+      tree.insert(relative.substr(0, at + 1));
+  }
+
+  // A complete master run of the installation in the test's program folder.
+  void RunMaster(const std::wstring& user) {
+    Launch(ExeFolder());
+    EnterUserName(user);
+    ClickStart(false);
+    std::set<int> tickedAtEnd;
+    auto prompts = Answer({}, [&] { tickedAtEnd = Ticked(); });
+    ASSERT_EQ(1u, prompts.size());
+    EXPECT_EQ(Prompt::Box, prompts[0].kind);
+    EXPECT_EQ(L"Message", prompts[0].caption);
+    EXPECT_EQ(L"Verarbeitung OK", prompts[0].text);
+    std::set<int> allMaster = {id::CountMand,    id::pCloud,  id::DataCopy, id::MandIniToP, id::KopiereLogos,
+                               id::MandIni,      id::Appdata, id::TarvosSynch, id::Db3};
+    EXPECT_EQ(allMaster, tickedAtEnd);
+    DWORD code = 1;
+    EXPECT_TRUE(app_->WaitExit(20000, &code)) << "the window must close after Verarbeitung OK";
+    EXPECT_EQ(0u, code);
+  }
+
+  std::wstring dataRoot_;
+  std::unique_ptr<AppProcess> app_;
+  HWND window_ = nullptr;
+};
+
+TEST_F(ShiftraWindowTest, MasterThenFollowMoveExactlyWhatTheyShould) {
+  InstallationSpec spec = Spec(ExeFolder(), AppData());
+  MakeInstallation(spec);
+  const std::string localRegister = ReadBytes(Register());
+  const std::vector<std::string> settingsFiles = ListTree(SettingsDir());
+  const std::vector<std::string> dataFiles = ListTree(dataRoot_);
+
+  RunMaster(L"anna");
+  if (HasFatalFailure()) return;
+
+  // Drive P: holds the marker, the published register and settings, the data
+  // folder with the logos beside it, and the user's sync folder.
+  std::set<std::string> expected = {"Test.txt", "Temp\\", "Temp\\Mandanten.ini", "Temp\\Voro\\",
+                                    "pTarvosSynch\\", "pTarvosSynch\\anna\\"};
+  for (const auto& file : settingsFiles) expected.insert("Temp\\Voro\\" + file);
+  std::string dataOnP = OnP(dataRoot_) + "\\";
+  AddFolders(expected, dataOnP);
+  for (const auto& file : dataFiles) expected.insert(dataOnP + file);
+  for (const auto& client : spec.clients)
+    for (const auto& entry : kFileEntries)
+      expected.insert(dataOnP + U8(ClientFolder(client)) + "\\" + entry.section + entry.key + ".png");
+  std::vector<std::string> onP = ListTree(DriveP::Folder());
+  EXPECT_EQ(std::vector<std::string>(expected.begin(), expected.end()), onP);
+
+  // The published register points every client at P:.
+  std::wstring published = DriveP::Folder() + L"\\Temp\\Mandanten.ini";
+  for (const auto& client : spec.clients) {
+    SCOPED_TRACE(client);
+    std::wstring local = dataRoot_ + L"\\" + ClientFolder(client);
+    EXPECT_EQ(L"p" + local.substr(1), ReadIni(published, client, "VoroIniPfad"));
+    EXPECT_EQ(L"anna", ReadIni(published, client, "UserAPName"));
+    EXPECT_EQ(L"1", ReadIni(published, client, "pCloud"));
+    // The local settings name the logos on P:.
+    std::wstring settings = SettingsDir() + L"\\VoroAppData_" + fen::ToWide(client) + L".fen";
+    for (const auto& entry : kFileEntries)
+      EXPECT_EQ(L"p" + local.substr(1) + L"\\" + fen::ToWide(entry.section) + fen::ToWide(entry.key) + L".png",
+                ReadIni(settings, entry.section, entry.key));
+    // The local sync folder holds the client's databases.
+    std::wstring sync = L"c:\\pTarvosSynch\\SQL_DB\\" + ClientFolder(client);
+    EXPECT_EQ("Doku " + client, ReadBytes(sync + L"\\Doku.3db"));
+    EXPECT_EQ("Projekt " + client, ReadBytes(sync + L"\\Projekt.3db"));
+  }
+  EXPECT_EQ(localRegister, ReadBytes(Register())) << "the master's own register stays as it was";
+  std::vector<std::string> localSync = ListTree(L"c:\\pTarvosSynch");
+  std::vector<std::string> expectedSync = {"SQL_DB\\"};
+  for (const auto& client : spec.clients)
+    for (const char* file : {"", "Doku.3db", "Projekt.3db"})
+      expectedSync.push_back("SQL_DB\\" + U8(ClientFolder(client)) + "\\" + file);
+  std::sort(expectedSync.begin(), expectedSync.end());
+  EXPECT_EQ(expectedSync, localSync);
+
+  // The second machine: its own program folder, its own settings, an empty
+  // local sync folder.
+  std::wstring pc2 = Root() + L"pc2\\";
+  std::wstring appData2 = Root() + L"appdata2";
+  MakeFolders(pc2);
+  MakeFolders(appData2);
+  WriteBytes(pc2 + L"Mandanten.ini", localRegister);
+  SetEnvironmentVariableW(L"APPDATA", appData2.c_str());
+  RemoveTree(L"c:\\pTarvosSynch");
+  const std::vector<std::string> publishedSettings = ListTree(DriveP::Folder() + L"\\Temp\\Voro");
+
+  Launch(pc2);
+  EnterUserName(L"bert");
+  ClickStart(true);
+  std::set<int> tickedAtEnd;
+  auto prompts = Answer({{L"Einstellungen nach %AppData% kopieren?", IDYES}}, [&] { tickedAtEnd = Ticked(); });
+  ASSERT_EQ(2u, prompts.size());
+  EXPECT_EQ(Prompt::Box, prompts[0].kind);
+  EXPECT_EQ(L"Verarbeitung OK", prompts[1].text);
+  std::set<int> followTicks = {id::CountMand, id::TarvosSynch, id::pCloudFL, id::AppDatap2CFL, id::TarvosSynchFL,
+                               id::pSynchCFL};
+  EXPECT_EQ(followTicks, tickedAtEnd);
+  DWORD code = 1;
+  EXPECT_TRUE(app_->WaitExit(20000, &code));
+  EXPECT_EQ(0u, code);
+
+  // The published register replaced the local one; the original is kept.
+  EXPECT_EQ(ReadBytes(published), ReadBytes(pc2 + L"Mandanten.ini"));
+  EXPECT_EQ(localRegister, ReadBytes(pc2 + L"Mandanten.ini.bak"));
+  EXPECT_EQ(publishedSettings, ListTree(appData2 + L"\\Voro"));
+  for (const auto& file : publishedSettings)
+    EXPECT_EQ(ReadBytes(DriveP::Folder() + L"\\Temp\\Voro\\" + W(file)), ReadBytes(appData2 + L"\\Voro\\" + W(file)));
+  // Drive P: gained only the second user's folder.
+  expected.insert("pTarvosSynch\\bert\\");
+  EXPECT_EQ(std::vector<std::string>(expected.begin(), expected.end()), ListTree(DriveP::Folder()));
+  // The databases now come from the data folder on P:.
+  EXPECT_EQ(expectedSync, ListTree(L"c:\\pTarvosSynch"));
+  for (const auto& client : spec.clients)
+    EXPECT_EQ("Doku " + client, ReadBytes(L"c:\\pTarvosSynch\\SQL_DB\\" + ClientFolder(client) + L"\\Doku.3db"));
+}
+
+// A stopped master run: what the user is told and which rows stay ticked.
+struct StopRow {
+  const char* name;
+  std::function<void(ShiftraWindowTest&, const std::wstring& root)> arrange;
+  const wchar_t* user;
+  bool follow;
+  Prompt::Kind kind;
+  std::wstring text;
+  std::set<int> ticked;
+  const wchar_t* count;
+};
+
+class StoppedRunTest : public ShiftraWindowTest, public ::testing::WithParamInterface<StopRow> {
+ public:
+  void MakeDefault() { MakeInstallation(Spec(ExeFolder(), AppData())); }
+  // Rewrites one client's data folder entry in the local register.
+  void SetDataFolder(const std::string& client, const std::wstring& value) {
+    WritePrivateProfileStringW(fen::ToWide(client).c_str(), L"VoroIniPfad", value.c_str(), Register().c_str());
+  }
+};
+
+TEST_P(StoppedRunTest, ShowsWhatFailedAndKeepsTheRowsReached) {
+  const StopRow& row = GetParam();
+  MakeDefault();
+  row.arrange(*this, Root());
+  Launch(ExeFolder());
+  EnterUserName(row.user);
+  ClickStart(row.follow);
+  auto prompts = Answer({});
+  ASSERT_EQ(1u, prompts.size());
+  EXPECT_EQ(row.kind, prompts[0].kind);
+  EXPECT_EQ(row.text, prompts[0].text);
+  EXPECT_EQ(row.kind == Prompt::Box ? L"Message" : L"Tarvos Message", prompts[0].caption);
+  EXPECT_EQ(row.ticked, Ticked());
+  EXPECT_EQ(row.count, Count());
+  DriveP::GiveBack();
+  CloseAndWait();
+}
+
+const std::wstring kShort = L"Bei Data-Ordner stimmt L\u00e4nge nicht\r\n\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StoppedRunTest,
+    ::testing::Values(
+        StopRow{"EmptyUserName", [](ShiftraWindowTest&, const std::wstring&) {}, L"", false, Prompt::Box,
+                L"User-Name ist leer.", {}, L"0"},
+        StopRow{"NoRegister",
+                [](ShiftraWindowTest&, const std::wstring&) { RemoveTree(ExeFolder() + L"Mandanten.ini"); },
+                L"anna", false, Prompt::Message, L"Keine Mandanten.ini vorhanden.", {}, L"0"},
+        StopRow{"NoDriveP", [](ShiftraWindowTest&, const std::wstring&) { DriveP::TakeAway(); }, L"anna", false,
+                Prompt::Message, L"pCloud Laufwerk P: nicht aktiv.", {id::CountMand}, L"3"},
+        StopRow{"AlreadyMigrated",
+                [](ShiftraWindowTest&, const std::wstring&) {
+                  WriteBytes(DriveP::Folder() + L"\\Temp\\Mandanten.ini", "[Muster GmbH]\r\n");
+                },
+                L"anna", false, Prompt::Box, L"Eine zweite Umstellung ist nicht m\u00f6glich!",
+                {id::CountMand, id::pCloud}, L"3"},
+        StopRow{"ShortDataFolder",
+                [](ShiftraWindowTest& test, const std::wstring&) {
+                  static_cast<StoppedRunTest&>(test).SetDataFolder("Muster GmbH", L"c:\\Firma");
+                },
+                L"anna", false, Prompt::Message, kShort + L"Muster GmbH.", {id::CountMand}, L"3"},
+        StopRow{"LogosOfSecondClient",
+                [](ShiftraWindowTest& test, const std::wstring&) {
+                  static_cast<StoppedRunTest&>(test).SetDataFolder("Beispiel AG", L"");
+                },
+                L"anna", false, Prompt::Message, kShort + L"Beispiel AG.",
+                {id::CountMand, id::DataCopy, id::MandIniToP, id::KopiereLogos}, L"3"},
+        StopRow{"FollowWithoutDriveP", [](ShiftraWindowTest&, const std::wstring&) { DriveP::TakeAway(); },
+                L"bert", true, Prompt::Message, L"pCloud Laufwerk P: nicht aktiv.", {id::CountMand}, L"3"}),
+    [](const ::testing::TestParamInfo<StopRow>& row) { return std::string(row.param.name); });
+
+TEST_F(ShiftraWindowTest, AnotherClickAfterAStopRunsEverythingAgain) {
+  MakeInstallation(Spec(ExeFolder(), AppData()));
+  DriveP::TakeAway();
+  Launch(ExeFolder());
+  EnterUserName(L" ");  // a blank is a name
+  ClickStart(false);
+  auto first = Answer({});
+  ASSERT_EQ(1u, first.size());
+  EXPECT_EQ(L"pCloud Laufwerk P: nicht aktiv.", first[0].text);
+  EXPECT_EQ(std::set<int>{id::CountMand}, Ticked());
+
+  // An empty name in the follow panel changes nothing.
+  EnterUserName(L"");
+  ClickStart(true);
+  auto follow = Answer({});
+  ASSERT_EQ(1u, follow.size());
+  EXPECT_EQ(L"User-Name ist leer.", follow[0].text);
+  EXPECT_EQ(std::set<int>{id::CountMand}, Ticked());
+  EXPECT_EQ(L"3", Count());
+  // In the master panel it clears the rows first.
+  ClickStart(false);
+  auto master = Answer({});
+  ASSERT_EQ(1u, master.size());
+  EXPECT_EQ(L"User-Name ist leer.", master[0].text);
+  EXPECT_TRUE(Ticked().empty());
+  EXPECT_EQ(L"0", Count());
+
+  DriveP::GiveBack();
+  EnterUserName(L" ");
+  ClickStart(false);
+  auto done = Answer({});
+  ASSERT_EQ(1u, done.size());
+  EXPECT_EQ(L"Verarbeitung OK", done[0].text);
+  DWORD code = 1;
+  EXPECT_TRUE(app_->WaitExit(20000, &code));
+  EXPECT_EQ(0u, code);
+}
+
+TEST_F(ShiftraWindowTest, WindowCannotBeClosedWhileACopyRuns) {
+  MakeInstallation(Spec(ExeFolder(), AppData()));
+  // The robocopy stand-in takes its time, as a real copy would.
+  SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_DELAY_MS", L"3000");
+  Launch(ExeFolder());
+  SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_DELAY_MS", nullptr);
+  EnterUserName(L"anna");
+  ClickStart(false);
+  // Wait until the data copy runs.
+  HWND dataBox = FindControl(window_, id::pCloud);
+  for (int i = 0; i < 200 && !IsChecked(dataBox); ++i) Sleep(20);
+  Sleep(300);
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+  ClickStart(false);  // ignored while the sequence runs
+  // The window keeps answering while robocopy works.
+  DWORD_PTR result = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &result));
+  EXPECT_TRUE(app_->Running());
+  EXPECT_TRUE(IsWindow(window_));
+  auto prompts = Answer({});
+  ASSERT_EQ(1u, prompts.size()) << "one run, one Verarbeitung OK";
+  EXPECT_EQ(L"Verarbeitung OK", prompts[0].text);
+  EXPECT_TRUE(app_->WaitExit(20000));
+}
+
+}  // namespace
+}  // namespace fentest
