@@ -1,5 +1,6 @@
 // Lays out the demo installation:
 //   demo-setup PROGRAM APPDATA DATAROOT IMAGEROOT [SECOND_PROGRAM]
+// (each may name environment variables, as %APPDATA%)
 // SECOND_PROGRAM, the follow machine's program folder, gets a local register
 // of its own (the same clients, before the hand-over).
 #include <windows.h>
@@ -14,18 +15,23 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "usage: demo-setup PROGRAM APPDATA DATAROOT IMAGEROOT [SECOND_PROGRAM]\n");
     return 2;
   }
+  // Arguments may name environment variables: %APPDATA%.
+  auto arg = [&](int i) {
+    wchar_t expanded[1024] = L"";
+    ExpandEnvironmentStringsW(argv[i], expanded, 1024);
+    return std::wstring(expanded);
+  };
   fentest::InstallationSpec spec;
-  spec.programFolder = argv[1];
-  spec.appData = argv[2];
-  spec.dataRoot = argv[3];
-  spec.imageRoot = argv[4];
+  spec.programFolder = arg(1);
+  spec.appData = arg(2);
+  spec.dataRoot = arg(3);
+  spec.imageRoot = arg(4);
   spec.clients = fentest::DefaultClients();
   spec.extraDataFiles = 12;
   fentest::MakeInstallation(spec);
   if (argc > 5) {
-    fentest::MakeFolders(argv[5]);
-    CopyFileW((spec.programFolder + L"\\Mandanten.ini").c_str(),
-              (std::wstring(argv[5]) + L"\\Mandanten.ini").c_str(), FALSE);
+    fentest::MakeFolders(arg(5));
+    CopyFileW((spec.programFolder + L"\\Mandanten.ini").c_str(), (arg(5) + L"\\Mandanten.ini").c_str(), FALSE);
   }
   std::printf("installation ready\n");
   return 0;
