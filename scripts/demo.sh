@@ -18,10 +18,9 @@ export WINE_KEEPER="$build/tests/support/keeper.exe"
 
 # A fresh installation and an empty P: at every run.
 c="$WINEPREFIX/drive_c"
-user=$(id -un)
 rm -rf "$c/Tarvos" "$c/Voro4000Data" "$c/pTarvosSynch" "$c/Folge" "$out/shots"
 rm -rf "$out/pdrive/P" && mkdir -p "$out/pdrive/P" "$out/shots"
-rm -rf "$c/users/$user/AppData/Roaming/Voro" "$c/users/$user/Temp/VoroLog.txt" 2>/dev/null || true
+find "$c/users" \( -path '*AppData/Roaming/Voro' -o -name VoroLog.txt \) -prune -exec rm -rf {} + 2>/dev/null || true
 mkdir -p "$c/Tarvos/Voro" "$c/Tarvos/Voro2" "$c/Folge/AppData"
 for pc in Voro Voro2; do
   cp "$build/shiftra/Shiftra.exe" "$build/vorolog/VoroLog.exe" "$c/Tarvos/$pc/"
@@ -39,7 +38,7 @@ show_trees() {
   iconv -f CP1252 -t UTF-8 "$c/Tarvos/Voro2/Mandanten.ini"
   ls -l "$c/Tarvos/Voro2/Mandanten.ini.bak"
   echo "== a settings file of the master, logo entries now on P:"
-  iconv -f CP1252 -t UTF-8 "$c/users/$user/AppData/Roaming/Voro/VoroAppData_Muster GmbH.fen"
+  find "$c/users" -path '*Roaming/Voro/VoroAppData_Muster GmbH.fen' -exec iconv -f CP1252 -t UTF-8 {} \;
   echo "== screenshots"
   ls -1 "$out/shots"
 }
