@@ -115,11 +115,24 @@ int ChildTick(int mb) {
   std::wstring log = work + L"\\temp\\VoroLog.txt";
   TpMainfrm form;
   if (!form.Create()) return 1;
+  // A whole read runs on a worker: only the handing over counts as UI work.
   auto tick = [&] {
     double t0 = Now();
     form.pTimer1Timer();
     UpdateWindow(form.pAdvMemo1.hwnd());
-    return Now() - t0;
+    double ui = Now() - t0;
+    while (form.Loading()) {
+      MSG msg;
+      if (!PeekMessageW(&msg, form.hwnd(), TpMainfrm::kMsgLoaded, TpMainfrm::kMsgLoaded, PM_REMOVE)) {
+        Sleep(1);
+        continue;
+      }
+      double t1 = Now();
+      DispatchMessageW(&msg);
+      UpdateWindow(form.pAdvMemo1.hwnd());
+      ui += Now() - t1;
+    }
+    return ui;
   };
   size_t lines = MakeLog(log, mb);
   ReadBytes(log);  // in the file cache, as a log just written is

@@ -51,8 +51,13 @@ class VoroLogTest : public SandboxTest {
     ASSERT_TRUE(form->Create());
     Pump();
   }
+  // A tick, and the whole read it may hand to the worker.
   void Reload() {
     form->pTimer1Timer();
+    for (int i = 0; i < 3000 && form->Loading(); ++i) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      Pump();
+    }
     Pump();
   }
   std::vector<std::wstring> Shown() const {
@@ -155,6 +160,26 @@ TEST_F(VoroLogTest, ReloadEndsOnTheLastLineAndRepaintsOnce) {
   EXPECT_EQ(form->LineText(2000), L"neu");
   EXPECT_EQ(view.TopLine() + static_cast<size_t>(view.VisibleLines()), 2001u);
   EXPECT_FALSE(view.HasSelection());
+}
+
+TEST_F(VoroLogTest, WholeReadRunsBesideTheWindowAndClearDropsIt) {
+  Open();
+  std::string bytes;
+  for (int i = 0; i < 50000; ++i) bytes += "Zeile " + std::to_string(i) + "\r\n";
+  WriteBytes(Log(), bytes);
+  // The tick hands a log it has not seen to the worker and returns at once.
+  form->pTimer1Timer();
+  EXPECT_TRUE(form->Loading());
+  EXPECT_EQ(form->LineCount(), 0u);
+  // Clear while the read is under way: its lines must not come back.
+  form->ClearLog();
+  Reload();
+  EXPECT_FALSE(form->Loading());
+  EXPECT_EQ(form->LineCount(), 0u);
+  // The next tick after Clear reads what is there now.
+  WriteBytes(Log(), "neu\r\n");
+  Reload();
+  EXPECT_EQ(Shown(), std::vector<std::wstring>{L"neu"});
 }
 
 TEST_F(VoroLogTest, LogThatCannotBeOpenedLeavesTheViewAsItIs) {

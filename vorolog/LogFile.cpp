@@ -18,7 +18,7 @@ bool Seek(HANDLE file, uint64_t offset) {
 }
 
 std::vector<char>& Buffer() {
-  static std::vector<char> buffer(kChunk);
+  thread_local std::vector<char> buffer(kChunk);
   return buffer;
 }
 
@@ -42,27 +42,46 @@ bool ReadExact(HANDLE file, char* out, DWORD n) {
 
 }  // namespace
 
-LogFileReader::Outcome LogFileReader::Read(const std::wstring& path, LogLines& lines) {
+HANDLE LogFileReader::Open(const std::wstring& path, Identity& identity) {
   // Writers append while the viewer reads, and the viewer's own delete must
   // not wait for them: share everything.
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return Outcome::Missing;
+  if (file == INVALID_HANDLE_VALUE) return file;
   LARGE_INTEGER size{};
   BY_HANDLE_FILE_INFORMATION info{};
   GetFileSizeEx(file, &size);
   GetFileInformationByHandle(file, &info);
-  uint64_t bytes = static_cast<uint64_t>(size.QuadPart);
-  uint64_t index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  identity.bytes = static_cast<uint64_t>(size.QuadPart);
+  identity.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  identity.volume = info.dwVolumeSerialNumber;
+  return file;
+}
+
+bool LogFileReader::Continues(const Identity& identity, const LogLines& lines) const {
+  return known_ && identity.volume == volume_ && identity.index == index_ && identity.bytes >= resumeOffset_ &&
+         lines.Count() >= resumeLines_;
+}
+
+bool LogFileReader::NeedsWhole(const std::wstring& path, const LogLines& lines) const {
+  Identity identity;
+  HANDLE file = Open(path, identity);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return !Continues(identity, lines);
+}
+
+LogFileReader::Outcome LogFileReader::Read(const std::wstring& path, LogLines& lines) {
+  Identity identity;
+  HANDLE file = Open(path, identity);
+  if (file == INVALID_HANDLE_VALUE) return Outcome::Missing;
   Outcome outcome = Outcome::Whole;
-  bool sameFile = known_ && info.dwVolumeSerialNumber == volume_ && index == index_ &&
-                  bytes >= resumeOffset_ && lines.Count() >= resumeLines_;
-  if (sameFile && ReadTail(file, bytes, lines))
+  if (Continues(identity, lines) && ReadTail(file, identity.bytes, lines))
     outcome = Outcome::Tail;
   else
-    ReadWhole(file, bytes, lines);
-  volume_ = info.dwVolumeSerialNumber;
-  index_ = index;
+    ReadWhole(file, identity.bytes, lines);
+  volume_ = identity.volume;
+  index_ = identity.index;
   CloseHandle(file);
   return outcome;
 }

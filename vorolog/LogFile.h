@@ -18,8 +18,18 @@ class LogFileReader {
   Outcome Read(const std::wstring& path, LogLines& lines);
   // The next read takes the whole file (after the view was emptied).
   void Forget() { known_ = false; }
+  // Whether the next Read would take the whole file: a first read, or the file
+  // was replaced or cut. False for a missing file.
+  bool NeedsWhole(const std::wstring& path, const LogLines& lines) const;
 
  private:
+  struct Identity {
+    uint64_t bytes = 0;
+    uint64_t index = 0;
+    DWORD volume = 0;
+  };
+  static HANDLE Open(const std::wstring& path, Identity& identity);
+  bool Continues(const Identity& identity, const LogLines& lines) const;
   bool ReadTail(HANDLE file, uint64_t size, LogLines& lines);
   void ReadWhole(HANDLE file, uint64_t size, LogLines& lines);
   void Remember(HANDLE file, const PieceSplitter& splitter);

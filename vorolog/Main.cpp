@@ -35,7 +35,12 @@ std::wstring TpMainfrm::Lines::Line(size_t index) const {
 TpMainfrm::TpMainfrm() = default;
 
 TpMainfrm::~TpMainfrm() {
+  JoinWorker();
   if (pMainfrm == this) pMainfrm = nullptr;
+}
+
+void TpMainfrm::JoinWorker() {
+  if (worker_.joinable()) worker_.join();
 }
 
 std::wstring TpMainfrm::LogPath() const { return fen::ToWide(FenPfade().TempFolder() + "\\VoroLog.txt"); }
@@ -95,6 +100,7 @@ void TpMainfrm::Layout() {
 void TpMainfrm::ShowStatus(const std::wstring& text) { pStatus.SetCaption(text); }
 
 void TpMainfrm::ClearLog() {
+  ++generation_;
   content_.lines = vorolog::LogLines();  // gives the memory back too
   reader_.Forget();
   pAdvMemo1.ContentChanged();
@@ -128,8 +134,51 @@ void TpMainfrm::FormCloseQuery() {
 void TpMainfrm::pLMDCaptionButtons1Buttons0Click() { ClearLog(); }
 
 void TpMainfrm::pTimer1Timer() {
+  if (loading_) return;  // the last tick's whole read is still on its way
+  std::wstring path = LogPath();
+  // Reading a large log whole takes longer than a tick may block the window.
+  if (reader_.NeedsWhole(path, content_.lines)) {
+    StartWholeRead(path);
+    return;
+  }
   // A log that cannot be opened (not written yet) leaves the view as it is.
-  if (reader_.Read(LogPath(), content_.lines) == vorolog::LogFileReader::Outcome::Missing) return;
+  if (reader_.Read(path, content_.lines) == vorolog::LogFileReader::Outcome::Missing) return;
+  pAdvMemo1.ContentChanged();
+}
+
+void TpMainfrm::StartWholeRead(const std::wstring& path) {
+  JoinWorker();
+  loading_ = true;
+  HWND form = hwnd();
+  unsigned generation = generation_;
+  worker_ = std::thread([this, form, path, generation] {
+    auto result = std::make_unique<WholeRead>();
+    result->generation = generation;
+    try {
+      result->outcome = result->reader.Read(path, result->lines);
+    } catch (...) {
+      result->outcome = vorolog::LogFileReader::Outcome::Missing;  // out of memory: keep the view
+    }
+    {
+      std::lock_guard<std::mutex> hold(doneLock_);
+      done_ = std::move(result);
+    }
+    PostMessageW(form, kMsgLoaded, 0, 0);
+  });
+}
+
+void TpMainfrm::FinishWholeRead() {
+  std::unique_ptr<WholeRead> result;
+  {
+    std::lock_guard<std::mutex> hold(doneLock_);
+    result = std::move(done_);
+  }
+  if (!result) return;
+  JoinWorker();
+  loading_ = false;
+  if (result->generation != generation_ || result->outcome == vorolog::LogFileReader::Outcome::Missing) return;
+  content_.lines = std::move(result->lines);
+  reader_ = std::move(result->reader);
   pAdvMemo1.ContentChanged();
 }
 
@@ -141,6 +190,9 @@ LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
+    case kMsgLoaded:
+      FinishWholeRead();
+      return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == kClearId && HIWORD(wParam) == BN_CLICKED) {
         pLMDCaptionButtons1Buttons0Click();

@@ -3,7 +3,10 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "Button.h"
 #include "Label.h"
@@ -29,6 +32,9 @@ class TpMainfrm : public winui::Window {
   size_t LineCount() const { return pAdvMemo1.LineCount(); }
   std::wstring LineText(size_t index) const { return pAdvMemo1.LineText(index); }
   std::wstring StatusText() const { return pStatus.Caption(); }
+  // A whole read (first sight of a log, a replaced log) runs on a worker
+  // thread; true until its lines are in the view.
+  bool Loading() const { return loading_; }
 
   winui::LogView pAdvMemo1;
   winui::Button pClear;
@@ -38,6 +44,7 @@ class TpMainfrm : public winui::Window {
   static constexpr UINT kIntervalMs = 5000;
   static constexpr int kClearId = 1001;
   static constexpr int kViewId = 1002;
+  static constexpr UINT kMsgLoaded = WM_APP + 1;
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -55,8 +62,23 @@ class TpMainfrm : public winui::Window {
   void Layout();
   void ShowStatus(const std::wstring& text);
 
+  struct WholeRead {
+    vorolog::LogFileReader reader;
+    vorolog::LogLines lines;
+    vorolog::LogFileReader::Outcome outcome = vorolog::LogFileReader::Outcome::Missing;
+    unsigned generation = 0;
+  };
+  void StartWholeRead(const std::wstring& path);
+  void FinishWholeRead();
+  void JoinWorker();
+
   Lines content_;
   vorolog::LogFileReader reader_;
+  std::thread worker_;
+  std::mutex doneLock_;
+  std::unique_ptr<WholeRead> done_;  // handed over by the worker
+  bool loading_ = false;
+  unsigned generation_ = 0;  // ClearLog moves it on: a read begun before is dropped
   winui::UniqueFont font_;
   winui::UniqueIcon bigIcon_, smallIcon_;
 };
