@@ -29,6 +29,7 @@ struct LabelRow {
 struct TpMainfrm::Ui {
   winui::UniqueFont font;
   winui::Panel panel2, panel1, panel3;
+  winui::UniqueBrush panel2Brush;  // for the form's own boxes that lie over Panel2
   std::vector<std::unique_ptr<winui::Label>> labels;
   winui::Picture pIStart, pBBFolge;
 
@@ -182,7 +183,16 @@ LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
-    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORSTATIC: {
+      // These two boxes belong to the form but lie over Panel2: they paint
+      // on its colour so that they show as part of it.
+      HWND control = reinterpret_cast<HWND>(lParam);
+      if (control != pCBTarvosSynch.hwnd() && control != pCB3DB.hwnd()) break;
+      if (!ui_->panel2Brush) ui_->panel2Brush.reset(CreateSolidBrush(ui_->panel2.Color()));
+      SetBkColor(reinterpret_cast<HDC>(wParam), ui_->panel2.Color());
+      SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+      return reinterpret_cast<LRESULT>(ui_->panel2Brush.get());
+    }
     case WM_CTLCOLOREDIT:
       break;
   }

@@ -40,7 +40,8 @@ SIZE TextSize(HWND window, HFONT font, const std::wstring& text) {
   DrawTextW(dc, measured.c_str(), static_cast<int>(measured.size()), &r,
             DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   ReleaseDC(window, dc);
-  SIZE size{text.empty() ? 0 : r.right - r.left, r.bottom - r.top};
+  // A little room for the last glyph's overhang, which the measure leaves out.
+  SIZE size{text.empty() ? 0 : r.right - r.left + Scale(window, 2), r.bottom - r.top};
   int minHeight = Scale(window, 15);
   if (size.cy < minHeight) size.cy = minHeight;
   return size;
