@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <optional>
+#include <memory>
 
 #include "FaultMatrix.h"
 #include "Fenstrings.h"
