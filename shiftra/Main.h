@@ -31,6 +31,10 @@ class TpMainfrm : public winui::Window {
   // a window and returns the answer (IDOK, IDYES, IDNO).
   using MessageSink = std::function<int(const WizardMessage&)>;
   void SetMessageSink(MessageSink sink) { sink_ = std::move(sink); }
+  // Tests act between steps (take drive P: away, lock a file): the hook gets
+  // each step's name just before the sequence runs it.
+  using StepHook = std::function<void(const char* step)>;
+  void SetStepHook(StepHook hook) { stepHook_ = std::move(hook); }
 
   TpMainfrm();
   ~TpMainfrm() override;
@@ -88,6 +92,7 @@ class TpMainfrm : public winui::Window {
 
   bool running_ = false;
   MessageSink sink_;
+  StepHook stepHook_;
   struct Ui;  // panels, labels, pictures, fonts: owned by the window unit
   Ui* ui_ = nullptr;
 };

@@ -24,6 +24,11 @@ bool IsFile(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool IsFolder(const std::string& path) {
+  DWORD a = GetFileAttributesW(W(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 void MakeFolder(const std::string& path) { CreateDirectoryW(W(path).c_str(), nullptr); }
 
 // The system's own words for an error code, without the trailing line end.
@@ -98,23 +103,33 @@ bool TpMainfrm::RunSequence(bool master) {
                    MB_OK | MB_ICONINFORMATION);
     return false;
   }
-  if (!CountClients()) return false;
+  // Longer names cannot be a folder on any Windows drive; found only at the
+  // last step, they would leave a migration that cannot be run again.
+  if (name.size() > 255) {
+    ShowMessageBox(L"User-Name ist zu lang: h\u00F6chstens 255 Zeichen.", MB_OK | MB_ICONINFORMATION);
+    return false;
+  }
+  auto step = [this](const char* stepName) {
+    if (stepHook_) stepHook_(stepName);
+    return true;
+  };
+  if (!(step("CountClients") && CountClients())) return false;
   if (master) {
-    if (!CheckCloudDrive(false)) return false;
-    if (IsAlreadyMigrated()) return false;
-    if (!CopyDataFolder()) return false;
-    if (!PublishClientRegister()) return false;
-    if (!CopyLogos()) return false;
-    if (!AdjustClientRegister()) return false;
-    if (!CopySettingsToCloud()) return false;
-    if (!CreateSyncFolders(false)) return false;
-    if (!CopyLocalDatabases(false)) return false;
+    if (!(step("CheckCloudDrive") && CheckCloudDrive(false))) return false;
+    if (step("IsAlreadyMigrated") && IsAlreadyMigrated()) return false;
+    if (!(step("CopyDataFolder") && CopyDataFolder())) return false;
+    if (!(step("PublishClientRegister") && PublishClientRegister())) return false;
+    if (!(step("CopyLogos") && CopyLogos())) return false;
+    if (!(step("AdjustClientRegister") && AdjustClientRegister())) return false;
+    if (!(step("CopySettingsToCloud") && CopySettingsToCloud())) return false;
+    if (!(step("CreateSyncFolders") && CreateSyncFolders(false))) return false;
+    if (!(step("CopyLocalDatabases") && CopyLocalDatabases(false))) return false;
   } else {
-    if (!CheckCloudDrive(true)) return false;
-    if (!FetchClientRegister(true)) return false;
-    if (!FetchSettings()) return false;
-    if (!CreateSyncFolders(true)) return false;
-    if (!CopyLocalDatabases(true)) return false;
+    if (!(step("CheckCloudDrive") && CheckCloudDrive(true))) return false;
+    if (!(step("FetchClientRegister") && FetchClientRegister(true))) return false;
+    if (!(step("FetchSettings") && FetchSettings())) return false;
+    if (!(step("CreateSyncFolders") && CreateSyncFolders(true))) return false;
+    if (!(step("CopyLocalDatabases") && CopyLocalDatabases(true))) return false;
   }
   return true;
 }
@@ -257,8 +272,12 @@ bool TpMainfrm::TransferLogoFiles(const std::string& client, const std::string& 
       continue;
     }
     std::string copy = targetFolder + "\\" + value.substr(cut + 1);
+    // A file already in its place (a client listed twice in the register)
+    // needs no copy: copying it onto itself fails.
+    const std::wstring from = W(value), to = W(copy);
+    const bool inPlace = CompareStringOrdinal(from.c_str(), -1, to.c_str(), -1, TRUE) == CSTR_EQUAL;
     // A file that is there must arrive; a missing one leaves nothing to copy.
-    if (IsFile(value) && !CopyFileW(W(value).c_str(), W(copy).c_str(), FALSE)) {
+    if (!inPlace && IsFile(value) && !CopyFileW(from.c_str(), to.c_str(), FALSE)) {
       DWORD error = GetLastError();
       ShowStepError(A("Datei konnte nicht kopiert werden: ") + Reason(error) + "\n\n" + value +
                     " -> " + copy + "\n\nMandant " + client);
@@ -359,13 +378,21 @@ bool TpMainfrm::FetchSettings() {
 // ---- sync folders and databases --------------------------------------------
 
 bool TpMainfrm::CreateSyncFolders(bool follow) {
-  MakeFolder("c:\\pTarvosSynch");
-  MakeFolder("c:\\pTarvosSynch\\SQL_DB");
+  std::vector<std::string> folders = {"c:\\pTarvosSynch", "c:\\pTarvosSynch\\SQL_DB"};
   IniMandant reg;
   for (size_t c = 0; c < ClientList.size(); ++c)
-    MakeFolder("c:\\pTarvosSynch\\SQL_DB\\" + reg.ClientFolderName(ClientList[c]));
-  MakeFolder("p:\\pTarvosSynch");
-  MakeFolder("p:\\pTarvosSynch\\" + UserName());
+    folders.push_back("c:\\pTarvosSynch\\SQL_DB\\" + reg.ClientFolderName(ClientList[c]));
+  folders.push_back("p:\\pTarvosSynch");
+  folders.push_back("p:\\pTarvosSynch\\" + UserName());
+  // An existing folder is fine; one that is not there afterwards (drive gone,
+  // a file in its place) would leave the synchronisation without its place.
+  for (const std::string& folder : folders) {
+    if (CreateDirectoryW(W(folder).c_str(), nullptr)) continue;
+    DWORD error = GetLastError();
+    if (IsFolder(folder)) continue;
+    ShowStepError(A("Ordner konnte nicht angelegt werden: ") + Reason(error) + "\n\n" + folder);
+    return false;
+  }
   (follow ? pCBpSynchCFL : pCBTarvosSynch).SetChecked(true);
   return true;
 }

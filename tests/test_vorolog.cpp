@@ -17,14 +17,6 @@
 namespace {
 using namespace fentest;
 
-void Pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
 std::wstring W1252(const std::string& bytes) {
   std::wstring out;
   for (unsigned char c : bytes) out.push_back(static_cast<wchar_t>(c));  // Latin-1 part only

@@ -89,8 +89,9 @@ LogFileReader::Outcome LogFileReader::Read(const std::wstring& path, LogLines& l
 bool LogFileReader::ReadTail(HANDLE file, uint64_t size, LogLines& lines) {
   // The bytes before the resume point must be the ones read last time, else
   // the file was replaced by one that happens to be longer.
-  std::string now(sample_.size(), '\0');
-  if (!Seek(file, resumeOffset_ - sample_.size()) || !ReadExact(file, now.data(), static_cast<DWORD>(now.size())) ||
+  std::string start(head_.size(), '\0'), now(sample_.size(), '\0');
+  if (!Seek(file, 0) || !ReadExact(file, start.data(), static_cast<DWORD>(start.size())) || start != head_ ||
+      !Seek(file, resumeOffset_ - sample_.size()) || !ReadExact(file, now.data(), static_cast<DWORD>(now.size())) ||
       now != sample_)
     return false;
   lines.Truncate(resumeLines_);
@@ -115,7 +116,9 @@ void LogFileReader::Remember(HANDLE file, const PieceSplitter& splitter) {
   resumeLines_ = splitter.ResumeLines();
   size_t n = static_cast<size_t>(std::min<uint64_t>(kSample, resumeOffset_));
   sample_.assign(n, '\0');
-  known_ = Seek(file, resumeOffset_ - n) && ReadExact(file, sample_.data(), static_cast<DWORD>(n));
+  head_.assign(n, '\0');
+  known_ = Seek(file, resumeOffset_ - n) && ReadExact(file, sample_.data(), static_cast<DWORD>(n)) &&
+           Seek(file, 0) && ReadExact(file, head_.data(), static_cast<DWORD>(n));
 }
 
 const AnsiTable& SystemAnsiTable() {

@@ -40,6 +40,7 @@ class LogFileReader {
   uint64_t resumeOffset_ = 0;
   size_t resumeLines_ = 0;
   std::string sample_;  // the bytes just before resumeOffset_
+  std::string head_;    // the file's first bytes: a file cut and written anew keeps its index
 };
 
 // Windows-1252 or whatever single-byte code page this system uses for ANSI.

@@ -20,7 +20,7 @@ std::vector<std::string> DefaultClients() {
 std::wstring ClientFolder(const std::string& client) {
   std::wstring name = fen::ToWide(client);
   for (wchar_t& c : name)
-    if (c == L'&' || c == L' ') c = L'_';
+    if (c == L'&' || c == L' ' || c == L'/') c = L'_';
   return name;
 }
 
@@ -70,7 +70,11 @@ void MakeInstallation(const InstallationSpec& spec) {
       lastSection = kFileEntries[e].section;
       settings += std::string(kFileEntries[e].key) + "=" + A(image) + "\r\n";
     }
-    WriteBytes(settingsDir + L"\\VoroAppData_" + fen::ToWide(client) + L".fen", settings);
+    // The product normalises the name into the path: a "/" in it is a folder.
+    std::wstring settingsName = fen::ToWide(client);
+    for (wchar_t& ch : settingsName)
+      if (ch == L'/') ch = L'\\';
+    WriteBytes(settingsDir + L"\\VoroAppData_" + settingsName + L".fen", settings);
   }
   WriteBytes(spec.programFolder + L"\\Mandanten.ini", reg);
   if (!spec.clients.empty())

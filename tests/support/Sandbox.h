@@ -25,6 +25,9 @@ std::string ReadBytes(const std::wstring& path);
 // Relative paths below a folder, sorted, folders ending in "\".
 std::vector<std::string> ListTree(const std::wstring& folder);
 
+// Dispatches what waits in this thread's queue.
+void Pump();
+
 // Holds a file open without any share rights: other opens fail with error 32,
 // on Windows and under Wine alike.
 class HeldOpen {

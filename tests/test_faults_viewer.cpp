@@ -1,0 +1,303 @@
+// The log viewer under faults, in a real window on real files: the log gone,
+// held, replaced, cut short, huge or full of bad bytes, and settings files
+// that cannot be written. The view must keep showing what the file holds, and
+// local files change only where the viewer switches logging on and off.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FaultMatrix.h"
+#include "Main.h"
+#include "Sandbox.h"
+
+namespace {
+using namespace fentest;
+
+using Lines = std::vector<std::wstring>;
+
+// Held open by a writer that lets others read, write and delete, as a
+// logging program that keeps its log open would.
+class OpenForAppending {
+ public:
+  explicit OpenForAppending(const std::wstring& path)
+      : handle_(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~OpenForAppending() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  OpenForAppending(const OpenForAppending&) = delete;
+  OpenForAppending& operator=(const OpenForAppending&) = delete;
+  bool Append(const std::string& bytes) {
+    DWORD written = 0;
+    return WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// Sets the file's size in place (the same file, not a new one); what it
+// gains reads as zeros and takes no disk.
+void SetSize(const std::wstring& path, LONGLONG size) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER to;
+  to.QuadPart = size;
+  EXPECT_TRUE(SetFilePointerEx(file, to, nullptr, FILE_BEGIN));
+  EXPECT_TRUE(SetEndOfFile(file));
+  CloseHandle(file);
+}
+
+// Appends to the file as it is, without replacing it.
+void AppendBytes(const std::wstring& path, const std::string& bytes) {
+  OpenForAppending file(path);
+  ASSERT_TRUE(file.Append(bytes));
+}
+
+class FaultViewerTest : public SandboxTest {
+ protected:
+  void SetUp() override {
+    SandboxTest::SetUp();
+    WriteText(Register(), {"[Muster]", "[Zweiter]"});
+  }
+  void TearDown() override {
+    form.reset();
+    Pump();
+    SandboxTest::TearDown();
+  }
+  std::wstring Log() const { return Temp() + L"\\VoroLog.txt"; }
+  std::wstring Settings(const std::string& client) const {
+    return SettingsDir() + L"\\VoroAppData_" + W(client) + L".fen";
+  }
+  int SchreibeLog(const std::string& client) const {
+    return static_cast<int>(GetPrivateProfileIntW(L"Allgemein", L"SchreibeLog", -1, Settings(client).c_str()));
+  }
+  Snapshot Local() const {
+    Snapshot s = TakeSnapshot({{"voro", SettingsDir()}});
+    AddFlatFiles(s, "prog", ExeFolder());
+    return s;
+  }
+
+  void Open() {
+    form = std::make_unique<TpMainfrm>();
+    ASSERT_TRUE(form->Create());
+    Pump();
+  }
+  void Close() {
+    SendMessageW(form->hwnd(), WM_CLOSE, 0, 0);
+    Pump();
+    form.reset();
+  }
+  void Reload() {
+    form->pTimer1Timer();
+    Pump();
+  }
+  Lines Shown() const {
+    Lines lines;
+    for (size_t i = 0; i < form->LineCount(); ++i) lines.push_back(form->LineText(i));
+    return lines;
+  }
+  // The view ends on the last line after a reload.
+  bool AtTheEnd() const {
+    const winui::LogView& view = form->pAdvMemo1;
+    return form->LineCount() == 0 ||
+           view.TopLine() + static_cast<size_t>(view.VisibleLines()) >= form->LineCount();
+  }
+
+  // Checks one case and counts it; the viewer never says "Verarbeitung OK".
+  void Count(const std::string& what, const Snapshot& before, const std::vector<std::string>& mayChange) {
+    std::vector<std::string> changed = UnexpectedChanges(before, Local(), mayChange);
+    EXPECT_EQ(changed, std::vector<std::string>{}) << what;
+    TallyCase(false, !changed.empty());
+  }
+
+  std::unique_ptr<TpMainfrm> form;
+};
+
+// The logging switch of the active client, and the active client when it is
+// settled on first use.
+const std::vector<std::string> kViewerWrites = {"voro\\VoroAppData_Muster.fen", "voro\\AktMandant.fen"};
+
+TEST_F(FaultViewerTest, LogFileBetweenTwoReloads) {
+  const std::string common = [] {
+    std::string text;
+    for (int i = 0; i < 8; ++i) text += "gleiche Zeile " + std::to_string(i) + std::string(40, '.') + "\r\n";
+    return text;
+  }();
+  const Lines commonLines = [] {
+    Lines lines;
+    for (int i = 0; i < 8; ++i) lines.push_back(L"gleiche Zeile " + std::to_wstring(i) + std::wstring(40, L'.'));
+    return lines;
+  }();
+  auto with = [](Lines head, const Lines& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  struct Row {
+    const char* what;
+    std::string first;                        // the log at the first reload
+    std::function<std::shared_ptr<void>()> between;  // what happens before the second; may hold a file
+    Lines shown;                              // the view after the second reload
+  } rows[] = {
+      {"missing", "eins\r\n", [&] { DeleteFileW(Log().c_str()); return std::shared_ptr<void>(); }, {L"eins"}},
+      {"held without share rights", "eins\r\n",
+       [&] { return std::shared_ptr<void>(std::make_shared<HeldOpen>(Log(), false)); }, {L"eins"}},
+      {"held open by a writer that appends", "eins\r\n",
+       [&] {
+         auto writer = std::make_shared<OpenForAppending>(Log());
+         writer->Append("zwei\r\n");
+         return std::shared_ptr<void>(writer);
+       },
+       {L"eins", L"zwei"}},
+      {"deleted and recreated shorter", "eins\r\nzwei\r\ndrei\r\n",
+       [&] { DeleteFileW(Log().c_str()); WriteBytes(Log(), "neu\r\n"); return std::shared_ptr<void>(); }, {L"neu"}},
+      {"deleted and recreated, other start, same end, longer", "ALT\r\n" + common,
+       [&] {
+         DeleteFileW(Log().c_str());
+         WriteBytes(Log(), "NEU\r\n" + common + "mehr\r\n");
+         return std::shared_ptr<void>();
+       },
+       with(with({L"NEU"}, commonLines), {L"mehr"})},
+      {"truncated to nothing", "eins\r\nzwei\r\n", [&] { SetSize(Log(), 0); return std::shared_ptr<void>(); }, {}},
+      {"truncated mid-line", "eins\r\nzweite Zeile\r\n",
+       [&] { SetSize(Log(), 10); return std::shared_ptr<void>(); }, {L"eins", L"zwei"}},
+      {"truncated and written anew past the old end", "ALT\r\n" + common,
+       [&] {
+         SetSize(Log(), 0);
+         AppendBytes(Log(), "NEU\r\n" + common + "mehr\r\n");
+         return std::shared_ptr<void>();
+       },
+       with(with({L"NEU"}, commonLines), {L"mehr"})},
+      {"invalid UTF-8 and NUL bytes", "eins\r\n",
+       [&] {
+         // A lone continuation byte, a cut sequence, an overlong form and a
+         // surrogate show as ANSI characters; a NUL ends what its line shows.
+         AppendBytes(Log(), std::string("a\x80z \xC3 \xC0\xAF \xED\xA0\x80\r\nvor", 18) + std::string(1, '\0') +
+                                "nach\r\n" + std::string(3, '\0') + "\r\nletzte\r\n");
+         return std::shared_ptr<void>();
+       },
+       {L"eins", L"a\u20ACz \u00C3 \u00C0\u00AF \u00ED\u00A0\u20AC", L"vor", L"", L"letzte"}},
+  };
+  for (const Row& row : rows) {
+    DeleteFileW(Log().c_str());
+    Open();
+    Snapshot before = Local();
+    WriteBytes(Log(), row.first);
+    Reload();
+    {
+      std::shared_ptr<void> held = row.between();
+      Reload();
+      EXPECT_EQ(Shown(), row.shown) << row.what;
+      EXPECT_TRUE(AtTheEnd()) << row.what;
+    }
+    // Once the fault is over the view follows the file again.
+    if (Exists(Log())) {
+      AppendBytes(Log(), "danach\r\n");
+      Reload();
+      ASSERT_FALSE(Shown().empty()) << row.what;
+      const std::wstring last = Shown().back();
+      EXPECT_EQ(last.substr(last.size() < 6 ? 0 : last.size() - 6), L"danach") << row.what;
+    }
+    Close();
+    EXPECT_EQ(SchreibeLog("Muster"), 0) << row.what;
+    Count(row.what, before, kViewerWrites);
+  }
+}
+
+TEST_F(FaultViewerTest, LogOfOneGigabyte) {
+  // A gigabyte of zeros, then real lines at its end.
+  constexpr LONGLONG kSize = 1LL << 30;
+  Open();
+  Snapshot before = Local();
+  SetSize(Log(), kSize);
+  AppendBytes(Log(), "\r\nvorletzte\r\nletzte\r\n");
+  Reload();
+  // Each 124 zero bytes are one empty piece; the CR LF ends the last of them.
+  const size_t zeroPieces = static_cast<size_t>((kSize + 123) / 124);
+  ASSERT_EQ(form->LineCount(), zeroPieces + 2);
+  EXPECT_EQ(form->LineText(0), L"");
+  EXPECT_EQ(form->LineText(zeroPieces), L"vorletzte");
+  EXPECT_EQ(form->LineText(zeroPieces + 1), L"letzte");
+  EXPECT_TRUE(AtTheEnd());
+  // A line written later arrives at the next reload.
+  AppendBytes(Log(), "neu\r\n");
+  Reload();
+  ASSERT_EQ(form->LineCount(), zeroPieces + 3);
+  EXPECT_EQ(form->LineText(zeroPieces + 2), L"neu");
+  // Clear gives the file and the memory back.
+  form->pLMDCaptionButtons1Buttons0Click();
+  EXPECT_EQ(form->LineCount(), 0u);
+  EXPECT_FALSE(Exists(Log()));
+  Close();
+  Count("1 GB", before, kViewerWrites);
+}
+
+TEST_F(FaultViewerTest, SettingsFilesAndActiveClient) {
+  const std::wstring active = SettingsDir() + L"\\AktMandant.fen";
+  struct Row {
+    const char* what;
+    std::function<void()> change;                  // before the viewer opens
+    std::function<std::shared_ptr<void>()> hold;  // while it is open
+    const char* switched;                          // the client whose logging switch is written
+    std::vector<std::string> mayChange;
+    bool logoKept = true;  // the other keys of the active client's file stay
+  } rows[] = {
+      {"settings file missing", [&] { DeleteFileW(Settings("Muster").c_str()); }, nullptr, "Muster", kViewerWrites,
+       false},
+      {"settings file held without share rights", nullptr,
+       [&] { return std::shared_ptr<void>(std::make_shared<HeldOpen>(Settings("Muster"), false)); }, nullptr, {}},
+      {"AktMandant.fen missing", [&] { DeleteFileW(active.c_str()); }, nullptr, "Muster", kViewerWrites},
+      // The active client cannot be read: the settings file has no client in its name.
+      {"AktMandant.fen held without share rights", nullptr,
+       [&] { return std::shared_ptr<void>(std::make_shared<HeldOpen>(active, false)); }, "",
+       {"voro\\VoroAppData_.fen"}},
+      {"AktMandant.fen names a client that is gone",
+       [&] { WriteBytes(active, "[Mandant]\r\naktiv=Geloescht\r\n"); }, nullptr, "Geloescht",
+       {"voro\\VoroAppData_Geloescht.fen"}},
+      {"client register missing", [&] {
+         DeleteFileW(Register().c_str());
+         DeleteFileW(active.c_str());
+       },
+       nullptr, "", {"voro\\VoroAppData_.fen"}},
+  };
+  for (const Row& row : rows) {
+    EmptyFolder(SettingsDir());
+    WriteText(Register(), {"[Muster]", "[Zweiter]"});
+    WriteText(active, {"[Mandant]", "aktiv=Muster"});
+    WriteText(Settings("Muster"), {"[Allgemein]", "SchreibeLog=0", "[Logo1]", "Pfad=c:\\Bilder\\logo.png"});
+    WriteText(Settings("Zweiter"), {"[Allgemein]", "SchreibeLog=0"});
+    if (row.change) row.change();
+    Snapshot before = Local();
+    {
+      std::shared_ptr<void> held = row.hold ? row.hold() : nullptr;
+      Open();
+      if (row.switched) {
+        EXPECT_EQ(SchreibeLog(row.switched), 1) << row.what;
+      }
+      // The viewer keeps working: the log shows up at the next reload.
+      WriteBytes(Log(), "Zeile\r\n");
+      Reload();
+      EXPECT_EQ(Shown(), Lines{L"Zeile"}) << row.what;
+      Close();
+    }
+    if (row.switched) {
+      EXPECT_EQ(SchreibeLog(row.switched), 0) << row.what;
+    }
+    EXPECT_EQ(SchreibeLog("Zweiter"), 0) << row.what;
+    if (row.logoKept) {
+      wchar_t logo[64] = L"";
+      GetPrivateProfileStringW(L"Logo1", L"Pfad", L"", logo, 64, Settings("Muster").c_str());
+      EXPECT_STREQ(logo, L"c:\\Bilder\\logo.png") << row.what;
+    }
+    Count(row.what, before, row.mayChange);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,603 @@
+// Both wizard sequences under faults and bad input, on real files with drive
+// P: mapped: what the user is told, where the run stops, that "Verarbeitung
+// OK" comes only when everything arrived, and that local files stay as they
+// were unless the run was meant to change them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "FaultMatrix.h"
+#include "Fenstrings.h"
+#include "Iniaccessor.h"
+#include "Initexte.h"
+#include "ShiftraFixture.h"
+
+namespace {
+using namespace fentest;
+
+const std::wstring kOk = L"Verarbeitung OK";
+const std::wstring kNoDrive = L"pCloud Laufwerk P: nicht aktiv";
+const std::wstring kNoRegister = L"Keine Mandanten.ini vorhanden";
+const std::wstring kSecondRun = L"Eine zweite Umstellung ist nicht m\u00F6glich!";
+const std::wstring kCopyFailed = L"Kopieren fehlgeschlagen (robocopy-Code ";
+const std::wstring kPublishFailed = L"Mandanten.ini konnte nicht nach p:\\Temp kopiert werden";
+const std::wstring kFetchFailed = L"Mandanten.ini konnte nicht von p:\\Temp geholt werden";
+const std::wstring kNotPublished = L"p:\\Temp\\Mandanten.ini ist nicht vorhanden";
+const std::wstring kFileFailed = L"Datei konnte nicht kopiert werden";
+const std::wstring kDatabaseFailed = L"Datenbank konnte nicht kopiert werden";
+const std::wstring kFolderFailed = L"Ordner konnte nicht angelegt werden";
+const std::wstring kCannotWrite = L"kann nicht geschrieben werden";  // the framework's error box
+const std::wstring kEmptyUser = L"User-Name ist leer.";
+const std::wstring kBadUser = L"User-Name ist als Ordnername nicht zul\u00E4ssig";
+const std::wstring kLongUser = L"User-Name ist zu lang";
+
+// Local paths a run may change, as snapshot prefixes.
+const std::string kSettingsFiles = "voro\\VoroAppData_";  // logo entries rewritten
+const std::string kAllSettings = "voro\\";                 // fetched from P:
+const std::string kLocalRegister = "prog\\Mandanten.ini";  // fetched (and its .bak)
+
+// A file held open by another program that lets others read, not write.
+class HeldForWriting {
+ public:
+  explicit HeldForWriting(const std::wstring& path)
+      : handle_(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~HeldForWriting() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  HeldForWriting(const HeldForWriting&) = delete;
+  HeldForWriting& operator=(const HeldForWriting&) = delete;
+  bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+// A fault that changes the installation before the run, or one that holds a
+// file while the run lasts (set up after the snapshot, released before the check).
+using Change = std::function<void()>;
+using Hold = std::function<std::shared_ptr<void>()>;
+
+template <typename T, typename... Args>
+Hold Holding(Args... args) {
+  return [=] { return std::shared_ptr<void>(std::make_shared<T>(args...)); };
+}
+
+struct Outcome {
+  std::vector<std::wstring> texts;  // messages, boxes and the framework's error box, in order
+  bool ok = false;                  // "Verarbeitung OK" was shown
+};
+
+class FaultWizardTest : public WizardTest {
+ protected:
+  void SetUp() override {
+    WizardTest::SetUp();
+    machineAppData_ = AppData();
+  }
+
+  std::wstring DataRoot() const { return Root() + L"Voro4000Data"; }
+  std::wstring CurrentSettings() const { return machineAppData_ + L"\\Voro"; }
+  std::wstring SettingsFile(const std::string& client) const {
+    std::wstring name = fen::ToWide(client);
+    std::replace(name.begin(), name.end(), L'/', L'\\');
+    return CurrentSettings() + L"\\VoroAppData_" + name + L".fen";
+  }
+
+  // A clean machine and drive for the next case.
+  void Fresh() {
+    DriveP::GiveBack();
+    EmptyFolder(DriveP::Folder());
+    RemoveTree(L"c:\\pTarvosSynch");
+    for (const wchar_t* file : {L"Mandanten.ini", L"Mandanten.fxt", L"Mandanten.ini.bak"})
+      RemoveTree(ExeFolder() + file);
+    for (const wchar_t* folder : {L"Voro4000Data", L"Bilder", L"appdata", L"folge", L"x"})
+      RemoveTree(Root() + folder);
+    MakeFolders(AppData());
+    machineAppData_ = AppData();
+    SetEnvironmentVariableW(L"APPDATA", AppData().c_str());
+    SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", nullptr);
+    Form().SetStepHook(nullptr);
+    Form().pEUsername.SetText(L"Anna");
+    ClientList.clear();
+    messages_.clear();
+    answerYes_ = true;
+  }
+
+  Snapshot Local() const {
+    Snapshot s = TakeSnapshot({{"voro", CurrentSettings()}, {"data", Root() + L"Voro4000Data"},
+                               {"bilder", Root() + L"Bilder"}, {"x", Root() + L"x"}});
+    AddFlatFiles(s, "prog", ExeFolder());
+    return s;
+  }
+
+  Outcome Run(bool master) {
+    messages_.clear();
+    std::wstring thrown;
+    // An error that leaves a step ends the handler; the framework shows it.
+    try {
+      if (master)
+        Form().pIStartClick();
+      else
+        Form().pBBFolgeClick();
+    } catch (const std::exception& e) {
+      thrown = fen::ToWide(e.what());
+    }
+    MSG msg;  // the close that follows "Verarbeitung OK"
+    while (PeekMessageW(&msg, Form().hwnd(), WM_CLOSE, WM_CLOSE, PM_REMOVE)) {
+    }
+    Outcome o;
+    for (const WizardMessage& m : messages_) {
+      o.texts.push_back(m.text);
+      if (m.text == kOk) o.ok = true;
+    }
+    if (!thrown.empty()) o.texts.push_back(thrown);
+    return o;
+  }
+
+  // Takes drive P: away when the sequence is about to run `step`.
+  void TakeDriveAwayAt(const std::string& step) {
+    Form().SetStepHook([step](const char* now) {
+      if (step == now) DriveP::TakeAway();
+    });
+  }
+
+  // The user's files before a master run: every entry's file that exists, by
+  // client and entry, so that a complete run can be checked against them.
+  struct Originals {
+    std::map<std::pair<std::string, int>, std::string> logos;
+    std::map<std::string, std::string> databases;  // client\file -> bytes
+    std::vector<std::string> settings;             // files of the settings folder
+  };
+  Originals Remember() const {
+    Originals o;
+    o.settings = ListTree(CurrentSettings());
+    IniMandant reg;
+    std::vector<std::string> clients;
+    reg.ListClients(clients);
+    for (const std::string& client : clients) {
+      IniAccessor settings(A(SettingsFile(client)));
+      for (int e = 0; e < 9; ++e) {
+        std::wstring path = fen::ToWide(settings.ReadString(kFileEntries[e].section, kFileEntries[e].key, ""));
+        DWORD a = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
+        if (a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY))
+          o.logos[{client, e}] = ReadBytes(path);
+      }
+      std::wstring data = fen::ToWide(reg.ReadEntry(client, "VoroIniPfad"));
+      while (!data.empty() && data.back() == L'\\') data.pop_back();
+      for (const wchar_t* file : {L"Doku.3db", L"Projekt.3db"})
+        if (Exists(data + L"\\Stammdaten\\" + file))
+          o.databases[client + "\\" + U8(file)] = ReadBytes(data + L"\\Stammdaten\\" + file);
+    }
+    return o;
+  }
+
+  // What a complete master run must have placed; empty when all arrived.
+  std::vector<std::string> MissingAfterMaster(const Originals& before) {
+    std::vector<std::string> missing;
+    IniMandant reg;
+    std::vector<std::string> clients;
+    reg.ListClients(clients);
+    IniAccessor published("p:\\Temp\\Mandanten.ini");
+    for (const std::string& client : clients) {
+      if (published.ReadString(client, "pCloud", "") != "1") missing.push_back("pCloud " + client);
+      // The profile reader trims blanks around a value.
+      std::string user = A(Form().pEUsername.Text());
+      user.erase(0, user.find_first_not_of(' '));
+      user.erase(user.find_last_not_of(' ') + 1);
+      if (published.ReadString(client, "UserAPName", "") != user)
+        missing.push_back("UserAPName " + client);
+      std::string data = published.ReadString(client, "VoroIniPfad", "");
+      if (data.compare(0, 3, "p:\\") != 0) missing.push_back("VoroIniPfad " + client + " " + data);
+    }
+    if (!clients.empty()) {
+      std::wstring data = fen::ToWide(FenStrings().NormalisePath(reg.ReadEntry(clients[0], "VoroIniPfad")));
+      while (!data.empty() && data.back() == L'\\') data.pop_back();
+      std::wstring parent = data.substr(0, data.rfind(L'\\'));
+      for (const std::string& file : ListTree(parent))
+        if (file.back() != '\\' && ReadBytes(OnP(parent) + L"\\" + W(file)) != ReadBytes(parent + L"\\" + W(file)))
+          missing.push_back("data " + file);
+    }
+    for (const auto& [where, bytes] : before.logos) {
+      const FileEntry& e = kFileEntries[where.second];
+      std::string now = IniAccessor(A(SettingsFile(where.first))).ReadString(e.section, e.key, "");
+      if (now.compare(0, 3, "p:\\") != 0 || ReadBytes(fen::ToWide(now)) != bytes)
+        missing.push_back("logo " + where.first + " " + e.section + e.key + " -> " + now);
+    }
+    for (const auto& [where, bytes] : before.databases) {
+      std::string client = where.substr(0, where.rfind('\\'));
+      std::string copy = "c:\\pTarvosSynch\\SQL_DB\\" + IniMandant().ClientFolderName(client) + "\\" +
+                         where.substr(where.rfind('\\') + 1);
+      if (ReadBytes(fen::ToWide(copy)) != bytes) missing.push_back("database " + copy);
+    }
+    // The settings folder as it was copied: files made later (the active
+    // client, settled when the databases are copied) are not in it.
+    for (const std::string& file : before.settings)
+      if (file.back() != '\\' &&
+          ReadBytes(L"p:\\Temp\\Voro\\" + W(file)) != ReadBytes(CurrentSettings() + L"\\" + W(file)))
+        missing.push_back("settings " + file);
+    if (!IsFolder(L"p:\\pTarvosSynch\\" + Form().pEUsername.Text())) missing.push_back("user folder");
+    return missing;
+  }
+
+  // Checks one case and counts it. `arrived`: for a run expected to succeed,
+  // whether everything it must place is there.
+  void Check(const std::string& what, const Snapshot& before, const Outcome& o, bool expectOk,
+             const std::wstring& lastContains, const std::vector<std::string>& mayChange,
+             bool arrived = true) {
+    SCOPED_TRACE(what);
+    std::string told;
+    for (const std::wstring& text : o.texts) told += "[" + U8(text) + "] ";
+    SCOPED_TRACE("told: " + told);
+    EXPECT_EQ(o.ok, expectOk);
+    if (!expectOk) {
+      if (o.texts.empty())
+        ADD_FAILURE() << "stopped without a word";
+      else
+        EXPECT_NE(o.texts.back().find(lastContains), std::wstring::npos) << U8(o.texts.back());
+    } else {
+      EXPECT_TRUE(arrived);
+      EXPECT_EQ(std::count(o.texts.begin(), o.texts.end(), kOk), 1);
+    }
+    std::vector<std::string> changed = UnexpectedChanges(before, Local(), mayChange);
+    EXPECT_EQ(changed, std::vector<std::string>{});
+    TallyCase(o.ok && (!expectOk || !arrived), !changed.empty());
+  }
+
+  // One run as a case; for a master run that should succeed, also everything
+  // it must place.
+  void RunCase(bool master, const std::string& what, const Hold& hold, bool ok, const std::wstring& says,
+               const std::vector<std::string>& mayChange) {
+    Originals originals = Remember();
+    Snapshot before = Local();
+    Outcome o;
+    {
+      std::shared_ptr<void> held = hold ? hold() : nullptr;
+      o = Run(master);
+    }
+    std::vector<std::string> missing;
+    if (master && ok) missing = MissingAfterMaster(originals);
+    EXPECT_EQ(missing, std::vector<std::string>{}) << what;
+    Check(what, before, o, ok, says, mayChange, missing.empty());
+  }
+
+  // A master run to the end, then a second machine: own empty settings, no
+  // sync folder, the same local register. Returns false if the master failed.
+  bool MasterDoneNowFollowMachine() {
+    if (!Run(true).ok) return false;
+    RemoveTree(L"c:\\pTarvosSynch");
+    machineAppData_ = Root() + L"folge\\appdata";
+    MakeFolders(machineAppData_);
+    SetEnvironmentVariableW(L"APPDATA", machineAppData_.c_str());
+    ResetBoxes();
+    return true;
+  }
+  void ResetBoxes() {
+    Form().ResetProgress();
+    for (winui::CheckBox* box : {&Form().pCBTarvosSynch, &Form().pCB3DB, &Form().pCBMandIniToCF})
+      box->SetChecked(false);
+  }
+
+  std::wstring machineAppData_;
+};
+
+// ---- drive P: --------------------------------------------------------------
+
+TEST_F(FaultWizardTest, DriveMissingBeforeTheRun) {
+  for (bool master : {true, false}) {
+    Fresh();
+    MakeInstallation(Spec());
+    DriveP::TakeAway();
+    Snapshot before = Local();
+    Outcome o = Run(master);
+    Check(master ? "master" : "follow", before, o, false, kNoDrive, {});
+    EXPECT_EQ(o.texts, std::vector<std::wstring>{kNoDrive});
+    EXPECT_FALSE(Form().pCBpCloud.Checked());
+    EXPECT_FALSE(Form().pCBpCloudFL.Checked());
+  }
+}
+
+TEST_F(FaultWizardTest, DriveGoneFromTheStartOfEachStep) {
+  struct Row {
+    bool master;
+    const char* step;
+    std::wstring says;
+    std::vector<std::string> mayChange;
+  } rows[] = {
+      {true, "CountClients", kNoDrive, {}},
+      {true, "CheckCloudDrive", kNoDrive, {}},
+      {true, "IsAlreadyMigrated", kCopyFailed, {}},
+      {true, "CopyDataFolder", kCopyFailed, {}},
+      {true, "PublishClientRegister", kPublishFailed, {}},
+      {true, "CopyLogos", kFileFailed, {}},
+      {true, "AdjustClientRegister", kCannotWrite, {kSettingsFiles}},
+      {true, "CopySettingsToCloud", kCopyFailed, {kSettingsFiles}},
+      {true, "CreateSyncFolders", kFolderFailed, {kSettingsFiles}},
+      {true, "CopyLocalDatabases", kFolderFailed, {kSettingsFiles}},
+      {false, "CountClients", kNoDrive, {}},
+      {false, "CheckCloudDrive", kNoDrive, {}},
+      {false, "FetchClientRegister", kNotPublished, {}},
+      {false, "FetchSettings", kCopyFailed, {kLocalRegister}},
+      {false, "CreateSyncFolders", kFolderFailed, {kLocalRegister, kAllSettings}},
+      {false, "CopyLocalDatabases", kFolderFailed, {kLocalRegister, kAllSettings}},
+  };
+  for (const Row& row : rows) {
+    const std::string what = std::string(row.master ? "master " : "follow ") + row.step;
+    Fresh();
+    MakeInstallation(Spec());
+    if (!row.master) {
+      ASSERT_TRUE(MasterDoneNowFollowMachine()) << what;
+    }
+    const std::string localRegister = ReadBytes(Register());
+    TakeDriveAwayAt(row.step);
+    Snapshot before = Local();
+    Check(what, before, Run(row.master), false, row.says, row.mayChange);
+    // The machine's own register is kept, as itself or as the backup.
+    EXPECT_TRUE(ReadBytes(Register()) == localRegister || ReadBytes(Register() + L".bak") == localRegister)
+        << what;
+  }
+}
+
+TEST_F(FaultWizardTest, FilesOnTheDriveHeldOpenWithoutShareRights) {
+  const std::vector<std::string> clients = DefaultClients();
+  const std::wstring first = ClientFolder(clients[0]);
+  struct Row {
+    const char* what;
+    bool master;
+    std::function<std::wstring(FaultWizardTest&)> file;  // on P:, created and held
+    std::wstring says;
+    std::vector<std::string> mayChange;
+  } rows[] = {
+      {"probe p:\\Test.txt", true, [](FaultWizardTest&) { return std::wstring(L"p:\\Test.txt"); }, kNoDrive, {}},
+      {"a database in the data copy", true,
+       [&](FaultWizardTest&) { return OnP(DataRoot()) + L"\\" + first + L"\\Stammdaten\\Doku.3db"; },
+       kCopyFailed, {}},
+      {"a logo's target", true,
+       [&](FaultWizardTest&) { return OnP(DataRoot()) + L"\\" + first + L"\\Logo1Pfad.png"; }, kFileFailed, {}},
+      {"a settings file in p:\\Temp\\Voro", true,
+       [&](FaultWizardTest&) { return L"p:\\Temp\\Voro\\VoroAppData_" + fen::ToWide(clients[0]) + L".fen"; },
+       kCopyFailed, {kSettingsFiles}},
+      {"a file where p:\\pTarvosSynch belongs", true,
+       [](FaultWizardTest&) { return std::wstring(L"p:\\pTarvosSynch"); }, kFolderFailed, {kSettingsFiles}},
+      {"the published register", false,
+       [](FaultWizardTest&) { return std::wstring(L"p:\\Temp\\Mandanten.ini"); }, kFetchFailed, {kLocalRegister}},
+      {"the published active-client file", false,
+       [](FaultWizardTest&) { return std::wstring(L"p:\\Temp\\Voro\\AktMandant.fen"); }, kCopyFailed,
+       {kLocalRegister, kAllSettings}},
+      {"a database on P: for the follow machine", false,
+       [&](FaultWizardTest&) { return OnP(DataRoot()) + L"\\" + first + L"\\Stammdaten\\Doku.3db"; },
+       kDatabaseFailed, {kLocalRegister, kAllSettings}},
+  };
+  for (const Row& row : rows) {
+    Fresh();
+    MakeInstallation(Spec());
+    if (!row.master) {
+      ASSERT_TRUE(MasterDoneNowFollowMachine()) << row.what;
+    }
+    const std::string localRegister = ReadBytes(Register());
+    std::wstring held = row.file(*this);
+    if (!Exists(held)) WriteBytes(held, "da");
+    HeldOpen lock(held, false);
+    ASSERT_TRUE(lock.ok()) << row.what;
+    Snapshot before = Local();
+    Check(row.what, before, Run(row.master), false, row.says, row.mayChange);
+    EXPECT_TRUE(ReadBytes(Register()) == localRegister || ReadBytes(Register() + L".bak") == localRegister);
+  }
+}
+
+// ---- client register -------------------------------------------------------
+
+std::string Utf16LeWithBom(const std::string& ansi) {
+  std::wstring wide = fen::ToWide(ansi);
+  std::string out = "\xFF\xFE";
+  for (wchar_t c : wide) {
+    out.push_back(static_cast<char>(c & 0xFF));
+    out.push_back(static_cast<char>((c >> 8) & 0xFF));
+  }
+  return out;
+}
+
+TEST_F(FaultWizardTest, ClientRegisterContents) {
+  const std::string umlauts = fen::Utf8ToAnsi("M\xC3\xBCller & S\xC3\xB6hne");
+  const std::string slash = fen::Utf8ToAnsi("Nord/S\xC3\xBC" "d");
+  const std::string many = [] {
+    std::string keys;
+    for (int k = 0; k < 500; ++k) keys += "Schluessel" + std::to_string(k) + "=Wert " + std::to_string(k) + "\r\n";
+    return keys;
+  }();
+  const std::string longValue = "Notiz=" + std::string(10000, 'n') + "\r\n";
+  struct Row {
+    const char* what;
+    std::vector<std::string> clients;
+    // The register as written from the installation's one; empty function: as built.
+    std::function<std::string(const std::string& built)> reg;
+    bool ok;
+    std::wstring says;
+  } rows[] = {
+      {"missing", {"Eins"}, [](const std::string&) { return std::string("<none>"); }, false, kNoRegister},
+      {"empty", {"Eins"}, [](const std::string&) { return std::string(); }, false, kNoRegister},
+      {"no sections", {"Eins"}, [](const std::string&) { return std::string("; Kommentar\r\nVoroIniPfad=c:\\x\\y\r\n"); },
+       false, kNoRegister},
+      {"only blank lines", {"Eins"}, [](const std::string&) { return std::string("\r\n\r\n   \r\n\t\r\n"); }, false,
+       kNoRegister},
+      {"UTF-16 LE with BOM", {"Eins", "Zwei"}, [](const std::string& built) { return Utf16LeWithBom(built); }, true,
+       L""},
+      {"a duplicate section", {"Eins", "Zwei"},
+       [](const std::string& built) { return built + "[Eins]\r\nNochmal=1\r\n"; }, true, L""},
+      {"a section with 500 keys", {"Eins", "Zwei"}, [&](const std::string& built) { return built + many; }, true, L""},
+      {"a value of 10,000 characters", {"Eins", "Zwei"},
+       [&](const std::string& built) { return built + longValue; }, true, L""},
+      {"names with blanks, umlauts and /", {"Muster GmbH", umlauts, slash}, nullptr, true, L""},
+      {"a data folder of 10,000 characters", {"Eins"},
+       [](const std::string&) { return "[Eins]\r\nVoroIniPfad=c:\\" + std::string(10000, 'd') + "\\Eins\r\n"; }, false,
+       kCopyFailed},
+  };
+  for (const Row& row : rows) {
+    Fresh();
+    MakeInstallation(Spec(row.clients));
+    if (row.reg) {
+      std::string text = row.reg(ReadBytes(Register()));
+      if (text == "<none>")
+        DeleteFileW(Register().c_str());
+      else
+        WriteBytes(Register(), text);
+    }
+    RunCase(true, row.what, nullptr, row.ok, row.says, {kSettingsFiles});
+    if (!row.ok) {
+      EXPECT_FALSE(Exists(L"p:\\Temp\\Mandanten.ini")) << row.what;
+    }
+  }
+  // What the published copy keeps of the long rows: every key, every character.
+  Fresh();
+  MakeInstallation(Spec({"Eins"}));
+  WriteBytes(Register(), ReadBytes(Register()) + many + longValue);
+  ASSERT_TRUE(Run(true).ok);
+  IniAccessor published("p:\\Temp\\Mandanten.ini");
+  EXPECT_EQ(published.ReadString("Eins", "Schluessel499", ""), "Wert 499");
+  EXPECT_EQ(published.ReadString("Eins", "Notiz", ""), std::string(10000, 'n'));
+  EXPECT_EQ(published.ReadSectionKeys("Eins").size(), 1u + 500u + 1u + 2u);
+}
+
+TEST_F(FaultWizardTest, ClientRegisterHeldOpenByAnotherProgram) {
+  for (bool master : {true, false}) {
+    Fresh();
+    MakeInstallation(Spec());
+    Snapshot before = Local();
+    Outcome o;
+    {
+      HeldOpen lock(Register(), false);
+      ASSERT_TRUE(lock.ok());
+      o = Run(master);
+    }
+    Check(master ? "master" : "follow", before, o, false, kNoRegister, {});
+  }
+}
+
+// ---- settings files and the active client ----------------------------------
+
+TEST_F(FaultWizardTest, SettingsFilesAndActiveClient) {
+  const std::vector<std::string> clients = {"Eins", "Zwei"};
+  const std::wstring active = CurrentSettings() + L"\\AktMandant.fen";
+  struct Row {
+    const char* what;
+    Change change;
+    Hold hold;
+    bool ok;
+    std::wstring says;
+    std::vector<std::string> mayChange;
+  } rows[] = {
+      {"a client's settings file missing", [&] { DeleteFileW(SettingsFile("Zwei").c_str()); }, nullptr, true, L"",
+       {kSettingsFiles}},
+      {"a settings file held without share rights", nullptr, Holding<HeldOpen>(SettingsFile("Zwei"), false), false,
+       kCannotWrite, {"voro\\VoroAppData_Eins"}},
+      {"a settings file held by a writer that lets others read", nullptr,
+       Holding<HeldForWriting>(SettingsFile("Eins")), false, kCannotWrite, {}},
+      {"AktMandant.fen missing", [&] { DeleteFileW(active.c_str()); }, nullptr, true, L"",
+       {kSettingsFiles, "voro\\AktMandant.fen"}},
+      // The settings folder cannot be copied whole while the file is held.
+      {"AktMandant.fen held without share rights", nullptr, Holding<HeldOpen>(active, false), false, kCopyFailed,
+       {kSettingsFiles}},
+      {"AktMandant.fen names a client that is gone",
+       [&] { WriteBytes(active, "[Mandant]\r\naktiv=Geloescht\r\n"); }, nullptr, true, L"", {kSettingsFiles}},
+  };
+  for (const Row& row : rows) {
+    Fresh();
+    MakeInstallation(Spec(clients));
+    if (row.change) row.change();
+    RunCase(true, row.what, row.hold, row.ok, row.says, row.mayChange);
+  }
+}
+
+// ---- files to copy ---------------------------------------------------------
+
+TEST_F(FaultWizardTest, FilesToCopy) {
+  const std::vector<std::string> clients = {"Eins", "Zwei"};
+  struct Row {
+    const char* what;
+    std::function<void(InstallationSpec&)> where;  // moves the installation's folders
+    std::function<void(const InstallationSpec&)> change;
+    std::function<std::shared_ptr<void>(const InstallationSpec&)> hold;
+    bool ok;
+    std::wstring says;
+    std::vector<std::string> mayChange;
+  } rows[] = {
+      {"a logo missing", nullptr,
+       [](const InstallationSpec& s) { DeleteFileW((s.imageRoot + L"\\Eins\\Logo2Pfad.png").c_str()); }, nullptr,
+       true, L"", {kSettingsFiles}},
+      {"a logo locked", nullptr, nullptr,
+       [](const InstallationSpec& s) {
+         return std::shared_ptr<void>(std::make_shared<HeldOpen>(s.imageRoot + L"\\Eins\\FussLogo1Pfad.png", false));
+       },
+       false, kFileFailed, {"voro\\VoroAppData_Eins"}},
+      {"a database missing", nullptr,
+       [](const InstallationSpec& s) { DeleteFileW((s.dataRoot + L"\\Zwei\\Stammdaten\\Projekt.3db").c_str()); },
+       nullptr, true, L"", {kSettingsFiles}},
+      {"a database locked", nullptr, nullptr,
+       [](const InstallationSpec& s) {
+         return std::shared_ptr<void>(std::make_shared<HeldOpen>(s.dataRoot + L"\\Zwei\\Stammdaten\\Doku.3db", false));
+       },
+       false, kCopyFailed, {}},
+      {"paths with blanks and umlauts",
+       [](InstallationSpec& s) {
+         s.dataRoot = s.dataRoot.substr(0, s.dataRoot.rfind(L'\\')) + L"\\x\\Daten f\u00FCr M\u00FCller\\Voro 4000";
+         s.imageRoot = s.imageRoot.substr(0, s.imageRoot.rfind(L'\\')) + L"\\x\\Bilder \u00C4\u00D6\\Gr\u00F6\u00DFe";
+       },
+       nullptr, nullptr, true, L"", {kSettingsFiles}},
+      {"a logo entry and a data folder ending in a backslash", nullptr,
+       [this](const InstallationSpec& s) {
+         IniAccessor(A(SettingsFile("Eins"))).WriteString("EZ", "Pfad", A(s.imageRoot + L"\\Eins\\"));
+         IniAccessor(A(Register())).WriteString("Zwei", "VoroIniPfad", A(s.dataRoot + L"\\Zwei\\"));
+       },
+       nullptr, true, L"", {kSettingsFiles}},
+      {"paths longer than 260 characters",
+       [](InstallationSpec& s) {
+         std::wstring deep = s.dataRoot.substr(0, s.dataRoot.rfind(L'\\')) + L"\\x";
+         while (deep.size() < 270) deep += L"\\Ordner mit langem Namen";
+         s.dataRoot = deep + L"\\Daten";
+         s.imageRoot = deep + L"\\Bilder";
+       },
+       nullptr, nullptr, true, L"", {kSettingsFiles}},
+  };
+  for (const Row& row : rows) {
+    Fresh();
+    InstallationSpec spec = Spec(clients);
+    if (row.where) row.where(spec);
+    MakeInstallation(spec);
+    if (row.change) row.change(spec);
+    RunCase(true, row.what, row.hold ? [&] { return row.hold(spec); } : Hold(), row.ok, row.says, row.mayChange);
+  }
+}
+
+// ---- user names ------------------------------------------------------------
+
+TEST_F(FaultWizardTest, UserNames) {
+  struct Row {
+    std::wstring name;
+    bool ok;
+    std::wstring says;
+  } rows[] = {
+      {L"", false, kEmptyUser},        {L"   ", true, L""},       {L"a\\b", false, kBadUser},
+      {L"a/b", false, kBadUser},       {L"a:b", false, kBadUser}, {L"a*b", false, kBadUser},
+      {L"a?b", false, kBadUser},       {L"a\"b", false, kBadUser}, {L"a<b", false, kBadUser},
+      {L"a>b", false, kBadUser},       {L"a|b", false, kBadUser}, {L"..", false, kBadUser},
+      {std::wstring(300, L'u'), false, kLongUser},
+  };
+  for (const Row& row : rows) {
+    for (bool master : {true, false}) {
+      if (row.ok && !master) continue;  // a follow run needs a master run first
+      Fresh();
+      MakeInstallation(Spec({"Eins"}));
+      Form().pEUsername.SetText(row.name);
+      const std::string what = U8(row.name.size() > 20 ? row.name.substr(0, 20) + L"..." : row.name) +
+                               (master ? " master" : " follow");
+      RunCase(master, what, nullptr, row.ok, row.says, {kSettingsFiles});
+      if (!row.ok) {
+        EXPECT_EQ(ListTree(DriveP::Folder()), std::vector<std::string>{}) << what;
+      }
+    }
+  }
+}
+
+}  // namespace
