@@ -14,6 +14,7 @@
 #include "FaultMatrix.h"
 #include "Main.h"
 #include "Sandbox.h"
+#include "ViewerReload.h"
 
 namespace {
 using namespace fentest;
@@ -95,10 +96,7 @@ class FaultViewerTest : public SandboxTest {
     Pump();
     form.reset();
   }
-  void Reload() {
-    form->pTimer1Timer();
-    Pump();
-  }
+  void Reload() { ReloadAndWait(*form); }
   Lines Shown() const {
     Lines lines;
     for (size_t i = 0; i < form->LineCount(); ++i) lines.push_back(form->LineText(i));

@@ -12,6 +12,7 @@
 #include "LogFile.h"
 #include "Main.h"
 #include "Sandbox.h"
+#include "ViewerReload.h"
 #include "Window.h"
 
 namespace {
@@ -44,14 +45,7 @@ class VoroLogTest : public SandboxTest {
     Pump();
   }
   // A tick, and the whole read it may hand to the worker.
-  void Reload() {
-    form->pTimer1Timer();
-    for (int i = 0; i < 3000 && form->Loading(); ++i) {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-      Pump();
-    }
-    Pump();
-  }
+  void Reload() { ReloadAndWait(*form); }
   std::vector<std::wstring> Shown() const {
     std::vector<std::wstring> lines;
     for (size_t i = 0; i < form->LineCount(); ++i) lines.push_back(form->LineText(i));
