@@ -21,7 +21,7 @@ using bench::Now;
 namespace {
 
 struct Setup {
-  InstallationSpec spec;
+  InstallationPlan plan;
   std::wstring work;
 };
 
@@ -37,13 +37,13 @@ Setup Prepare(int clients, int dataFiles) {
   SetEnvironmentVariableW(L"LOCALAPPDATA", (s.work + L"\\local").c_str());
   SetEnvironmentVariableW(L"TEMP", (s.work + L"\\temp").c_str());
   SetEnvironmentVariableW(L"TMP", (s.work + L"\\temp").c_str());
-  s.spec.programFolder = ExeFolder();
-  s.spec.appData = s.work + L"\\appdata";
-  s.spec.dataRoot = s.work + L"\\Voro4000Data";
-  s.spec.imageRoot = s.work + L"\\Bilder";
-  for (int c = 0; c < clients; ++c) s.spec.clients.push_back("Mandant " + std::to_string(c));
-  s.spec.extraDataFiles = dataFiles;
-  MakeInstallation(s.spec);
+  s.plan.programFolder = ExeFolder();
+  s.plan.appData = s.work + L"\\appdata";
+  s.plan.dataRoot = s.work + L"\\Voro4000Data";
+  s.plan.imageRoot = s.work + L"\\Bilder";
+  for (int c = 0; c < clients; ++c) s.plan.clients.push_back("Mandant " + std::to_string(c));
+  s.plan.extraDataFiles = dataFiles;
+  MakeInstallation(s.plan);
   return s;
 }
 
@@ -75,22 +75,22 @@ double WizardRun(int clients, int dataFiles) {
 double RawCopy(int clients, int dataFiles) {
   Setup s = Prepare(clients, dataFiles);
   double t0 = Now();
-  shiftra::RunRobocopy(s.spec.dataRoot, L"p" + s.spec.dataRoot.substr(1));
+  shiftra::RunRobocopy(s.plan.dataRoot, L"p" + s.plan.dataRoot.substr(1));
   CreateDirectoryW(L"p:\\Temp", nullptr);
   CopyFileW((ExeFolder() + L"Mandanten.ini").c_str(), L"p:\\Temp\\Mandanten.ini", FALSE);
-  for (const std::string& client : s.spec.clients) {
-    std::wstring images = s.spec.imageRoot + L"\\" + ClientFolder(client);
-    std::wstring target = L"p" + s.spec.dataRoot.substr(1) + L"\\" + ClientFolder(client);
+  for (const std::string& client : s.plan.clients) {
+    std::wstring images = s.plan.imageRoot + L"\\" + ClientFolder(client);
+    std::wstring target = L"p" + s.plan.dataRoot.substr(1) + L"\\" + ClientFolder(client);
     for (const FileEntry& e : kFileEntries) {
       std::wstring name = fen::ToWide(std::string(e.section) + e.key) + L".png";
       CopyFileW((images + L"\\" + name).c_str(), (target + L"\\" + name).c_str(), FALSE);
     }
   }
-  shiftra::RunRobocopy(s.spec.appData + L"\\Voro", L"p:\\Temp\\Voro");
+  shiftra::RunRobocopy(s.plan.appData + L"\\Voro", L"p:\\Temp\\Voro");
   CreateDirectoryW(L"c:\\pTarvosSynch", nullptr);
   CreateDirectoryW(L"c:\\pTarvosSynch\\SQL_DB", nullptr);
-  for (const std::string& client : s.spec.clients) {
-    std::wstring data = s.spec.dataRoot + L"\\" + ClientFolder(client) + L"\\Stammdaten\\";
+  for (const std::string& client : s.plan.clients) {
+    std::wstring data = s.plan.dataRoot + L"\\" + ClientFolder(client) + L"\\Stammdaten\\";
     std::wstring sync = L"c:\\pTarvosSynch\\SQL_DB\\" + ClientFolder(client);
     CreateDirectoryW(sync.c_str(), nullptr);
     for (const wchar_t* db : {L"Doku.3db", L"Projekt.3db"})

@@ -21,17 +21,17 @@ int wmain(int argc, wchar_t** argv) {
     ExpandEnvironmentStringsW(argv[i], expanded, 1024);
     return std::wstring(expanded);
   };
-  fentest::InstallationSpec spec;
-  spec.programFolder = arg(1);
-  spec.appData = arg(2);
-  spec.dataRoot = arg(3);
-  spec.imageRoot = arg(4);
-  spec.clients = fentest::DefaultClients();
-  spec.extraDataFiles = 12;
-  fentest::MakeInstallation(spec);
+  fentest::InstallationPlan plan;
+  plan.programFolder = arg(1);
+  plan.appData = arg(2);
+  plan.dataRoot = arg(3);
+  plan.imageRoot = arg(4);
+  plan.clients = fentest::DefaultClients();
+  plan.extraDataFiles = 12;
+  fentest::MakeInstallation(plan);
   if (argc > 5) {
     fentest::MakeFolders(arg(5));
-    CopyFileW((spec.programFolder + L"\\Mandanten.ini").c_str(), (arg(5) + L"\\Mandanten.ini").c_str(), FALSE);
+    CopyFileW((plan.programFolder + L"\\Mandanten.ini").c_str(), (arg(5) + L"\\Mandanten.ini").c_str(), FALSE);
   }
   std::printf("installation ready\n");
   return 0;

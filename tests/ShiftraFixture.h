@@ -42,14 +42,14 @@ class WizardTest : public SandboxTest {
 
   TpMainfrm& Form() { return *form_; }
   // The installation of DefaultClients() below the sandbox.
-  InstallationSpec Spec(std::vector<std::string> clients = DefaultClients()) const {
-    InstallationSpec spec;
-    spec.programFolder = ExeFolder();
-    spec.appData = AppData();
-    spec.dataRoot = Root() + L"Voro4000Data";
-    spec.imageRoot = Root() + L"Bilder";
-    spec.clients = std::move(clients);
-    return spec;
+  InstallationPlan Plan(std::vector<std::string> clients = DefaultClients()) const {
+    InstallationPlan plan;
+    plan.programFolder = ExeFolder();
+    plan.appData = AppData();
+    plan.dataRoot = Root() + L"Voro4000Data";
+    plan.imageRoot = Root() + L"Bilder";
+    plan.clients = std::move(clients);
+    return plan;
   }
   // The same path on drive P: (drive letter replaced).
   static std::wstring OnP(const std::wstring& path) { return L"p" + path.substr(1); }

@@ -288,7 +288,7 @@ class FaultWizardTest : public WizardTest {
 TEST_F(FaultWizardTest, DriveMissingBeforeTheRun) {
   for (bool master : {true, false}) {
     Fresh();
-    MakeInstallation(Spec());
+    MakeInstallation(Plan());
     DriveP::TakeAway();
     Snapshot before = Local();
     Outcome o = Run(master);
@@ -326,7 +326,7 @@ TEST_F(FaultWizardTest, DriveGoneFromTheStartOfEachStep) {
   for (const Row& row : rows) {
     const std::string what = std::string(row.master ? "master " : "follow ") + row.step;
     Fresh();
-    MakeInstallation(Spec());
+    MakeInstallation(Plan());
     if (!row.master) {
       ASSERT_TRUE(MasterDoneNowFollowMachine()) << what;
     }
@@ -372,7 +372,7 @@ TEST_F(FaultWizardTest, FilesOnTheDriveHeldOpenWithoutShareRights) {
   };
   for (const Row& row : rows) {
     Fresh();
-    MakeInstallation(Spec());
+    MakeInstallation(Plan());
     if (!row.master) {
       ASSERT_TRUE(MasterDoneNowFollowMachine()) << row.what;
     }
@@ -436,7 +436,7 @@ TEST_F(FaultWizardTest, ClientRegisterContents) {
   };
   for (const Row& row : rows) {
     Fresh();
-    MakeInstallation(Spec(row.clients));
+    MakeInstallation(Plan(row.clients));
     if (row.reg) {
       std::string text = row.reg(ReadBytes(Register()));
       if (text == "<none>")
@@ -451,7 +451,7 @@ TEST_F(FaultWizardTest, ClientRegisterContents) {
   }
   // What the published copy keeps of the long rows: every key, every character.
   Fresh();
-  MakeInstallation(Spec({"Eins"}));
+  MakeInstallation(Plan({"Eins"}));
   WriteBytes(Register(), ReadBytes(Register()) + many + longValue);
   ASSERT_TRUE(Run(true).ok);
   IniAccessor published("p:\\Temp\\Mandanten.ini");
@@ -463,7 +463,7 @@ TEST_F(FaultWizardTest, ClientRegisterContents) {
 TEST_F(FaultWizardTest, ClientRegisterHeldOpenByAnotherProgram) {
   for (bool master : {true, false}) {
     Fresh();
-    MakeInstallation(Spec());
+    MakeInstallation(Plan());
     Snapshot before = Local();
     Outcome o;
     {
@@ -504,7 +504,7 @@ TEST_F(FaultWizardTest, SettingsFilesAndActiveClient) {
   };
   for (const Row& row : rows) {
     Fresh();
-    MakeInstallation(Spec(clients));
+    MakeInstallation(Plan(clients));
     if (row.change) row.change();
     RunCase(true, row.what, row.hold, row.ok, row.says, row.mayChange);
   }
@@ -516,43 +516,43 @@ TEST_F(FaultWizardTest, FilesToCopy) {
   const std::vector<std::string> clients = {"Eins", "Zwei"};
   struct Row {
     const char* what;
-    std::function<void(InstallationSpec&)> where;  // moves the installation's folders
-    std::function<void(const InstallationSpec&)> change;
-    std::function<std::shared_ptr<void>(const InstallationSpec&)> hold;
+    std::function<void(InstallationPlan&)> where;  // moves the installation's folders
+    std::function<void(const InstallationPlan&)> change;
+    std::function<std::shared_ptr<void>(const InstallationPlan&)> hold;
     bool ok;
     std::wstring says;
     std::vector<std::string> mayChange;
   } rows[] = {
       {"a logo missing", nullptr,
-       [](const InstallationSpec& s) { DeleteFileW((s.imageRoot + L"\\Eins\\Logo2Pfad.png").c_str()); }, nullptr,
+       [](const InstallationPlan& s) { DeleteFileW((s.imageRoot + L"\\Eins\\Logo2Pfad.png").c_str()); }, nullptr,
        true, L"", {kSettingsFiles}},
       {"a logo locked", nullptr, nullptr,
-       [](const InstallationSpec& s) {
+       [](const InstallationPlan& s) {
          return std::shared_ptr<void>(std::make_shared<HeldOpen>(s.imageRoot + L"\\Eins\\FussLogo1Pfad.png", false));
        },
        false, kFileFailed, {"voro\\VoroAppData_Eins"}},
       {"a database missing", nullptr,
-       [](const InstallationSpec& s) { DeleteFileW((s.dataRoot + L"\\Zwei\\Stammdaten\\Projekt.3db").c_str()); },
+       [](const InstallationPlan& s) { DeleteFileW((s.dataRoot + L"\\Zwei\\Stammdaten\\Projekt.3db").c_str()); },
        nullptr, true, L"", {kSettingsFiles}},
       {"a database locked", nullptr, nullptr,
-       [](const InstallationSpec& s) {
+       [](const InstallationPlan& s) {
          return std::shared_ptr<void>(std::make_shared<HeldOpen>(s.dataRoot + L"\\Zwei\\Stammdaten\\Doku.3db", false));
        },
        false, kCopyFailed, {}},
       {"paths with blanks and umlauts",
-       [](InstallationSpec& s) {
+       [](InstallationPlan& s) {
          s.dataRoot = s.dataRoot.substr(0, s.dataRoot.rfind(L'\\')) + L"\\x\\Daten f\u00FCr M\u00FCller\\Voro 4000";
          s.imageRoot = s.imageRoot.substr(0, s.imageRoot.rfind(L'\\')) + L"\\x\\Bilder \u00C4\u00D6\\Gr\u00F6\u00DFe";
        },
        nullptr, nullptr, true, L"", {kSettingsFiles}},
       {"a logo entry and a data folder ending in a backslash", nullptr,
-       [this](const InstallationSpec& s) {
+       [this](const InstallationPlan& s) {
          IniAccessor(A(SettingsFile("Eins"))).WriteString("EZ", "Pfad", A(s.imageRoot + L"\\Eins\\"));
          IniAccessor(A(Register())).WriteString("Zwei", "VoroIniPfad", A(s.dataRoot + L"\\Zwei\\"));
        },
        nullptr, true, L"", {kSettingsFiles}},
       {"paths longer than 260 characters",
-       [](InstallationSpec& s) {
+       [](InstallationPlan& s) {
          std::wstring deep = s.dataRoot.substr(0, s.dataRoot.rfind(L'\\')) + L"\\x";
          while (deep.size() < 270) deep += L"\\Ordner mit langem Namen";
          s.dataRoot = deep + L"\\Daten";
@@ -562,11 +562,11 @@ TEST_F(FaultWizardTest, FilesToCopy) {
   };
   for (const Row& row : rows) {
     Fresh();
-    InstallationSpec spec = Spec(clients);
-    if (row.where) row.where(spec);
-    MakeInstallation(spec);
-    if (row.change) row.change(spec);
-    RunCase(true, row.what, row.hold ? [&] { return row.hold(spec); } : Hold(), row.ok, row.says, row.mayChange);
+    InstallationPlan plan = Plan(clients);
+    if (row.where) row.where(plan);
+    MakeInstallation(plan);
+    if (row.change) row.change(plan);
+    RunCase(true, row.what, row.hold ? [&] { return row.hold(plan); } : Hold(), row.ok, row.says, row.mayChange);
   }
 }
 
@@ -588,7 +588,7 @@ TEST_F(FaultWizardTest, UserNames) {
     for (bool master : {true, false}) {
       if (row.ok && !master) continue;  // a follow run needs a master run first
       Fresh();
-      MakeInstallation(Spec({"Eins"}));
+      MakeInstallation(Plan({"Eins"}));
       Form().pEUsername.SetText(row.name);
       const std::string what = U8(row.name.size() > 20 ? row.name.substr(0, 20) + L"..." : row.name) +
                                (master ? " master" : " follow");

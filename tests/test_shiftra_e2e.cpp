@@ -49,15 +49,15 @@ class ShiftraWindowTest : public SandboxTest {
     dataRoot_ = Root() + L"Voro4000Data";
   }
 
-  InstallationSpec Spec(const std::wstring& programFolder, const std::wstring& appData) const {
-    InstallationSpec spec;
-    spec.programFolder = programFolder;
-    spec.appData = appData;
-    spec.dataRoot = dataRoot_;
-    spec.imageRoot = Root() + L"Bilder";
-    spec.clients = DefaultClients();
-    spec.extraDataFiles = 7;
-    return spec;
+  InstallationPlan Plan(const std::wstring& programFolder, const std::wstring& appData) const {
+    InstallationPlan plan;
+    plan.programFolder = programFolder;
+    plan.appData = appData;
+    plan.dataRoot = dataRoot_;
+    plan.imageRoot = Root() + L"Bilder";
+    plan.clients = DefaultClients();
+    plan.extraDataFiles = 7;
+    return plan;
   }
 
   // Starts the wizard of a program folder and waits for its window.
@@ -144,8 +144,8 @@ class ShiftraWindowTest : public SandboxTest {
 };
 
 TEST_F(ShiftraWindowTest, MasterThenFollowMoveExactlyWhatTheyShould) {
-  InstallationSpec spec = Spec(ExeFolder(), AppData());
-  MakeInstallation(spec);
+  InstallationPlan plan = Plan(ExeFolder(), AppData());
+  MakeInstallation(plan);
   const std::string localRegister = ReadBytes(Register());
   const std::vector<std::string> settingsFiles = ListTree(SettingsDir());
   const std::vector<std::string> dataFiles = ListTree(dataRoot_);
@@ -161,7 +161,7 @@ TEST_F(ShiftraWindowTest, MasterThenFollowMoveExactlyWhatTheyShould) {
   std::string dataOnP = OnP(dataRoot_) + "\\";
   AddFolders(expected, dataOnP);
   for (const auto& file : dataFiles) expected.insert(dataOnP + file);
-  for (const auto& client : spec.clients)
+  for (const auto& client : plan.clients)
     for (const auto& entry : kFileEntries)
       expected.insert(dataOnP + U8(ClientFolder(client)) + "\\" + entry.section + entry.key + ".png");
   std::vector<std::string> onP = ListTree(DriveP::Folder());
@@ -169,7 +169,7 @@ TEST_F(ShiftraWindowTest, MasterThenFollowMoveExactlyWhatTheyShould) {
 
   // The published register points every client at P:.
   std::wstring published = DriveP::Folder() + L"\\Temp\\Mandanten.ini";
-  for (const auto& client : spec.clients) {
+  for (const auto& client : plan.clients) {
     SCOPED_TRACE(client);
     std::wstring local = dataRoot_ + L"\\" + ClientFolder(client);
     EXPECT_EQ(L"p" + local.substr(1), ReadIni(published, client, "VoroIniPfad"));
@@ -188,7 +188,7 @@ TEST_F(ShiftraWindowTest, MasterThenFollowMoveExactlyWhatTheyShould) {
   EXPECT_EQ(localRegister, ReadBytes(Register())) << "the master's own register stays as it was";
   std::vector<std::string> localSync = ListTree(L"c:\\pTarvosSynch");
   std::vector<std::string> expectedSync = {"SQL_DB\\"};
-  for (const auto& client : spec.clients)
+  for (const auto& client : plan.clients)
     for (const char* file : {"", "Doku.3db", "Projekt.3db"})
       expectedSync.push_back("SQL_DB\\" + U8(ClientFolder(client)) + "\\" + file);
   std::sort(expectedSync.begin(), expectedSync.end());
@@ -231,7 +231,7 @@ TEST_F(ShiftraWindowTest, MasterThenFollowMoveExactlyWhatTheyShould) {
   EXPECT_EQ(std::vector<std::string>(expected.begin(), expected.end()), ListTree(DriveP::Folder()));
   // The databases now come from the data folder on P:.
   EXPECT_EQ(expectedSync, ListTree(L"c:\\pTarvosSynch"));
-  for (const auto& client : spec.clients)
+  for (const auto& client : plan.clients)
     EXPECT_EQ("Doku " + client, ReadBytes(L"c:\\pTarvosSynch\\SQL_DB\\" + ClientFolder(client) + L"\\Doku.3db"));
 }
 
@@ -249,7 +249,7 @@ struct StopRow {
 
 class StoppedRunTest : public ShiftraWindowTest, public ::testing::WithParamInterface<StopRow> {
  public:
-  void MakeDefault() { MakeInstallation(Spec(ExeFolder(), AppData())); }
+  void MakeDefault() { MakeInstallation(Plan(ExeFolder(), AppData())); }
   // Rewrites one client's data folder entry in the local register.
   void SetDataFolder(const std::string& client, const std::wstring& value) {
     WritePrivateProfileStringW(fen::ToWide(client).c_str(), L"VoroIniPfad", value.c_str(), Register().c_str());
@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<StopRow>& row) { return std::string(row.param.name); });
 
 TEST_F(ShiftraWindowTest, AnotherClickAfterAStopRunsEverythingAgain) {
-  MakeInstallation(Spec(ExeFolder(), AppData()));
+  MakeInstallation(Plan(ExeFolder(), AppData()));
   DriveP::TakeAway();
   Launch(ExeFolder());
   EnterUserName(L" ");  // a blank is a name
@@ -346,7 +346,7 @@ TEST_F(ShiftraWindowTest, AnotherClickAfterAStopRunsEverythingAgain) {
 }
 
 TEST_F(ShiftraWindowTest, WindowCannotBeClosedWhileACopyRuns) {
-  MakeInstallation(Spec(ExeFolder(), AppData()));
+  MakeInstallation(Plan(ExeFolder(), AppData()));
   // The robocopy stand-in takes its time, as a real copy would.
   SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_DELAY_MS", L"3000");
   Launch(ExeFolder());

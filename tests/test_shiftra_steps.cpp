@@ -94,20 +94,20 @@ TEST_F(DataFolderTest, SplitPath) {
 }
 
 TEST_F(DataFolderTest, CopiesTheFolderAboveTheFirstClientsFolder) {
-  InstallationSpec spec = Spec();
-  MakeInstallation(spec);
-  WriteBytes(spec.dataRoot + L"\\Gemeinsam\\x.txt", "x");
+  InstallationPlan plan = Plan();
+  MakeInstallation(plan);
+  WriteBytes(plan.dataRoot + L"\\Gemeinsam\\x.txt", "x");
   // A trailing backslash loses its empty last part.
-  IniAccessor(A(Register())).WriteString(spec.clients[0], "VoroIniPfad",
-                                          A(spec.dataRoot + L"\\" + ClientFolder(spec.clients[0]) + L"\\"));
+  IniAccessor(A(Register())).WriteString(plan.clients[0], "VoroIniPfad",
+                                          A(plan.dataRoot + L"\\" + ClientFolder(plan.clients[0]) + L"\\"));
   ASSERT_TRUE(Form().CountClients());
   Form().pCBpCloud.SetChecked(true);
   EXPECT_TRUE(Form().CopyDataFolder());
   EXPECT_TRUE(Form().pCBDataCopy.Checked());
   EXPECT_TRUE(messages_.empty());
-  EXPECT_EQ(RobocopyCalls(), U8(spec.dataRoot) + "|" + U8(OnP(spec.dataRoot)) + "|/e|/R:2|/W:5\n");
-  EXPECT_EQ(ListTree(OnP(spec.dataRoot)), ListTree(spec.dataRoot));
-  EXPECT_TRUE(Exists(OnP(spec.dataRoot) + L"\\Gemeinsam\\x.txt"));
+  EXPECT_EQ(RobocopyCalls(), U8(plan.dataRoot) + "|" + U8(OnP(plan.dataRoot)) + "|/e|/R:2|/W:5\n");
+  EXPECT_EQ(ListTree(OnP(plan.dataRoot)), ListTree(plan.dataRoot));
+  EXPECT_TRUE(Exists(OnP(plan.dataRoot) + L"\\Gemeinsam\\x.txt"));
 }
 
 TEST_F(DataFolderTest, ShortPathsStopWithTheClientsName) {
@@ -125,7 +125,7 @@ TEST_F(DataFolderTest, ShortPathsStopWithTheClientsName) {
 }
 
 TEST_F(DataFolderTest, FailedRobocopyStopsWithAMessage) {
-  MakeInstallation(Spec());
+  MakeInstallation(Plan());
   ASSERT_TRUE(Form().CountClients());
   for (const wchar_t* code : {L"8", L"16"}) {
     SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", code);
@@ -241,14 +241,14 @@ class LogoTest : public WizardTest {
 };
 
 TEST_F(LogoTest, EveryNamedFileIsCopiedAndItsEntryRewritten) {
-  InstallationSpec spec = Spec();
-  MakeInstallation(spec);
+  InstallationPlan plan = Plan();
+  MakeInstallation(plan);
   ASSERT_TRUE(Form().CountClients());
   EXPECT_TRUE(Form().CopyLogos());
   EXPECT_TRUE(messages_.empty());
   EXPECT_TRUE(Form().pCBKopiereLogos.Checked());
-  for (const std::string& client : spec.clients) {
-    std::wstring target = OnP(spec.dataRoot) + L"\\" + ClientFolder(client);
+  for (const std::string& client : plan.clients) {
+    std::wstring target = OnP(plan.dataRoot) + L"\\" + ClientFolder(client);
     for (const FileEntry& e : kFileEntries) {
       std::wstring name = fen::ToWide(std::string(e.section) + e.key) + L".png";
       EXPECT_EQ(Entry(client, e.section, e.key), A(target + L"\\" + name));
@@ -288,8 +288,8 @@ TEST_F(LogoTest, EntryEdgeCases) {
 }
 
 TEST_F(LogoTest, StopsAtTheFirstClientWithoutDataFolder) {
-  InstallationSpec spec = Spec({"Eins", "Zwei", "Drei"});
-  MakeInstallation(spec);
+  InstallationPlan plan = Plan({"Eins", "Zwei", "Drei"});
+  MakeInstallation(plan);
   IniAccessor(A(Register())).WriteString("Zwei", "VoroIniPfad", "");
   ASSERT_TRUE(Form().CountClients());
   Form().pCBpCloud.SetChecked(true);
@@ -302,9 +302,9 @@ TEST_F(LogoTest, StopsAtTheFirstClientWithoutDataFolder) {
 }
 
 TEST_F(LogoTest, AFileThatCannotBeCopiedStopsAndKeepsItsEntry) {
-  InstallationSpec spec = Spec({"Eins", "Zwei"});
-  spec.logosPerClient = 3;
-  MakeInstallation(spec);
+  InstallationPlan plan = Plan({"Eins", "Zwei"});
+  plan.logosPerClient = 3;
+  MakeInstallation(plan);
   const std::string before = Entry("Eins", "FussLogo1", "Pfad");
   ASSERT_TRUE(Form().CountClients());
   {
@@ -324,7 +324,7 @@ TEST_F(LogoTest, AFileThatCannotBeCopiedStopsAndKeepsItsEntry) {
 class SettingsTransferTest : public WizardTest {};
 
 TEST_F(SettingsTransferTest, RoundTripThroughP) {
-  MakeInstallation(Spec());
+  MakeInstallation(Plan());
   EXPECT_TRUE(Form().CopySettingsToCloud());
   EXPECT_TRUE(Form().pCBAppdata.Checked());
   EXPECT_EQ(ListTree(L"p:\\Temp\\Voro"), ListTree(SettingsDir()));
@@ -358,12 +358,12 @@ TEST_F(SettingsTransferTest, FetchWithoutMasterCopyFails) {
 class SyncTest : public WizardTest {};
 
 TEST_F(SyncTest, DatabasesOfEveryClientAreCopied) {
-  InstallationSpec spec = Spec();
-  MakeInstallation(spec);
+  InstallationPlan plan = Plan();
+  MakeInstallation(plan);
   // One client without Projekt.3db, one whose data folder ends in a backslash.
-  DeleteFileW((spec.dataRoot + L"\\" + ClientFolder(spec.clients[1]) + L"\\Stammdaten\\Projekt.3db").c_str());
-  IniAccessor(A(Register())).WriteString(spec.clients[2], "VoroIniPfad",
-                                          A(spec.dataRoot + L"\\" + ClientFolder(spec.clients[2]) + L"\\"));
+  DeleteFileW((plan.dataRoot + L"\\" + ClientFolder(plan.clients[1]) + L"\\Stammdaten\\Projekt.3db").c_str());
+  IniAccessor(A(Register())).WriteString(plan.clients[2], "VoroIniPfad",
+                                          A(plan.dataRoot + L"\\" + ClientFolder(plan.clients[2]) + L"\\"));
   Form().pEUsername.SetText(L"Anna");
   ClientList = {"Alt"};  // the list is read anew from the register
   EXPECT_TRUE(Form().CopyLocalDatabases(false));
@@ -373,27 +373,27 @@ TEST_F(SyncTest, DatabasesOfEveryClientAreCopied) {
   EXPECT_FALSE(Form().pCBTarvosSynchFL.Checked());
   EXPECT_TRUE(IsFolder(L"p:\\pTarvosSynch\\Anna"));
   const std::wstring sql = L"c:\\pTarvosSynch\\SQL_DB\\";
-  const std::wstring f0 = ClientFolder(spec.clients[0]), f1 = ClientFolder(spec.clients[1]);
+  const std::wstring f0 = ClientFolder(plan.clients[0]), f1 = ClientFolder(plan.clients[1]);
   std::vector<std::string> expected = {
       "SQL_DB\\", "SQL_DB\\Doku.3db", "SQL_DB\\Projekt.3db",
       "SQL_DB\\" + U8(f1) + "\\", "SQL_DB\\" + U8(f1) + "\\Doku.3db",
       "SQL_DB\\" + U8(f0) + "\\", "SQL_DB\\" + U8(f0) + "\\Doku.3db", "SQL_DB\\" + U8(f0) + "\\Projekt.3db"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(ListTree(L"c:\\pTarvosSynch"), expected);
-  EXPECT_EQ(ReadBytes(sql + f0 + L"\\Doku.3db"), "Doku " + spec.clients[0]);
-  EXPECT_EQ(ReadBytes(sql + L"Projekt.3db"), "Projekt " + spec.clients[2]);
+  EXPECT_EQ(ReadBytes(sql + f0 + L"\\Doku.3db"), "Doku " + plan.clients[0]);
+  EXPECT_EQ(ReadBytes(sql + L"Projekt.3db"), "Projekt " + plan.clients[2]);
 
   // A second run replaces the copies.
-  WriteBytes(spec.dataRoot + L"\\" + f0 + L"\\Stammdaten\\Doku.3db", "neu");
+  WriteBytes(plan.dataRoot + L"\\" + f0 + L"\\Stammdaten\\Doku.3db", "neu");
   EXPECT_TRUE(Form().CopyLocalDatabases(true));
   EXPECT_EQ(ReadBytes(sql + f0 + L"\\Doku.3db"), "neu");
   EXPECT_TRUE(Form().pCBTarvosSynchFL.Checked());
 }
 
 TEST_F(SyncTest, ADatabaseThatCannotBeCopiedStops) {
-  InstallationSpec spec = Spec({"Eins"});
-  MakeInstallation(spec);
-  std::wstring doku = spec.dataRoot + L"\\Eins\\Stammdaten\\Doku.3db";
+  InstallationPlan plan = Plan({"Eins"});
+  MakeInstallation(plan);
+  std::wstring doku = plan.dataRoot + L"\\Eins\\Stammdaten\\Doku.3db";
   {
     HeldOpen locked(doku, false);
     EXPECT_FALSE(Form().CopyLocalDatabases(false));
@@ -406,7 +406,7 @@ TEST_F(SyncTest, ADatabaseThatCannotBeCopiedStops) {
 class UserNameTest : public WizardTest {};
 
 TEST_F(UserNameTest, NamesThatCannotBeAFolderAreRefusedBeforeAnyStep) {
-  MakeInstallation(Spec());
+  MakeInstallation(Plan());
   for (const wchar_t* name : {L"a\\b", L"a/b", L"c:", L"wer*", L"was?", L"\"x\"", L"<a>", L"a|b",
                               L"tab\tname", L".", L"..", L"\u0416ukov"}) {
     Form().pEUsername.SetText(name);

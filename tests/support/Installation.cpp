@@ -38,15 +38,15 @@ namespace {
 std::string A(const std::wstring& w) { return fen::ToAnsi(w); }
 }  // namespace
 
-void MakeInstallation(const InstallationSpec& spec) {
+void MakeInstallation(const InstallationPlan& plan) {
   std::string reg;
-  std::wstring settingsDir = spec.appData + L"\\Voro";
+  std::wstring settingsDir = plan.appData + L"\\Voro";
   MakeFolders(settingsDir);
-  int perClient = spec.clients.empty() ? 0 : spec.extraDataFiles / static_cast<int>(spec.clients.size());
-  int rest = spec.clients.empty() ? 0 : spec.extraDataFiles % static_cast<int>(spec.clients.size());
-  for (size_t c = 0; c < spec.clients.size(); ++c) {
-    const std::string& client = spec.clients[c];
-    std::wstring data = spec.dataRoot + L"\\" + ClientFolder(client);
+  int perClient = plan.clients.empty() ? 0 : plan.extraDataFiles / static_cast<int>(plan.clients.size());
+  int rest = plan.clients.empty() ? 0 : plan.extraDataFiles % static_cast<int>(plan.clients.size());
+  for (size_t c = 0; c < plan.clients.size(); ++c) {
+    const std::string& client = plan.clients[c];
+    std::wstring data = plan.dataRoot + L"\\" + ClientFolder(client);
     reg += "[" + client + "]\r\nVoroIniPfad=" + A(data) + "\r\n";
     WriteBytes(data + L"\\Stammdaten\\Doku.3db", "Doku " + client);
     WriteBytes(data + L"\\Stammdaten\\Projekt.3db", "Projekt " + client);
@@ -57,10 +57,10 @@ void MakeInstallation(const InstallationSpec& spec) {
                  std::string(512, static_cast<char>('a' + f % 26)));
 
     std::string settings = "[Allgemein]\r\nSchreibeLog=0\r\n[Daten]\r\nDatenPfad=\"" +
-                           A(spec.dataRoot) + "\"\r\n";
-    std::wstring images = spec.imageRoot + L"\\" + ClientFolder(client);
+                           A(plan.dataRoot) + "\"\r\n";
+    std::wstring images = plan.imageRoot + L"\\" + ClientFolder(client);
     std::string lastSection;
-    for (int e = 0; e < 9 && e < spec.logosPerClient; ++e) {
+    for (int e = 0; e < 9 && e < plan.logosPerClient; ++e) {
       std::wstring image = images + L"\\" + fen::ToWide(kFileEntries[e].section) +
                            fen::ToWide(kFileEntries[e].key) + L".png";
       WriteBytes(image, TinyPng());
@@ -76,9 +76,9 @@ void MakeInstallation(const InstallationSpec& spec) {
       if (ch == L'/') ch = L'\\';
     WriteBytes(settingsDir + L"\\VoroAppData_" + settingsName + L".fen", settings);
   }
-  WriteBytes(spec.programFolder + L"\\Mandanten.ini", reg);
-  if (!spec.clients.empty())
-    WriteBytes(settingsDir + L"\\AktMandant.fen", "[Mandant]\r\naktiv=" + spec.clients[0] + "\r\n");
+  WriteBytes(plan.programFolder + L"\\Mandanten.ini", reg);
+  if (!plan.clients.empty())
+    WriteBytes(settingsDir + L"\\AktMandant.fen", "[Mandant]\r\naktiv=" + plan.clients[0] + "\r\n");
 }
 
 }  // namespace fentest

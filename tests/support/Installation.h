@@ -7,7 +7,7 @@
 
 namespace fentest {
 
-struct InstallationSpec {
+struct InstallationPlan {
   std::wstring programFolder;  // gets Mandanten.ini
   std::wstring appData;        // %APPDATA%: gets Voro\VoroAppData_*.fen and AktMandant.fen
   std::wstring dataRoot;       // the clients' data folders lie below it
@@ -20,7 +20,7 @@ struct InstallationSpec {
 std::vector<std::string> DefaultClients();
 // The folder name of a client's data folder below dataRoot.
 std::wstring ClientFolder(const std::string& client);
-void MakeInstallation(const InstallationSpec& spec);
+void MakeInstallation(const InstallationPlan& plan);
 
 // The nine (section, key) file entries of a settings file, in their order.
 struct FileEntry {
