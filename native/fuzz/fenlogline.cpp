@@ -3,6 +3,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "FenloglineProperties.h"
+#include "Generate.h"
 
 namespace {
 // Either raw bytes, or a short pattern repeated to a length of up to 12,000
@@ -10,12 +11,7 @@ namespace {
 std::string Text(FuzzedDataProvider& data) {
   if (data.ConsumeBool()) return data.ConsumeRandomLengthString(600);
   const size_t length = data.ConsumeIntegralInRange<size_t>(0, 12000);
-  std::string pattern = data.ConsumeRandomLengthString(8);
-  if (pattern.empty()) pattern = "x";
-  std::string out;
-  while (out.size() < length) out += pattern;
-  out.resize(length);
-  return out;
+  return native::RepeatTo(data.ConsumeRandomLengthString(8), length);
 }
 }  // namespace
 

@@ -25,4 +25,14 @@ Text RandomRuns(Rng& rng, const Text& alphabet, size_t maxRuns, size_t maxRun) {
   return out;
 }
 
+// A pattern repeated and cut to exactly `length` ("x" when empty): long
+// texts from a few fuzzer bytes, so length limits are reached quickly.
+inline std::string RepeatTo(std::string pattern, size_t length) {
+  if (pattern.empty()) pattern = "x";
+  std::string out;
+  while (out.size() < length) out += pattern;
+  out.resize(length);
+  return out;
+}
+
 }  // namespace native
