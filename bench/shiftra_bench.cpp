@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -47,7 +49,24 @@ Setup Prepare(int clients, int dataFiles) {
   return s;
 }
 
-double WizardRun(int clients, int dataFiles) {
+// The files a run leaves on P: and in the local sync folder, with the probe
+// the wizard writes to test the drive left out: both sides must copy these.
+std::vector<std::string> CopiedFiles() {
+  std::vector<std::string> files;
+  for (const auto& [prefix, folder] : {std::pair<std::string, std::wstring>{"p:\\", DriveP::Folder()},
+                                       {"c:\\pTarvosSynch\\", L"c:\\pTarvosSynch"}})
+    for (const std::string& path : ListTree(folder))
+      if (path.back() != '\\' && prefix + path != "p:\\Test.txt") files.push_back(prefix + path);
+  return files;
+}
+
+// A run's time and the files it left behind.
+struct Run {
+  double seconds;
+  std::vector<std::string> files;
+};
+
+Run WizardRun(int clients, int dataFiles) {
   Setup s = Prepare(clients, dataFiles);
   TpMainfrm form;
   form.Create();
@@ -67,12 +86,12 @@ double WizardRun(int clients, int dataFiles) {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
   }
-  return t;
+  return {t, CopiedFiles()};
 }
 
 // The same files moved by hand: one robocopy of the data folder and of the
 // settings, one CopyFile per logo, register and database.
-double RawCopy(int clients, int dataFiles) {
+Run RawCopy(int clients, int dataFiles) {
   Setup s = Prepare(clients, dataFiles);
   double t0 = Now();
   shiftra::RunRobocopy(s.plan.dataRoot, L"p" + s.plan.dataRoot.substr(1));
@@ -96,35 +115,103 @@ double RawCopy(int clients, int dataFiles) {
     for (const wchar_t* db : {L"Doku.3db", L"Projekt.3db"})
       CopyFileW((data + db).c_str(), (sync + L"\\" + db).c_str(), FALSE);
   }
-  return Now() - t0;
+  const double t = Now() - t0;
+  return {t, CopiedFiles()};
+}
+
+// A raw copy that missed files would make the wizard look slow, one that
+// copied more would flatter it: the ratio holds only for the same files.
+void RequireSameFiles(const Run& wizard, const Run& raw, int clients) {
+  if (wizard.files == raw.files) return;
+  std::vector<std::string> onlyWizard, onlyRaw;
+  std::set_difference(wizard.files.begin(), wizard.files.end(), raw.files.begin(), raw.files.end(),
+                      std::back_inserter(onlyWizard));
+  std::set_difference(raw.files.begin(), raw.files.end(), wizard.files.begin(), wizard.files.end(),
+                      std::back_inserter(onlyRaw));
+  std::fprintf(stderr, "%d clients: the wizard left %zu files, the raw copy %zu; first only in the wizard's: %s; "
+               "first only in the raw copy's: %s\n", clients, wizard.files.size(), raw.files.size(),
+               onlyWizard.empty() ? "-" : onlyWizard[0].c_str(), onlyRaw.empty() ? "-" : onlyRaw[0].c_str());
+  std::exit(1);
+}
+
+void CleanUp() {
+  RemoveTree(ExeFolder() + L"benchwork");
+  EmptyFolder(DriveP::Folder());
+  RemoveTree(L"c:\\pTarvosSynch");
+  RemoveTree(ExeFolder() + L"Mandanten.ini");
+}
+
+// Where a master run spends its time: the steps of the sequence one by one.
+void StepTimes(int clients, int dataFiles) {
+  Setup s = Prepare(clients, dataFiles);
+  TpMainfrm form;
+  form.Create();
+  form.SetMessageSink([](const WizardMessage&) { return IDOK; });
+  form.pEUsername.SetText(L"Bench");
+  struct Step {
+    const char* name;
+    std::function<bool()> run;
+  } steps[] = {
+      {"CountClients", [&] { return form.CountClients(); }},
+      {"CheckCloudDrive", [&] { return form.CheckCloudDrive(false); }},
+      {"IsAlreadyMigrated", [&] { return !form.IsAlreadyMigrated(); }},
+      {"CopyDataFolder", [&] { return form.CopyDataFolder(); }},
+      {"PublishClientRegister", [&] { return form.PublishClientRegister(); }},
+      {"CopyLogos", [&] { return form.CopyLogos(); }},
+      {"AdjustClientRegister", [&] { return form.AdjustClientRegister(); }},
+      {"CopySettingsToCloud", [&] { return form.CopySettingsToCloud(); }},
+      {"CreateSyncFolders", [&] { return form.CreateSyncFolders(false); }},
+      {"CopyLocalDatabases", [&] { return form.CopyLocalDatabases(false); }},
+  };
+  std::printf("steps of one master run, %d clients:\n", clients);
+  for (const Step& step : steps) {
+    double t0 = Now();
+    bool ok = step.run();
+    std::printf("%24s %9.3f s%s\n", step.name, Now() - t0, ok ? "" : "  (stopped)");
+    if (!ok) break;
+  }
 }
 
 }  // namespace
 
-int wmain() {
+// No argument: the comparison. "steps N": the step times of one run with N
+// clients. "wizard N" or "raw N": one run of that side, its seconds printed
+// (for pairing whole processes from outside).
+int wmain(int argc, wchar_t** argv) {
   if (DriveP::Folder().empty()) {
     std::fprintf(stderr, "FENTEST_PDRIVE is not set: run through scripts/bench.sh\n");
     return 2;
   }
   const int dataFiles = 2000, runs = 3;
+  if (argc == 3) {
+    const std::wstring mode = argv[1];
+    const int clients = _wtoi(argv[2]);
+    if (mode == L"steps") StepTimes(clients, dataFiles);
+    else if (mode == L"wizard") std::printf("wizard %d clients: %.3f s\n", clients, WizardRun(clients, dataFiles).seconds);
+    else if (mode == L"raw") std::printf("raw copy %d clients: %.3f s\n", clients, RawCopy(clients, dataFiles).seconds);
+    else return 2;
+    CleanUp();
+    return 0;
+  }
   double wizard200 = 0;
   std::printf("master run: 9 logo files per client, %d files in the data folder, median of %d runs\n",
               dataFiles, runs);
-  std::printf("%8s %12s %12s %8s\n", "clients", "wizard s", "raw copy s", "ratio");
+  std::printf("%8s %8s %12s %12s %8s\n", "clients", "files", "wizard s", "raw copy s", "ratio");
   for (int clients : {200, 400}) {
     std::vector<double> wizard, raw;
+    size_t files = 0;
     for (int r = 0; r < runs; ++r) {
-      wizard.push_back(WizardRun(clients, dataFiles));
-      raw.push_back(RawCopy(clients, dataFiles));
+      const Run w = WizardRun(clients, dataFiles), c = RawCopy(clients, dataFiles);
+      RequireSameFiles(w, c, clients);
+      files = w.files.size();
+      wizard.push_back(w.seconds);
+      raw.push_back(c.seconds);
     }
     double w = Median(wizard), c = Median(raw);
-    std::printf("%8d %12.3f %12.3f %8.2f\n", clients, w, c, w / c);
+    std::printf("%8d %8zu %12.3f %12.3f %8.2f\n", clients, files, w, c, w / c);
     if (clients == 200) wizard200 = w;
     else std::printf("wizard 400 / wizard 200: %.2f\n", w / wizard200);
   }
-  RemoveTree(ExeFolder() + L"benchwork");
-  EmptyFolder(DriveP::Folder());
-  RemoveTree(L"c:\\pTarvosSynch");
-  RemoveTree(ExeFolder() + L"Mandanten.ini");
+  CleanUp();
   return 0;
 }
