@@ -102,8 +102,8 @@ int ChildReload(const std::wstring& path) {
 }
 
 // The window itself: a tick on a log that is new to it, ticks after the
-// writers appended 100 lines, ticks on an unchanged log. Work = the timer
-// handler plus the repaint it causes.
+// writers appended 100 lines, ticks on an unchanged log, ticks on a log put in
+// its place. Work = the timer handler plus the repaint it causes.
 int ChildTick(int mb) {
   std::wstring work = ExeFolder() + L"benchwork\\tick";
   RemoveTree(work);
@@ -144,7 +144,15 @@ int ChildTick(int mb) {
     grown.push_back(tick());
     same.push_back(tick());
   }
-  std::printf("%.4f %.4f %.4f", first, Median(grown), Median(same));
+  // Another log in its place: a whole read again, in a window already painted.
+  std::vector<double> replaced;
+  for (int r = 0; r < 3; ++r) {
+    DeleteFileW(log.c_str());
+    lines = MakeLog(log, mb);
+    ReadBytes(log);
+    replaced.push_back(tick());
+  }
+  std::printf("%.4f %.4f %.4f %.4f", first, Median(grown), Median(same), Median(replaced));
   PrintPeak();
   std::printf(" %zu\n", form.LineCount());
   form.pAdvMemo1.SetSource(nullptr);
@@ -230,15 +238,16 @@ int wmain(int argc, wchar_t** argv) {
                 reload[0] * 1000, reload[0] / raw[0], reload[4] * 1000, reload[1], reload[2], reload[2] / mb, raw[2]);
   }
   std::printf("\nUI-thread work per tick in the window (timer handler + repaint), median of %d ticks\n", 9);
-  std::printf("%6s %14s %16s %16s %12s %12s\n", "MB", "new log ms", "100 lines ms", "unchanged ms", "peak WS MB",
-              "peak PF MB");
+  std::printf("%6s %14s %16s %16s %16s %12s %12s\n", "MB", "first log ms", "100 lines ms", "unchanged ms",
+              "replaced log ms", "peak WS MB", "peak PF MB");
   for (int mb : {10, 100}) {
     std::vector<double> t = Runs(L"tick " + std::to_wstring(mb), 1);
-    if (t.size() < 5) {
+    if (t.size() < 6) {
       std::fprintf(stderr, "the tick run failed\n");
       return 1;
     }
-    std::printf("%6d %14.1f %16.2f %16.2f %12.1f %12.1f\n", mb, t[0] * 1000, t[1] * 1000, t[2] * 1000, t[3], t[4]);
+    std::printf("%6d %14.1f %16.2f %16.2f %16.2f %12.1f %12.1f\n", mb, t[0] * 1000, t[1] * 1000, t[2] * 1000,
+                t[3] * 1000, t[4], t[5]);
   }
   RemoveTree(work);
   return 0;

@@ -174,7 +174,8 @@ void TpMainfrm::FinishWholeRead() {
     result = std::move(done_);
   }
   if (!result) return;
-  JoinWorker();
+  // The worker is only ending now; it is joined before the next whole read,
+  // so the window does not wait for its exit.
   loading_ = false;
   if (result->generation != generation_ || result->outcome == vorolog::LogFileReader::Outcome::Missing) return;
   content_.lines = std::move(result->lines);
