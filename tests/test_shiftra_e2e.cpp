@@ -88,7 +88,7 @@ class ShiftraWindowTest : public SandboxTest {
   std::wstring Count() const { return TextOf(FindControl(window_, id::ClientCountLabel)); }
 
   // Answers prompts until the wizard closes or asks something not in `answers`.
-  // Returns the prompts seen; `beforeLast` runs while the last one is open.
+  // Returns the prompts seen; `whileOpen` runs while the last one is open.
   std::vector<Prompt> Answer(const std::map<std::wstring, int>& answers,
                              const std::function<void()>& whileOpen = {}) {
     std::vector<Prompt> seen;
