@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "Iniaccessor.h"
+#include "Robocopy.h"
 #include "ShiftraFixture.h"
 
 namespace {
@@ -139,6 +140,21 @@ TEST_F(DataFolderTest, FailedRobocopyStopsWithAMessage) {
   // Codes below 8 are robocopy's successes.
   SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", L"3");
   EXPECT_TRUE(Form().CopyDataFolder());
+}
+
+TEST_F(DataFolderTest, RobocopyThatCannotStartStopsWithAMessage) {
+  // Only where the system folder lets us move robocopy away (the test prefix).
+  const std::wstring robocopy = shiftra::RobocopyPath(), aside = robocopy + L".aside";
+  if (!MoveFileW(robocopy.c_str(), aside.c_str())) GTEST_SKIP() << "robocopy cannot be moved aside here";
+  MakeInstallation(Plan());
+  ASSERT_TRUE(Form().CountClients());
+  bool copied = Form().CopyDataFolder();
+  MoveFileW(aside.c_str(), robocopy.c_str());
+  EXPECT_FALSE(copied);
+  EXPECT_FALSE(Form().pCBDataCopy.Checked());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].kind, WizardMessage::StepError);
+  EXPECT_EQ(messages_[0].text.rfind(L"robocopy konnte nicht gestartet werden: ", 0), 0u) << U8(messages_[0].text);
 }
 
 class RegisterHandOverTest : public WizardTest {};
