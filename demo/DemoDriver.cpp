@@ -13,6 +13,7 @@
 #include "Fenlogfile.h"
 #include "Fentext.h"
 #include "GuiDriver.h"
+#include "Ids.h"
 
 namespace {
 
@@ -43,9 +44,9 @@ bool RunWizard(const std::wstring& program, const std::wstring& user, bool follo
     Say(L"no wizard window");
     return false;
   }
-  fentest::TypeText(fentest::FindControl(window, 110), user);
+  fentest::TypeText(fentest::FindControl(window, shiftra_id::UserName), user);
   Shot(shotStart);
-  fentest::Click(fentest::FindControl(window, follow ? 101 : 100));
+  fentest::Click(fentest::FindControl(window, follow ? shiftra_id::StartFollow : shiftra_id::StartMaster));
   for (;;) {
     Prompt prompt = fentest::WaitPrompt(app, 120000);
     if (prompt.kind == Prompt::None) {

@@ -45,23 +45,18 @@ const ButtonSet* FindSet(int kind) {
   return nullptr;
 }
 
-bool YesOnLeft(int kind) { return kind >= 766 && kind <= 769; }
-bool YesOnRight(int kind) { return kind == 764 || kind == 765 || kind == 770 || kind == 771; }
+// 6 when the pressed side carries the yes word, else 7.
+int AnswerOf(int kind, bool left) {
+  const ButtonSet* set = FindSet(kind);
+  return set && set->twoButtons && set->yesOnLeft == left ? 6 : 7;
+}
 
 // White 60 x 185 picture with a standard symbol in its upper part.
 winui::UniqueBitmap MakePicture(HWND window, const wchar_t* symbol) {
   int w = winui::Scale(window, 60), h = winui::Scale(window, 185);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  winui::UniqueBitmap bitmap(CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-  ReleaseDC(nullptr, screen);
-  if (!bitmap || !bits) return {};
+  winui::UniqueBitmap bitmap = winui::MakeDib32(w, h, &bits);
+  if (!bitmap) return {};
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, bitmap.get());
   RECT all{0, 0, w, h};
@@ -240,12 +235,12 @@ void TpMessagefrm::FormActivate() {
 }
 
 void TpMessagefrm::pBlinksClick() {
-  MessageResult = YesOnLeft(MessageKind) ? 6 : 7;
+  MessageResult = AnswerOf(MessageKind, true);
   Close();
 }
 
 void TpMessagefrm::pBrechtsClick() {
-  MessageResult = YesOnRight(MessageKind) ? 6 : 7;
+  MessageResult = AnswerOf(MessageKind, false);
   if (CountdownPending > 0) {
     CountdownPending = 0;
     for (int n = 5; n >= 1; --n) {
@@ -267,15 +262,11 @@ LRESULT TpMessagefrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       FormActivate();
       return 0;
     case WM_COMMAND:
-      if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == IdLeft) {
-        pBlinksClick();
-        return 0;
-      }
-      if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == IdRight) {
-        pBrechtsClick();
-        return 0;
-      }
-      return 0;  // IDOK and IDCANCEL from the dialog keys: no key handler
+      // IDOK and IDCANCEL from the dialog keys are dropped: no key handler.
+      if (HIWORD(wParam) != BN_CLICKED) return 0;
+      if (LOWORD(wParam) == IdLeft) pBlinksClick();
+      if (LOWORD(wParam) == IdRight) pBrechtsClick();
+      return 0;
     case WM_CLOSE:
       Close();
       return 0;

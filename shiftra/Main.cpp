@@ -29,7 +29,6 @@ struct LabelRow {
 struct TpMainfrm::Ui {
   winui::UniqueFont font;
   winui::Panel panel2, panel1, panel3;
-  winui::UniqueBrush panel2Brush;  // for the form's own boxes that lie over Panel2
   std::vector<std::unique_ptr<winui::Label>> labels;
   winui::Picture pIStart, pBBFolge;
 
@@ -188,10 +187,7 @@ LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // on its colour so that they show as part of it.
       HWND control = reinterpret_cast<HWND>(lParam);
       if (control != pCBTarvosSynch.hwnd() && control != pCB3DB.hwnd()) break;
-      if (!ui_->panel2Brush) ui_->panel2Brush.reset(CreateSolidBrush(ui_->panel2.Color()));
-      SetBkColor(reinterpret_cast<HDC>(wParam), ui_->panel2.Color());
-      SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
-      return reinterpret_cast<LRESULT>(ui_->panel2Brush.get());
+      return SendMessageW(ui_->panel2.hwnd(), message, wParam, lParam);
     }
     case WM_CTLCOLOREDIT:
       break;

@@ -29,7 +29,15 @@ bool IsFolder(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void MakeFolder(const std::string& path) { CreateDirectoryW(W(path).c_str(), nullptr); }
+// True when the folder is there afterwards; an existing one is fine. The
+// creation's error stays the last error for the caller's message.
+bool MakeFolder(const std::string& path) {
+  if (CreateDirectoryW(W(path).c_str(), nullptr)) return true;
+  DWORD error = GetLastError();
+  bool there = IsFolder(path);
+  SetLastError(error);
+  return there;
+}
 
 // The system's own words for an error code, without the trailing line end.
 std::string Reason(DWORD error) {
@@ -109,29 +117,28 @@ bool TpMainfrm::RunSequence(bool master) {
     ShowMessageBox(L"User-Name ist zu lang: h\u00F6chstens 255 Zeichen.", MB_OK | MB_ICONINFORMATION);
     return false;
   }
-  auto step = [this](const char* stepName) {
+  // Runs one step after telling the test hook; true = go on.
+  auto step = [this](const char* stepName, auto run) {
     if (stepHook_) stepHook_(stepName);
-    return true;
+    return run();
   };
-  if (!(step("CountClients") && CountClients())) return false;
+  if (!step("CountClients", [&] { return CountClients(); })) return false;
   if (master) {
-    if (!(step("CheckCloudDrive") && CheckCloudDrive(false))) return false;
-    if (step("IsAlreadyMigrated") && IsAlreadyMigrated()) return false;
-    if (!(step("CopyDataFolder") && CopyDataFolder())) return false;
-    if (!(step("PublishClientRegister") && PublishClientRegister())) return false;
-    if (!(step("CopyLogos") && CopyLogos())) return false;
-    if (!(step("AdjustClientRegister") && AdjustClientRegister())) return false;
-    if (!(step("CopySettingsToCloud") && CopySettingsToCloud())) return false;
-    if (!(step("CreateSyncFolders") && CreateSyncFolders(false))) return false;
-    if (!(step("CopyLocalDatabases") && CopyLocalDatabases(false))) return false;
-  } else {
-    if (!(step("CheckCloudDrive") && CheckCloudDrive(true))) return false;
-    if (!(step("FetchClientRegister") && FetchClientRegister(true))) return false;
-    if (!(step("FetchSettings") && FetchSettings())) return false;
-    if (!(step("CreateSyncFolders") && CreateSyncFolders(true))) return false;
-    if (!(step("CopyLocalDatabases") && CopyLocalDatabases(true))) return false;
+    return step("CheckCloudDrive", [&] { return CheckCloudDrive(false); }) &&
+           step("IsAlreadyMigrated", [&] { return !IsAlreadyMigrated(); }) &&
+           step("CopyDataFolder", [&] { return CopyDataFolder(); }) &&
+           step("PublishClientRegister", [&] { return PublishClientRegister(); }) &&
+           step("CopyLogos", [&] { return CopyLogos(); }) &&
+           step("AdjustClientRegister", [&] { return AdjustClientRegister(); }) &&
+           step("CopySettingsToCloud", [&] { return CopySettingsToCloud(); }) &&
+           step("CreateSyncFolders", [&] { return CreateSyncFolders(false); }) &&
+           step("CopyLocalDatabases", [&] { return CopyLocalDatabases(false); });
   }
-  return true;
+  return step("CheckCloudDrive", [&] { return CheckCloudDrive(true); }) &&
+         step("FetchClientRegister", [&] { return FetchClientRegister(true); }) &&
+         step("FetchSettings", [&] { return FetchSettings(); }) &&
+         step("CreateSyncFolders", [&] { return CreateSyncFolders(true); }) &&
+         step("CopyLocalDatabases", [&] { return CopyLocalDatabases(true); });
 }
 
 void TpMainfrm::pIStartClick() {
@@ -387,9 +394,8 @@ bool TpMainfrm::CreateSyncFolders(bool follow) {
   // An existing folder is fine; one that is not there afterwards (drive gone,
   // a file in its place) would leave the synchronisation without its place.
   for (const std::string& folder : folders) {
-    if (CreateDirectoryW(W(folder).c_str(), nullptr)) continue;
+    if (MakeFolder(folder)) continue;
     DWORD error = GetLastError();
-    if (IsFolder(folder)) continue;
     ShowStepError(A("Ordner konnte nicht angelegt werden: ") + Reason(error) + "\n\n" + folder);
     return false;
   }

@@ -22,17 +22,10 @@ namespace {
 
 namespace id = shiftra_id;
 
-// Every check box of the window, by the row it stands for.
-const std::map<int, const char*> kBoxes = {
-    {id::CountMand, "Anzahl Mandanten"},      {id::pCloud, "pCloud aktiv"},
-    {id::DataCopy, "Data kopieren"},           {id::MandIniToP, "Mandanten.ini -> p:"},
-    {id::KopiereLogos, "Logos kopieren"},      {id::MandIni, "Mandanten.ini anpassen"},
-    {id::Appdata, "Appdata -> p:"},            {id::MandIniToC, "Mandanten.ini -> c:"},
-    {id::TarvosSynch, "c:\\pTarvosSynch"},     {id::Db3, "3DB -> pTarvosSynch"},
-    {id::pCloudFL, "FOLGE pCloud aktiv"},      {id::ElCheckBoxFL, "FOLGE Mandanten.ini -> c:"},
-    {id::AppDatap2CFL, "FOLGE Appdata P: -> C:"}, {id::TarvosSynchFL, "FOLGE 3DB -> pTarvosSynch"},
-    {id::pSynchCFL, "FOLGE c:\\pTarvosSynch"},
-};
+// Every check box of the window.
+const int kBoxes[] = {id::CountMand,  id::pCloud,   id::DataCopy,     id::MandIniToP,    id::KopiereLogos,
+                      id::MandIni,    id::Appdata,  id::MandIniToC,   id::TarvosSynch,   id::Db3,
+                      id::pCloudFL,   id::ElCheckBoxFL, id::AppDatap2CFL, id::TarvosSynchFL, id::pSynchCFL};
 
 
 std::wstring ReadIni(const std::wstring& file, const std::string& section, const std::string& key) {
@@ -81,8 +74,8 @@ class ShiftraWindowTest : public SandboxTest {
 
   std::set<int> Ticked() const {
     std::set<int> ticked;
-    for (const auto& box : kBoxes)
-      if (IsChecked(FindControl(window_, box.first))) ticked.insert(box.first);
+    for (int box : kBoxes)
+      if (IsChecked(FindControl(window_, box))) ticked.insert(box);
     return ticked;
   }
   std::wstring Count() const { return TextOf(FindControl(window_, id::ClientCountLabel)); }
@@ -105,11 +98,15 @@ class ShiftraWindowTest : public SandboxTest {
     return seen;
   }
 
+  // The program ends by itself, with exit code 0.
+  void ExpectExitsCleanly() {
+    DWORD code = 1;
+    EXPECT_TRUE(app_->WaitExit(20000, &code)) << "the window must close";
+    EXPECT_EQ(0u, code);
+  }
   void CloseAndWait() {
     PostMessageW(window_, WM_CLOSE, 0, 0);
-    DWORD code = 1;
-    EXPECT_TRUE(app_->WaitExit(20000, &code));
-    EXPECT_EQ(0u, code);
+    ExpectExitsCleanly();
   }
 
   // The files a path on drive P: should hold, relative to P:.
@@ -133,9 +130,7 @@ class ShiftraWindowTest : public SandboxTest {
     std::set<int> allMaster = {id::CountMand,    id::pCloud,  id::DataCopy, id::MandIniToP, id::KopiereLogos,
                                id::MandIni,      id::Appdata, id::TarvosSynch, id::Db3};
     EXPECT_EQ(allMaster, tickedAtEnd);
-    DWORD code = 1;
-    EXPECT_TRUE(app_->WaitExit(20000, &code)) << "the window must close after Verarbeitung OK";
-    EXPECT_EQ(0u, code);
+    ExpectExitsCleanly();
   }
 
   std::wstring dataRoot_;
@@ -216,9 +211,7 @@ TEST_F(ShiftraWindowTest, MasterThenFollowMoveExactlyWhatTheyShould) {
   std::set<int> followTicks = {id::CountMand, id::TarvosSynch, id::pCloudFL, id::AppDatap2CFL, id::TarvosSynchFL,
                                id::pSynchCFL};
   EXPECT_EQ(followTicks, tickedAtEnd);
-  DWORD code = 1;
-  EXPECT_TRUE(app_->WaitExit(20000, &code));
-  EXPECT_EQ(0u, code);
+  ExpectExitsCleanly();
 
   // The published register replaced the local one; the original is kept.
   EXPECT_EQ(ReadBytes(published), ReadBytes(pc2 + L"Mandanten.ini"));
@@ -238,7 +231,7 @@ TEST_F(ShiftraWindowTest, MasterThenFollowMoveExactlyWhatTheyShould) {
 // A stopped master run: what the user is told and which rows stay ticked.
 struct StopRow {
   const char* name;
-  std::function<void(ShiftraWindowTest&, const std::wstring& root)> arrange;
+  std::function<void()> arrange;
   const wchar_t* user;
   bool follow;
   Prompt::Kind kind;
@@ -247,19 +240,18 @@ struct StopRow {
   const wchar_t* count;
 };
 
-class StoppedRunTest : public ShiftraWindowTest, public ::testing::WithParamInterface<StopRow> {
- public:
-  void MakeDefault() { MakeInstallation(Plan(ExeFolder(), AppData())); }
-  // Rewrites one client's data folder entry in the local register.
-  void SetDataFolder(const std::string& client, const std::wstring& value) {
-    WritePrivateProfileStringW(fen::ToWide(client).c_str(), L"VoroIniPfad", value.c_str(), Register().c_str());
-  }
-};
+class StoppedRunTest : public ShiftraWindowTest, public ::testing::WithParamInterface<StopRow> {};
+
+// Rewrites one client's data folder entry in the register of the program folder.
+void SetDataFolder(const char* client, const wchar_t* value) {
+  WritePrivateProfileStringW(fen::ToWide(client).c_str(), L"VoroIniPfad", value,
+                             (ExeFolder() + L"Mandanten.ini").c_str());
+}
 
 TEST_P(StoppedRunTest, ShowsWhatFailedAndKeepsTheRowsReached) {
   const StopRow& row = GetParam();
-  MakeDefault();
-  row.arrange(*this, Root());
+  MakeInstallation(Plan(ExeFolder(), AppData()));
+  row.arrange();
   Launch(ExeFolder());
   EnterUserName(row.user);
   ClickStart(row.follow);
@@ -279,31 +271,31 @@ const std::wstring kShort = L"Bei Data-Ordner stimmt L\u00e4nge nicht\r\n\r\n";
 INSTANTIATE_TEST_SUITE_P(
     Rows, StoppedRunTest,
     ::testing::Values(
-        StopRow{"EmptyUserName", [](ShiftraWindowTest&, const std::wstring&) {}, L"", false, Prompt::Box,
+        StopRow{"EmptyUserName", [] {}, L"", false, Prompt::Box,
                 L"User-Name ist leer.", {}, L"0"},
         StopRow{"NoRegister",
-                [](ShiftraWindowTest&, const std::wstring&) { RemoveTree(ExeFolder() + L"Mandanten.ini"); },
+                [] { RemoveTree(ExeFolder() + L"Mandanten.ini"); },
                 L"anna", false, Prompt::Message, L"Keine Mandanten.ini vorhanden.", {}, L"0"},
-        StopRow{"NoDriveP", [](ShiftraWindowTest&, const std::wstring&) { DriveP::TakeAway(); }, L"anna", false,
+        StopRow{"NoDriveP", [] { DriveP::TakeAway(); }, L"anna", false,
                 Prompt::Message, L"pCloud Laufwerk P: nicht aktiv.", {id::CountMand}, L"3"},
         StopRow{"AlreadyMigrated",
-                [](ShiftraWindowTest&, const std::wstring&) {
+                [] {
                   WriteBytes(DriveP::Folder() + L"\\Temp\\Mandanten.ini", "[Muster GmbH]\r\n");
                 },
                 L"anna", false, Prompt::Box, L"Eine zweite Umstellung ist nicht m\u00f6glich!",
                 {id::CountMand, id::pCloud}, L"3"},
         StopRow{"ShortDataFolder",
-                [](ShiftraWindowTest& test, const std::wstring&) {
-                  static_cast<StoppedRunTest&>(test).SetDataFolder("Muster GmbH", L"c:\\Firma");
+                [] {
+                  SetDataFolder("Muster GmbH", L"c:\\Firma");
                 },
                 L"anna", false, Prompt::Message, kShort + L"Muster GmbH.", {id::CountMand}, L"3"},
         StopRow{"LogosOfSecondClient",
-                [](ShiftraWindowTest& test, const std::wstring&) {
-                  static_cast<StoppedRunTest&>(test).SetDataFolder("Beispiel AG", L"");
+                [] {
+                  SetDataFolder("Beispiel AG", L"");
                 },
                 L"anna", false, Prompt::Message, kShort + L"Beispiel AG.",
                 {id::CountMand, id::DataCopy, id::MandIniToP, id::KopiereLogos}, L"3"},
-        StopRow{"FollowWithoutDriveP", [](ShiftraWindowTest&, const std::wstring&) { DriveP::TakeAway(); },
+        StopRow{"FollowWithoutDriveP", [] { DriveP::TakeAway(); },
                 L"bert", true, Prompt::Message, L"pCloud Laufwerk P: nicht aktiv.", {id::CountMand}, L"3"}),
     [](const ::testing::TestParamInfo<StopRow>& row) { return std::string(row.param.name); });
 
@@ -340,9 +332,7 @@ TEST_F(ShiftraWindowTest, AnotherClickAfterAStopRunsEverythingAgain) {
   auto done = Answer({});
   ASSERT_EQ(1u, done.size());
   EXPECT_EQ(L"Verarbeitung OK", done[0].text);
-  DWORD code = 1;
-  EXPECT_TRUE(app_->WaitExit(20000, &code));
-  EXPECT_EQ(0u, code);
+  ExpectExitsCleanly();
 }
 
 TEST_F(ShiftraWindowTest, WindowCannotBeClosedWhileACopyRuns) {

@@ -12,9 +12,11 @@
 #include "Memo.h"
 #include "Panel.h"
 #include "Picture.h"
+#include "Sandbox.h"
 #include "Window.h"
 
 namespace {
+using fentest::Pump;
 
 // A top-level form that records the commands it gets.
 class Host : public winui::Window {
@@ -36,14 +38,6 @@ class Host : public winui::Window {
     return Window::HandleMessage(message, wParam, lParam);
   }
 };
-
-void Pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
 
 std::wstring TextOf(HWND hwnd) {
   wchar_t buffer[256] = L"";

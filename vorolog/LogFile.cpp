@@ -42,16 +42,17 @@ bool ReadExact(HANDLE file, char* out, DWORD n) {
 
 }  // namespace
 
-HANDLE LogFileReader::Open(const std::wstring& path, Identity& identity) {
+winui::UniqueFile LogFileReader::Open(const std::wstring& path, Identity& identity) {
   // Writers append while the viewer reads, and the viewer's own delete must
   // not wait for them: share everything.
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return file;
+  winui::UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file) return file;
   LARGE_INTEGER size{};
   BY_HANDLE_FILE_INFORMATION info{};
-  GetFileSizeEx(file, &size);
-  GetFileInformationByHandle(file, &info);
+  GetFileSizeEx(file.get(), &size);
+  GetFileInformationByHandle(file.get(), &info);
   identity.bytes = static_cast<uint64_t>(size.QuadPart);
   identity.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   identity.volume = info.dwVolumeSerialNumber;
@@ -65,24 +66,21 @@ bool LogFileReader::Continues(const Identity& identity, const LogLines& lines) c
 
 bool LogFileReader::NeedsWhole(const std::wstring& path, const LogLines& lines) const {
   Identity identity;
-  HANDLE file = Open(path, identity);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(file);
-  return !Continues(identity, lines);
+  return Open(path, identity) && !Continues(identity, lines);
 }
 
 LogFileReader::Outcome LogFileReader::Read(const std::wstring& path, LogLines& lines) {
   Identity identity;
-  HANDLE file = Open(path, identity);
-  if (file == INVALID_HANDLE_VALUE) return Outcome::Missing;
+  // Owned: a read that runs out of memory must not leave the log open.
+  winui::UniqueFile file = Open(path, identity);
+  if (!file) return Outcome::Missing;
   Outcome outcome = Outcome::Whole;
-  if (Continues(identity, lines) && ReadTail(file, identity.bytes, lines))
+  if (Continues(identity, lines) && ReadTail(file.get(), identity.bytes, lines))
     outcome = Outcome::Tail;
   else
-    ReadWhole(file, identity.bytes, lines);
+    ReadWhole(file.get(), identity.bytes, lines);
   volume_ = identity.volume;
   index_ = identity.index;
-  CloseHandle(file);
   return outcome;
 }
 

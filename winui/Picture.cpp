@@ -169,16 +169,10 @@ UniqueBitmap LoadPngResource(int resourceId, int* width, int* height) {
   UINT w = 0, h = 0;
   if (FAILED(converter->GetSize(&w, &h)) || w == 0 || h == 0) return {};
 
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = static_cast<LONG>(w);
-  info.bmiHeader.biHeight = -static_cast<LONG>(h);  // top-down, as WIC delivers rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  UniqueBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (!bitmap || !bits) return {};
+  // Top-down, as WIC delivers rows.
+  UniqueBitmap bitmap = MakeDib32(static_cast<int>(w), static_cast<int>(h), &bits);
+  if (!bitmap) return {};
   if (FAILED(converter->CopyPixels(nullptr, w * 4, w * h * 4, static_cast<BYTE*>(bits)))) return {};
   GdiFlush();
   if (width) *width = static_cast<int>(w);

@@ -113,6 +113,20 @@ UniqueFont MakeFont(const wchar_t* face, int heightPx96, bool bold, HWND forWind
   return UniqueFont(CreateFontIndirectW(&lf));
 }
 
+UniqueBitmap MakeDib32(int width, int height, void** bits) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  *bits = nullptr;
+  UniqueBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0));
+  if (!*bits) bitmap.reset();
+  return bitmap;
+}
+
 RECT CentredWindowRect(int clientWidth96, int clientHeight96, DWORD style) {
   RECT r{0, 0, ScaleForSystem(clientWidth96), ScaleForSystem(clientHeight96)};
   AdjustWindowRectEx(&r, style, FALSE, 0);

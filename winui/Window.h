@@ -44,6 +44,9 @@ int ScaleForSystem(int pixels96);
 // A font by face and cell height in pixels at 96 DPI.
 UniqueFont MakeFont(const wchar_t* face, int heightPx96, bool bold = false, HWND forWindow = nullptr);
 
+// A 32-bit top-down DIB section; `bits` gets its pixels. Null on failure.
+UniqueBitmap MakeDib32(int width, int height, void** bits);
+
 // Window rectangle for a client area given in 96-DPI pixels, centred in the
 // work area of the primary monitor.
 RECT CentredWindowRect(int clientWidth96, int clientHeight96, DWORD style);

@@ -2,6 +2,9 @@
 
 #include <wincodec.h>
 
+#include "Fenmessage.h"
+#include "Window.h"
+
 namespace fentest {
 
 AppProcess::~AppProcess() {
@@ -57,9 +60,9 @@ BOOL CALLBACK FindTop(HWND window, LPARAM param) {
     search->prompt.kind = Prompt::Box;
     // The message box keeps its text in a static of id 0xFFFF.
     search->prompt.text = TextOf(GetDlgItem(window, 0xFFFF));
-  } else if (cls == L"TpMessagefrm") {
+  } else if (cls == TpMessagefrm::kClassName) {
     search->prompt.kind = Prompt::Message;
-    search->prompt.text = TextOf(FindControl(window, 101));
+    search->prompt.text = TextOf(FindControl(window, TpMessagefrm::IdMemo));
   } else {
     return TRUE;
   }
@@ -120,7 +123,7 @@ bool Answer(const Prompt& prompt, int button) {
   if (prompt.kind == Prompt::Box) {
     target = GetDlgItem(prompt.window, button);
   } else if (prompt.kind == Prompt::Message) {
-    target = FindControl(prompt.window, button == IDNO ? 102 : 103);
+    target = FindControl(prompt.window, button == IDNO ? TpMessagefrm::IdLeft : TpMessagefrm::IdRight);
   }
   if (!target) return false;
   return PostMessageW(target, BM_CLICK, 0, 0) != FALSE;
@@ -178,23 +181,17 @@ void Click(HWND control) {
 
 bool SaveScreenshot(const std::wstring& pngPath) {
   int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
+  winui::UniqueBitmap bitmap = winui::MakeDib32(w, h, &bits);
+  if (!bitmap) return false;
   HDC screen = GetDC(nullptr);
-  HBITMAP bitmap = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   HDC memory = CreateCompatibleDC(screen);
-  HGDIOBJ old = SelectObject(memory, bitmap);
+  HGDIOBJ old = SelectObject(memory, bitmap.get());
   BitBlt(memory, 0, 0, w, h, screen, 0, 0, SRCCOPY);
   GdiFlush();
   SelectObject(memory, old);
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
-  if (!bitmap || !bits) return false;
 
   bool ok = false;
   HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -221,7 +218,6 @@ bool SaveScreenshot(const std::wstring& pngPath) {
   if (stream) stream->Release();
   if (factory) factory->Release();
   if (SUCCEEDED(init)) CoUninitialize();
-  DeleteObject(bitmap);
   return ok;
 }
 

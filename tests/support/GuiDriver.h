@@ -25,7 +25,6 @@ class AppProcess {
   bool Running() const;
   void Kill();
   DWORD Pid() const { return pid_; }
-  HANDLE Handle() const { return process_; }
 
  private:
   HANDLE process_ = nullptr;
