@@ -1,5 +1,6 @@
 #include "Robocopy.h"
 
+#include "Fenhandles.h"
 #include "Window.h"
 
 namespace shiftra {
@@ -27,7 +28,7 @@ RunResult RunAndWait(const std::wstring& program, const std::vector<std::wstring
     result.error = GetLastError();
     return result;
   }
-  winui::ProcessInfo process(pi);
+  fen::ProcessInfo process(pi);
   result.started = true;
   winui::WaitPumping(process.process());
   if (!GetExitCodeProcess(process.process(), &result.exitCode)) result.exitCode = 16;

@@ -1,6 +1,7 @@
 // The two sequences and their steps.
 #include <windows.h>
 
+#include "Fenerrortext.h"
 #include "Fenfiles.h"
 #include "Fenpcloud.h"
 #include "Fenstrings.h"
@@ -39,19 +40,8 @@ bool MakeFolder(const std::string& path) {
   return there;
 }
 
-// The system's own words for an error code, without the trailing line end.
-std::string Reason(DWORD error) {
-  wchar_t* text = nullptr;
-  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                 nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring reason = text ? text : L"";
-  if (text) LocalFree(text);
-  while (!reason.empty() && (reason.back() == L'\r' || reason.back() == L'\n' ||
-                             reason.back() == L' ' || reason.back() == L'.'))
-    reason.pop_back();
-  return fen::ToAnsi(reason) + " (" + std::to_string(error) + ")";
-}
+// The system's own words for an error code, in the steps' ANSI text.
+std::string Reason(DWORD error) { return fen::ToAnsi(fen::SystemMessage(error)); }
 
 bool ValidFolderName(const std::string& name) {
   if (name == "." || name == "..") return false;

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "Fenhandles.h"
 #include "Robocopy.h"
 #include "Sandbox.h"
 
@@ -12,9 +13,8 @@ using namespace fentest;
 std::vector<std::wstring> ParseBack(const std::wstring& line) {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(line.c_str(), &argc);
-  std::vector<std::wstring> out(argv, argv + argc);
-  LocalFree(argv);
-  return out;
+  fen::UniqueLocal owned(argv);
+  return std::vector<std::wstring>(argv, argv + argc);
 }
 
 TEST(RobocopyArguments, SurviveCommandLineToArgvW) {

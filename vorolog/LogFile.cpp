@@ -42,10 +42,10 @@ bool ReadExact(HANDLE file, char* out, DWORD n) {
 
 }  // namespace
 
-winui::UniqueFile LogFileReader::Open(const std::wstring& path, Identity& identity) {
+fen::UniqueFile LogFileReader::Open(const std::wstring& path, Identity& identity) {
   // Writers append while the viewer reads, and the viewer's own delete must
   // not wait for them: share everything.
-  winui::UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ,
+  fen::UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file) return file;
@@ -72,7 +72,7 @@ bool LogFileReader::NeedsWhole(const std::wstring& path, const LogLines& lines) 
 LogFileReader::Outcome LogFileReader::Read(const std::wstring& path, LogLines& lines) {
   Identity identity;
   // Owned: a read that runs out of memory must not leave the log open.
-  winui::UniqueFile file = Open(path, identity);
+  fen::UniqueFile file = Open(path, identity);
   if (!file) return Outcome::Missing;
   Outcome outcome = Outcome::Whole;
   if (Continues(identity, lines) && ReadTail(file.get(), identity.bytes, lines))

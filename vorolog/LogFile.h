@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Handles.h"
+#include "Fenhandles.h"
 #include "LogText.h"
 
 namespace vorolog {
@@ -29,7 +29,7 @@ class LogFileReader {
     uint64_t index = 0;
     DWORD volume = 0;
   };
-  static winui::UniqueFile Open(const std::wstring& path, Identity& identity);
+  static fen::UniqueFile Open(const std::wstring& path, Identity& identity);
   bool Continues(const Identity& identity, const LogLines& lines) const;
   bool ReadTail(HANDLE file, uint64_t size, LogLines& lines);
   void ReadWhole(HANDLE file, uint64_t size, LogLines& lines);

@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include "Fenappdata.h"
+#include "Fenerrortext.h"
 #include "Fenpcloud.h"
 #include "Fentext.h"
 #include "resource.h"
@@ -14,17 +15,6 @@ constexpr int kClientHeight = 973;
 constexpr int kMinWidth = 1000;
 constexpr int kStripHeight = 30;  // the button strip above the view
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-
-std::wstring SystemMessage(DWORD error) {
-  wchar_t* text = nullptr;
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message = n ? std::wstring(text, n) : std::wstring();
-  if (text) LocalFree(text);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
-    message.pop_back();
-  return message + L" (Fehler " + std::to_wstring(error) + L")";
-}
 
 }  // namespace
 
@@ -116,7 +106,7 @@ void TpMainfrm::ClearLog() {
   }
   // Another program holds the log without delete sharing: say so, else the
   // old lines would come back at the next reload without a word.
-  ShowStatus(L"VoroLog.txt kann nicht gelöscht werden: " + SystemMessage(error));
+  ShowStatus(L"VoroLog.txt kann nicht gelöscht werden: " + fen::SystemMessage(error));
 }
 
 void TpMainfrm::FormCreate() {

@@ -5,27 +5,17 @@
 namespace winui {
 
 bool Button::Create(HWND parent, int id, const std::wstring& caption, const Options& options) {
-  DWORD style = WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON | (options.visible ? WS_VISIBLE : 0);
-  hwnd_ = CreateWindowExW(0, L"BUTTON", caption.c_str(), style, Scale(parent, options.x), Scale(parent, options.y),
-                          Scale(parent, options.width), Scale(parent, options.height), parent,
-                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-  if (!hwnd_) return false;
-  HFONT font = options.font ? options.font : reinterpret_cast<HFONT>(SendMessageW(parent, WM_GETFONT, 0, 0));
-  if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  return true;
+  DWORD style = WS_TABSTOP | BS_PUSHBUTTON | (options.visible ? WS_VISIBLE : 0);
+  hwnd_ = CreateChild(parent, {L"BUTTON", caption, style, 0, options.x, options.y, options.width, options.height,
+                               id, options.font});
+  return hwnd_ != nullptr;
 }
 
 void Button::SetCaption(const std::wstring& caption) {
   if (hwnd_) SetWindowTextW(hwnd_, caption.c_str());
 }
 
-std::wstring Button::Caption() const {
-  if (!hwnd_) return {};
-  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd_)) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(hwnd_, &text[0], static_cast<int>(text.size()))));
-  return text;
-}
+std::wstring Button::Caption() const { return TextOf(hwnd_); }
 
 void Button::SetLeft(int x) {
   if (!hwnd_) return;

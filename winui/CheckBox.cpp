@@ -7,11 +7,8 @@ namespace winui {
 bool CheckBox::Create(HWND parent, int id, const Options& options) {
   // BS_CHECKBOX, not BS_AUTOCHECKBOX: a click only notifies the parent, the
   // state changes only through SetChecked. No WS_TABSTOP.
-  hwnd_ = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_CHECKBOX, Scale(parent, options.x),
-                          Scale(parent, options.y), Scale(parent, options.width),
-                          Scale(parent, options.height), parent,
-                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
-                          nullptr);
+  hwnd_ = CreateChild(parent, {L"BUTTON", L"", WS_VISIBLE | BS_CHECKBOX, 0, options.x, options.y, options.width,
+                               options.height, id, nullptr});
   if (!hwnd_) return false;
   if (!options.enabled) EnableWindow(hwnd_, FALSE);
   return true;

@@ -1,81 +1,49 @@
-// Move-only owners for the handle kinds the UI uses.
+// Move-only owners for the window and drawing handles the UI uses; kernel
+// handles have theirs in the library (fen::UniqueHandle, fen::UniqueFile).
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
 
-#include <utility>
+#include "Fenhandles.h"
 
 namespace winui {
 
-template <typename Traits>
-class Unique {
- public:
-  using T = typename Traits::Type;
-  Unique() = default;
-  explicit Unique(T value) : value_(value) {}
-  ~Unique() { reset(); }
-  Unique(Unique&& other) noexcept : value_(std::exchange(other.value_, Traits::Invalid())) {}
-  Unique& operator=(Unique&& other) noexcept {
-    if (this != &other) {
-      reset();
-      value_ = std::exchange(other.value_, Traits::Invalid());
-    }
-    return *this;
-  }
-  Unique(const Unique&) = delete;
-  Unique& operator=(const Unique&) = delete;
+using fen::NullTraits;
+using fen::Unique;
 
-  T get() const { return value_; }
-  explicit operator bool() const { return value_ != Traits::Invalid(); }
-  T release() { return std::exchange(value_, Traits::Invalid()); }
-  void reset(T value = Traits::Invalid()) {
-    if (value_ != Traits::Invalid()) Traits::Close(value_);
-    value_ = value;
-  }
-
- private:
-  T value_ = Traits::Invalid();
-};
-
-template <typename H, void (*CloseFn)(H)>
-struct NullTraits {
-  using Type = H;
-  static H Invalid() { return nullptr; }
-  static void Close(H h) { CloseFn(h); }
-};
-
-inline void CloseKernel(HANDLE h) { CloseHandle(h); }
 inline void CloseFont(HFONT h) { DeleteObject(h); }
 inline void CloseBitmap(HBITMAP h) { DeleteObject(h); }
 inline void CloseBrush(HBRUSH h) { DeleteObject(h); }
+inline void CloseRegion(HRGN h) { DeleteObject(h); }
 inline void CloseIcon(HICON h) { DestroyIcon(h); }
 inline void CloseImageList(HIMAGELIST h) { ImageList_Destroy(h); }
+inline void CloseMenu(HMENU h) { DestroyMenu(h); }
+inline void CloseMemoryDc(HDC h) { DeleteDC(h); }
 
-struct FileTraits {
-  using Type = HANDLE;
-  static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
-  static void Close(HANDLE h) { CloseHandle(h); }
-};
-
-using UniqueHandle = Unique<NullTraits<HANDLE, CloseKernel>>;
-using UniqueFile = Unique<FileTraits>;
 using UniqueFont = Unique<NullTraits<HFONT, CloseFont>>;
 using UniqueBitmap = Unique<NullTraits<HBITMAP, CloseBitmap>>;
 using UniqueBrush = Unique<NullTraits<HBRUSH, CloseBrush>>;
+using UniqueRegion = Unique<NullTraits<HRGN, CloseRegion>>;
 using UniqueIcon = Unique<NullTraits<HICON, CloseIcon>>;
 using UniqueImageList = Unique<NullTraits<HIMAGELIST, CloseImageList>>;
+using UniqueMenu = Unique<NullTraits<HMENU, CloseMenu>>;
+// CreateCompatibleDC / DeleteDC.
+using MemoryDc = Unique<NullTraits<HDC, CloseMemoryDc>>;
 
-// A process started by CreateProcess: both handles closed together.
-class ProcessInfo {
+// GetDC / ReleaseDC of one window (null: the screen).
+class WindowDc {
  public:
-  ProcessInfo() = default;
-  explicit ProcessInfo(const PROCESS_INFORMATION& pi) : process_(pi.hProcess), thread_(pi.hThread) {}
-  HANDLE process() const { return process_.get(); }
-  explicit operator bool() const { return static_cast<bool>(process_); }
+  explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+  ~WindowDc() {
+    if (dc_) ReleaseDC(window_, dc_);
+  }
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+  HDC get() const { return dc_; }
 
  private:
-  UniqueHandle process_;
-  UniqueHandle thread_;
+  HWND window_;
+  HDC dc_;
 };
 
 // SelectObject undone at scope end.

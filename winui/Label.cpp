@@ -25,21 +25,16 @@ HFONT BoldOf(HFONT font) {
   return bold;
 }
 
-HFONT FontFor(HWND parent, HFONT requested) {
-  if (requested) return requested;
-  if (HFONT inherited = reinterpret_cast<HFONT>(SendMessageW(parent, WM_GETFONT, 0, 0))) return inherited;
-  return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
-
 // Labels are at least 15 px high, as the forms are laid out.
 SIZE TextSize(HWND window, HFONT font, const std::wstring& text) {
-  HDC dc = GetDC(window);
-  SelectedObject selected(dc, font);
   RECT r{0, 0, 0, 0};
-  std::wstring measured = text.empty() ? L" " : text;
-  DrawTextW(dc, measured.c_str(), static_cast<int>(measured.size()), &r,
-            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-  ReleaseDC(window, dc);
+  {
+    WindowDc dc(window);
+    SelectedObject selected(dc.get(), font);
+    std::wstring measured = text.empty() ? L" " : text;
+    DrawTextW(dc.get(), measured.c_str(), static_cast<int>(measured.size()), &r,
+              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  }
   // A little room for the last glyph's overhang, which the measure leaves out.
   SIZE size{text.empty() ? 0 : r.right - r.left + Scale(window, 2), r.bottom - r.top};
   int minHeight = Scale(window, 15);
@@ -50,14 +45,12 @@ SIZE TextSize(HWND window, HFONT font, const std::wstring& text) {
 }  // namespace
 
 bool Label::Create(HWND parent, const std::wstring& caption, const Options& options) {
-  HFONT font = FontFor(parent, options.font);
+  HFONT font = InheritedFont(parent, options.font);
   if (options.bold) font = BoldOf(font);
-  hwnd_ = CreateWindowExW(0, L"STATIC", caption.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
-                          Scale(parent, options.x), Scale(parent, options.y), 0, 0, parent,
-                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(-1)), GetModuleHandleW(nullptr),
-                          nullptr);
+  // Sized by SetCaption to its text.
+  hwnd_ = CreateChild(parent, {L"STATIC", caption, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, options.x, options.y, 0, 0,
+                               -1, font});
   if (!hwnd_) return false;
-  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   SetCaption(caption);
   // A disabled STATIC draws its text greyed.
   if (!options.enabled) EnableWindow(hwnd_, FALSE);
@@ -74,11 +67,6 @@ void Label::SetCaption(const std::wstring& caption) {
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
-std::wstring Label::Caption() const {
-  if (!hwnd_) return {};
-  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd_)) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(hwnd_, &text[0], static_cast<int>(text.size()))));
-  return text;
-}
+std::wstring Label::Caption() const { return TextOf(hwnd_); }
 
 }  // namespace winui

@@ -59,8 +59,9 @@ bool LogView::Create(HWND parent, int id, const Options& options) {
   GetObjectW(font_.get(), sizeof lf, &lf);
   lf.lfUnderline = TRUE;
   linkFont_ = UniqueFont(CreateFontIndirectW(&lf));
-  HDC dc = GetDC(hwnd());
   {
+    WindowDc window(hwnd());
+    HDC dc = window.get();
     SelectedObject select(dc, font_.get());
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
@@ -69,7 +70,6 @@ bool LogView::Create(HWND parent, int id, const Options& options) {
     GetTextExtentPoint32W(dc, L"M", 1, &size);
     charWidth_ = std::max<int>(1, size.cx);
   }
-  ReleaseDC(hwnd(), dc);
   UpdateScrollBars();
   return true;
 }
@@ -402,7 +402,8 @@ void LogView::Paint() {
   GetClientRect(hwnd(), &client);
   if (client.right <= 0 || client.bottom <= 0) return;
   // Drawn off-screen first: no flicker while the log scrolls every few seconds.
-  HDC memory = CreateCompatibleDC(paint.dc());
+  MemoryDc memoryDc(CreateCompatibleDC(paint.dc()));
+  HDC memory = memoryDc.get();
   UniqueBitmap bitmap(CreateCompatibleBitmap(paint.dc(), client.right, client.bottom));
   {
     SelectedObject keepBitmap(memory, bitmap.get());
@@ -421,10 +422,10 @@ void LogView::Paint() {
     }
     size_t count = LineCount();
     size_t rows = static_cast<size_t>(client.bottom / lineHeight_ + 1);
-    HRGN clip = CreateRectRgn(left, 0, client.right, client.bottom);
+    UniqueRegion clip(CreateRectRgn(left, 0, client.right, client.bottom));
     for (size_t row = 0; row < rows && top_ + row < count; ++row) {
       int y = static_cast<int>(row) * lineHeight_;
-      SelectClipRgn(memory, clip);
+      SelectClipRgn(memory, clip.get());
       PaintLine(memory, top_ + row, y, client.right);
       SelectClipRgn(memory, nullptr);
       SelectObject(memory, font_.get());
@@ -434,10 +435,8 @@ void LogView::Paint() {
       TextOutW(memory, gutter.right - Scale(hwnd(), 4), y, number.c_str(), static_cast<int>(number.size()));
       SetTextAlign(memory, TA_LEFT);
     }
-    DeleteObject(clip);
     BitBlt(paint.dc(), 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
   }
-  DeleteDC(memory);
 }
 
 LRESULT LogView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -542,7 +541,8 @@ LRESULT LogView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_CONTEXTMENU: {
-      HMENU menu = CreatePopupMenu();
+      UniqueMenu owned(CreatePopupMenu());
+      HMENU menu = owned.get();
       for (const MenuEntry& e : ContextMenuEntries()) {
         if (e.command == 0)
           AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
@@ -557,7 +557,7 @@ LRESULT LogView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       int command = static_cast<int>(
           TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwnd(), nullptr));
-      DestroyMenu(menu);
+      owned.reset();
       RunCommand(command);
       return 0;
     }

@@ -5,17 +5,9 @@
 namespace winui {
 
 HWND Memo::Make(HWND parent, const std::wstring& text) {
-  DWORD style = WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
-                (options_.centred ? ES_CENTER : ES_LEFT);
-  HWND hwnd = CreateWindowExW(0, L"EDIT", text.c_str(), style, Scale(parent, options_.x), Scale(parent, options_.y),
-                              Scale(parent, options_.width), Scale(parent, options_.height), parent,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), GetModuleHandleW(nullptr),
-                              nullptr);
-  if (!hwnd) return nullptr;
-  HFONT font = options_.font ? options_.font : reinterpret_cast<HFONT>(SendMessageW(parent, WM_GETFONT, 0, 0));
-  if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-  return hwnd;
+  DWORD style = WS_VISIBLE | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | (options_.centred ? ES_CENTER : ES_LEFT);
+  return CreateChild(parent, {L"EDIT", text, style, 0, options_.x, options_.y, options_.width, options_.height, id_,
+                              options_.font});
 }
 
 bool Memo::Create(HWND parent, int id, const Options& options) {
@@ -29,12 +21,7 @@ void Memo::SetText(const std::wstring& text) {
   if (hwnd_) SetWindowTextW(hwnd_, text.c_str());
 }
 
-std::wstring Memo::Text() const {
-  if (!hwnd_) return {};
-  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd_)) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(hwnd_, &text[0], static_cast<int>(text.size()))));
-  return text;
-}
+std::wstring Memo::Text() const { return TextOf(hwnd_); }
 
 int Memo::LineCount() const {
   if (!hwnd_) return 0;

@@ -52,14 +52,11 @@ void Paint(HWND hwnd, HDC dc) {
   FillRect(dc, &r, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
   PictureState* state = StateOf(hwnd);
   if (!state || !state->bitmap) return;
-  HDC memory = CreateCompatibleDC(dc);
-  {
-    SelectedObject selected(memory, state->bitmap.get());
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    SetStretchBltMode(dc, HALFTONE);
-    AlphaBlend(dc, 0, 0, r.right, r.bottom, memory, 0, 0, state->width, state->height, blend);
-  }
-  DeleteDC(memory);
+  MemoryDc memory(CreateCompatibleDC(dc));
+  SelectedObject selected(memory.get(), state->bitmap.get());
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  SetStretchBltMode(dc, HALFTONE);
+  AlphaBlend(dc, 0, 0, r.right, r.bottom, memory.get(), 0, 0, state->width, state->height, blend);
 }
 
 LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -127,10 +124,8 @@ bool Picture::Create(HWND parent, int id, const Options& options) {
   if (!RegisterPictureClass()) return false;
   auto* state = new PictureState;
   state->bitmap = LoadPngResource(options.pngResource, &state->width, &state->height);
-  hwnd_ = CreateWindowExW(0, kPictureClass, options.accessibleName ? options.accessibleName : L"",
-                          WS_CHILD | WS_VISIBLE, Scale(parent, options.x), Scale(parent, options.y),
-                          Scale(parent, options.width), Scale(parent, options.height), parent,
-                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+  hwnd_ = CreateChild(parent, {kPictureClass, options.accessibleName ? options.accessibleName : L"", WS_VISIBLE, 0,
+                               options.x, options.y, options.width, options.height, id, nullptr});
   if (!hwnd_) {
     delete state;
     return false;

@@ -75,6 +75,29 @@ LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
   return 0;
 }
 
+HFONT InheritedFont(HWND parent, HFONT own) {
+  if (own) return own;
+  if (HFONT inherited = reinterpret_cast<HFONT>(SendMessageW(parent, WM_GETFONT, 0, 0))) return inherited;
+  return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+HWND CreateChild(HWND parent, const ChildSpec& spec) {
+  HWND child = CreateWindowExW(spec.exStyle, spec.className, spec.text.c_str(), WS_CHILD | spec.style,
+                               Scale(parent, spec.x), Scale(parent, spec.y), Scale(parent, spec.width),
+                               Scale(parent, spec.height), parent,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), GetModuleHandleW(nullptr),
+                               nullptr);
+  if (child) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(InheritedFont(parent, spec.font)), FALSE);
+  return child;
+}
+
+std::wstring TextOf(HWND window) {
+  if (!window) return {};
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(window, &text[0], static_cast<int>(text.size()))));
+  return text;
+}
+
 void ShowException(HWND owner, const std::wstring& text) {
   MessageBoxW(owner, text.c_str(), ApplicationTitle().c_str(), MB_OK | MB_ICONERROR);
 }
@@ -92,9 +115,7 @@ UINT DpiOf(HWND window) {
     UINT dpi = getDpiForWindow(window);
     if (dpi) return dpi;
   }
-  HDC screen = GetDC(nullptr);
-  UINT dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSY));
-  ReleaseDC(nullptr, screen);
+  UINT dpi = static_cast<UINT>(GetDeviceCaps(WindowDc(nullptr).get(), LOGPIXELSY));
   return dpi ? dpi : 96;
 }
 }  // namespace

@@ -38,6 +38,23 @@ void ShowException(HWND owner, const std::wstring& text);
 void SetApplicationTitle(const std::wstring& title);
 const std::wstring& ApplicationTitle();
 
+// A child control at a place given in 96-DPI pixels, scaled for the parent's
+// monitor, with the given font (null: the parent's, else the default GUI font).
+struct ChildSpec {
+  const wchar_t* className;
+  const std::wstring& text;
+  DWORD style;  // WS_CHILD is added
+  DWORD exStyle;
+  int x, y, width, height;
+  int id;
+  HFONT font;
+};
+HWND CreateChild(HWND parent, const ChildSpec& spec);
+// The font a child without its own takes: the parent's, else the default GUI font.
+HFONT InheritedFont(HWND parent, HFONT own = nullptr);
+// A window's whole text.
+std::wstring TextOf(HWND window);
+
 // Pixels at 96 DPI to pixels on this window's monitor.
 int Scale(HWND window, int pixels96);
 int ScaleForSystem(int pixels96);

@@ -184,14 +184,13 @@ bool SaveScreenshot(const std::wstring& pngPath) {
   void* bits = nullptr;
   winui::UniqueBitmap bitmap = winui::MakeDib32(w, h, &bits);
   if (!bitmap) return false;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HGDIOBJ old = SelectObject(memory, bitmap.get());
-  BitBlt(memory, 0, 0, w, h, screen, 0, 0, SRCCOPY);
-  GdiFlush();
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  {
+    winui::WindowDc screen(nullptr);
+    winui::MemoryDc memory(CreateCompatibleDC(screen.get()));
+    winui::SelectedObject selected(memory.get(), bitmap.get());
+    BitBlt(memory.get(), 0, 0, w, h, screen.get(), 0, 0, SRCCOPY);
+    GdiFlush();
+  }
 
   bool ok = false;
   HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

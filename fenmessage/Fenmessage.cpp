@@ -57,16 +57,17 @@ winui::UniqueBitmap MakePicture(HWND window, const wchar_t* symbol) {
   void* bits = nullptr;
   winui::UniqueBitmap bitmap = winui::MakeDib32(w, h, &bits);
   if (!bitmap) return {};
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, bitmap.get());
-  RECT all{0, 0, w, h};
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  int size = winui::Scale(window, 40);
-  HICON icon = static_cast<HICON>(LoadImageW(nullptr, symbol, IMAGE_ICON, size, size, LR_SHARED));
-  if (icon) DrawIconEx(dc, (w - size) / 2, winui::Scale(window, 18), icon, size, size, 0, nullptr, DI_NORMAL);
-  GdiFlush();
-  SelectObject(dc, old);
-  DeleteDC(dc);
+  {
+    winui::MemoryDc dc(CreateCompatibleDC(nullptr));
+    winui::SelectedObject selected(dc.get(), bitmap.get());
+    RECT all{0, 0, w, h};
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    int size = winui::Scale(window, 40);
+    HICON icon = static_cast<HICON>(LoadImageW(nullptr, symbol, IMAGE_ICON, size, size, LR_SHARED));
+    if (icon)
+      DrawIconEx(dc.get(), (w - size) / 2, winui::Scale(window, 18), icon, size, size, 0, nullptr, DI_NORMAL);
+    GdiFlush();
+  }
   // Opaque everywhere, so the list draws it as painted.
   auto* pixel = static_cast<DWORD*>(bits);
   for (int i = 0; i < w * h; ++i) pixel[i] |= 0xFF000000u;
