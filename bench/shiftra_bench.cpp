@@ -4,14 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "Fentext.h"
 #include "Installation.h"
-#include "Main.h"
+#include "Migration.h"
 #include "Robocopy.h"
 #include "Sandbox.h"
 #include "Timing.h"
@@ -60,6 +59,16 @@ std::vector<std::string> CopiedFiles() {
   return files;
 }
 
+// Says nothing, answers Yes; keeps what the run said.
+class SilentView : public shiftra::MigrationView {
+ public:
+  void Tick(shiftra::Box, bool) override {}
+  void ShowClientCount(int) override {}
+  void Tell(shiftra::Note, const std::wstring& text) override { said.push_back(text); }
+  bool Ask(const std::wstring&) override { return true; }
+  std::vector<std::wstring> said;
+};
+
 // A run's time and the files it left behind.
 struct Run {
   double seconds;
@@ -68,23 +77,14 @@ struct Run {
 
 Run WizardRun(int clients, int dataFiles) {
   Setup s = Prepare(clients, dataFiles);
-  TpMainfrm form;
-  form.Create();
-  std::vector<std::wstring> said;
-  form.SetMessageSink([&](const WizardMessage& m) {
-    said.push_back(m.text);
-    return IDOK;
-  });
-  form.pEUsername.SetText(L"Bench");
+  SilentView view;
+  shiftra::Migration migration(view);
   double t0 = Now();
-  form.pIStartClick();
+  migration.RunMaster(L"Bench");
   double t = Now() - t0;
-  if (said != std::vector<std::wstring>{L"Verarbeitung OK"}) {
-    std::fwprintf(stderr, L"wizard run did not complete: %ls\n", said.empty() ? L"" : said[0].c_str());
+  if (view.said != std::vector<std::wstring>{L"Verarbeitung OK"}) {
+    std::fwprintf(stderr, L"wizard run did not complete: %ls\n", view.said.empty() ? L"" : view.said[0].c_str());
     std::exit(1);
-  }
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
   }
   return {t, CopiedFiles()};
 }
@@ -141,35 +141,26 @@ void CleanUp() {
   RemoveTree(ExeFolder() + L"Mandanten.ini");
 }
 
-// Where a master run spends its time: the steps of the sequence one by one.
+// Where a master run spends its time: the steps of one real run, timed
+// between the moments the sequence starts them.
 void StepTimes(int clients, int dataFiles) {
   Setup s = Prepare(clients, dataFiles);
-  TpMainfrm form;
-  form.Create();
-  form.SetMessageSink([](const WizardMessage&) { return IDOK; });
-  form.pEUsername.SetText(L"Bench");
-  struct Step {
-    const char* name;
-    std::function<bool()> run;
-  } steps[] = {
-      {"CountClients", [&] { return form.CountClients(); }},
-      {"CheckCloudDrive", [&] { return form.CheckCloudDrive(false); }},
-      {"IsAlreadyMigrated", [&] { return !form.IsAlreadyMigrated(); }},
-      {"CopyDataFolder", [&] { return form.CopyDataFolder(); }},
-      {"PublishClientRegister", [&] { return form.PublishClientRegister(); }},
-      {"CopyLogos", [&] { return form.CopyLogos(); }},
-      {"AdjustClientRegister", [&] { return form.AdjustClientRegister(); }},
-      {"CopySettingsToCloud", [&] { return form.CopySettingsToCloud(); }},
-      {"CreateSyncFolders", [&] { return form.CreateSyncFolders(false); }},
-      {"CopyLocalDatabases", [&] { return form.CopyLocalDatabases(false); }},
-  };
+  SilentView view;
+  shiftra::Migration migration(view);
+  std::string current;
+  double started = 0;
   std::printf("steps of one master run, %d clients:\n", clients);
-  for (const Step& step : steps) {
-    double t0 = Now();
-    bool ok = step.run();
-    std::printf("%24s %9.3f s%s\n", step.name, Now() - t0, ok ? "" : "  (stopped)");
-    if (!ok) break;
-  }
+  auto finish = [&] {
+    if (!current.empty()) std::printf("%24s %9.3f s\n", current.c_str(), Now() - started);
+  };
+  migration.SetStepHook([&](const char* step) {
+    finish();
+    current = step;
+    started = Now();
+  });
+  const bool completed = migration.RunMaster(L"Bench") == shiftra::Migration::Outcome::Completed;
+  finish();
+  if (!completed) std::printf("(stopped)\n");
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "Main.h"
 
-#include <memory>
+#include <exception>
+#include <optional>
+#include <vector>
 
+#include "CheckBox.h"
 #include "Fenmessage.h"
 #include "Fentext.h"
 #include "Ids.h"
@@ -9,9 +12,7 @@
 #include "Picture.h"
 #include "resource.h"
 
-std::vector<std::string> ClientList;
-std::vector<std::string> PathParts;
-TpMainfrm* pMainfrm = nullptr;
+using shiftra::Box;
 
 namespace {
 constexpr int kClientWidth = 620;
@@ -19,195 +20,265 @@ constexpr int kClientHeight = 473;
 constexpr COLORREF kFollowColor = RGB(245, 226, 158);
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 
-struct LabelRow {
+// Where a row's controls live. The right side is Panel1 with Panel3 over its
+// upper part; Panel1's own rows lie beneath Panel3 and are never seen.
+enum class Place { Master, Follow, Beneath };
+
+// One row of the window: a label and, for a step, its read-only box.
+struct Row {
+  Place place;
   const char* caption;  // UTF-8
-  int x, y;
-  bool enabled;
+  int labelX, labelY;
+  int boxId;  // 0: a label alone
+  int boxX, boxY;
+  std::optional<Box> box;  // what the engine calls it; none for boxes nobody ticks
+  bool enabled = true;
+  bool bold = false;
+  bool boxOnForm = false;  // a child of the form lying over the master panel
 };
+
+namespace id = shiftra_id;
+const Row kRows[] = {
+    {Place::Master, "MASTER PC", 30, 31, 0, 0, 0, {}, true, true},
+    {Place::Master, "User-Name", 30, 96, 0, 0, 0, {}},
+    {Place::Master, "Anzahl Mandanten", 30, 131, id::CountMand, 250, 131, Box::ClientCount},
+    {Place::Master, "pCloud aktiv", 30, 160, id::pCloud, 250, 156, Box::MasterDrive},
+    {Place::Master, "Data kopieren", 30, 181, id::DataCopy, 250, 181, Box::DataCopy},
+    {Place::Master, "Mandanten.ini -> p:", 30, 205, id::MandIniToP, 250, 205, Box::RegisterToP},
+    {Place::Master, "Logos kopieren", 30, 230, id::KopiereLogos, 250, 230, Box::Logos},
+    {Place::Master, "Mandanten.ini anpassen", 30, 259, id::MandIni, 250, 259, Box::RegisterAdjusted},
+    {Place::Master, "Appdata -> p:\\Temp\\Voro  f\xC3\xBCr Folge AP", 30, 286, id::Appdata, 250, 286,
+     Box::SettingsToP},
+    {Place::Master, "Mandanten.ini -> c:", 30, 313, id::MandIniToC, 250, 315, Box::RegisterToC, false},
+    {Place::Master, "c:\\pTarvosSynch", 30, 344, id::TarvosSynch, 250, 344, Box::MasterSyncFolders, true, false,
+     true},
+    {Place::Master, "3DB -> pTarvosSynch", 30, 376, id::Db3, 250, 384, Box::MasterDatabases, true, false, true},
+
+    {Place::Follow, "FOLGE PC", 30, 35, 0, 0, 0, {}, true, true},
+    {Place::Follow, "pCloud aktiv", 30, 80, id::pCloudFL, 250, 78, Box::FollowDrive},
+    {Place::Follow, "Mandanten.ini -> c:", 30, 105, id::ElCheckBoxFL, 250, 103, Box::FollowRegisterToC, false},
+    {Place::Follow, "Appdata P: -> C:", 30, 129, id::AppDatap2CFL, 250, 127, Box::SettingsToC},
+    {Place::Follow, "3DB -> pTarvosSynch", 30, 157, id::TarvosSynchFL, 250, 159, Box::FollowDatabases},
+    {Place::Follow, "c:\\pTarvosSynch", 30, 191, id::pSynchCFL, 249, 189, Box::FollowSyncFolders},
+
+    {Place::Beneath, "FOLGE PC", 28, 35, 0, 0, 0, {}, true, true},
+    {Place::Beneath, "Mandanten.ini -> c:", 27, 126, id::MandIniToCF, 250, 124, Box::RegisterFetched},
+    {Place::Beneath, "Appdata P: -> C:", 28, 158, id::AppDatap2C, 250, 156, {}},
+    {Place::Beneath, "c:\\pTarvosSynch", 30, 185, id::TarvosSynchFS, 250, 185, {}},
+    {Place::Beneath, "3DB -> pTarvosSynch", 30, 213, id::Db3FS, 250, 210, {}},
+};
+constexpr size_t kRowCount = sizeof kRows / sizeof kRows[0];
+
+const wchar_t kStillRunning[] =
+    L"Die Umstellung l\u00E4uft noch und kann nicht abgebrochen werden. Das Fenster l\u00E4sst sich "
+    L"schlie\u00DFen, sobald sie beendet ist.";
 }  // namespace
 
-struct TpMainfrm::Ui {
+struct TpMainfrm::Controls {
   winui::UniqueFont font;
-  winui::Panel panel2, panel1, panel3;
-  std::vector<std::unique_ptr<winui::Label>> labels;
-  winui::Picture pIStart, pBBFolge;
-
-  winui::Label& AddLabel(HWND parent, const char* utf8, int x, int y, bool enabled = true,
-                         bool boldFont = false) {
-    labels.push_back(std::make_unique<winui::Label>());
-    winui::Label::Options o;
-    o.x = x;
-    o.y = y;
-    o.font = font.get();
-    o.enabled = enabled;
-    o.bold = boldFont;
-    labels.back()->Create(parent, fen::Utf8ToWide(utf8), o);
-    return *labels.back();
-  }
+  winui::Panel master, right, follow;  // Panel2, Panel1, Panel3
+  winui::Label labels[kRowCount];
+  winui::CheckBox boxes[kRowCount];
+  winui::Picture startMaster, startFollow;
 };
 
-TpMainfrm::TpMainfrm() : ui_(new Ui) {}
+TpMainfrm::TpMainfrm() : migration_(*this), controls_(std::make_unique<Controls>()) {}
 
 TpMainfrm::~TpMainfrm() {
-  delete ui_;
-  if (pMainfrm == this) pMainfrm = nullptr;
+  // The worker may be waiting for an answer from this thread.
+  if (runEnded_) winui::WaitPumping(runEnded_.get());
+  if (worker_.joinable()) worker_.join();
 }
-
-namespace {
-void MakeBox(winui::CheckBox& box, HWND parent, int id, int x, int y, bool enabled = true,
-             bool visible = true) {
-  winui::CheckBox::Options o;
-  o.x = x;
-  o.y = y;
-  o.enabled = enabled;
-  box.Create(parent, id, o);
-  if (!visible) ShowWindow(box.hwnd(), SW_HIDE);
-}
-}  // namespace
 
 bool TpMainfrm::Create() {
-  HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_SHIFTRA),
-                                             IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+  HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_SHIFTRA), IMAGE_ICON, 0,
+                                             0, LR_DEFAULTSIZE | LR_SHARED));
   RECT r = winui::CentredWindowRect(kClientWidth, kClientHeight, kStyle);
   if (!CreateWindowOf(L"TpMainfrm", 0, kStyle, L"Shiftra", r.left, r.top, r.right - r.left, r.bottom - r.top,
                       nullptr, nullptr, nullptr, icon))
     return false;
   HWND form = hwnd();
-  Ui& ui = *ui_;
-  ui.font = winui::MakeFont(L"Arial", 12, false, form);
+  Controls& c = *controls_;
+  c.font = winui::MakeFont(L"Arial", 12, false, form);
+  c.master.Create(form, {0, 0, 305, 460, GetSysColor(COLOR_GRADIENTINACTIVECAPTION)});
+  c.right.Create(form, {311, 8, 300, 452, kFollowColor});
+  c.startFollow.Create(c.right.hwnd(), id::StartFollow, {180, 399, 100, 33, IDR_START_PNG, L"START FOLGE PC"});
+  c.follow.Create(c.right.hwnd(), {0, -5, 303, 270, kFollowColor});
+  c.startMaster.Create(c.master.hwnd(), id::StartMaster, {172, 407, 100, 33, IDR_START_PNG, L"START MASTER PC"});
 
-  // Master panel.
-  ui.panel2.Create(form, {0, 0, 305, 460, GetSysColor(COLOR_GRADIENTINACTIVECAPTION)});
-  HWND p2 = ui.panel2.hwnd();
-  ui.AddLabel(p2, "MASTER PC", 30, 31, true, true);
-  ui.AddLabel(p2, "User-Name", 30, 96);
-  ui.AddLabel(p2, "Anzahl Mandanten", 30, 131);
+  for (size_t i = 0; i < kRowCount; ++i) {
+    const Row& row = kRows[i];
+    HWND panel = row.place == Place::Master   ? c.master.hwnd()
+                 : row.place == Place::Follow ? c.follow.hwnd()
+                                              : c.right.hwnd();
+    const bool visible = row.place != Place::Beneath;
+    winui::Label::Options label;
+    label.x = row.labelX;
+    label.y = row.labelY;
+    label.font = c.font.get();
+    label.enabled = row.enabled;
+    label.bold = row.bold;
+    c.labels[i].Create(panel, fen::Utf8ToWide(row.caption), label);
+    if (!visible) ShowWindow(c.labels[i].hwnd(), SW_HIDE);
+    if (!row.boxId) continue;
+    winui::CheckBox::Options box;
+    box.x = row.boxX;
+    box.y = row.boxY;
+    box.enabled = row.enabled;
+    c.boxes[i].Create(row.boxOnForm ? form : panel, row.boxId, box);
+    if (!visible) ShowWindow(c.boxes[i].hwnd(), SW_HIDE);
+  }
   {
     winui::Label::Options o;
     o.x = 159;
     o.y = 131;
-    o.font = ui.font.get();
-    pLAnzMand.Create(p2, L"0", o);
-    SetWindowLongPtrW(pLAnzMand.hwnd(), GWLP_ID, shiftra_id::ClientCountLabel);
+    o.font = c.font.get();
+    clientCount_.Create(c.master.hwnd(), L"0", o);
+    SetWindowLongPtrW(clientCount_.hwnd(), GWLP_ID, id::ClientCountLabel);
   }
-  MakeBox(pCBCountMand, p2, shiftra_id::CountMand, 250, 131);
-  const LabelRow masterRows[] = {
-      {"pCloud aktiv", 30, 160, true},
-      {"Data kopieren", 30, 181, true},
-      {"Mandanten.ini -> p:", 30, 205, true},
-      {"Logos kopieren", 30, 230, true},
-      {"Mandanten.ini anpassen", 30, 259, true},
-      {"Appdata -> p:\\Temp\\Voro  f\xC3\xBCr Folge AP", 30, 286, true},
-      {"Mandanten.ini -> c:", 30, 313, false},
-      {"c:\\pTarvosSynch", 30, 344, true},
-      {"3DB -> pTarvosSynch", 30, 376, true},
-  };
-  for (const LabelRow& row : masterRows) ui.AddLabel(p2, row.caption, row.x, row.y, row.enabled);
-  MakeBox(pCBpCloud, p2, shiftra_id::pCloud, 250, 156);
-  MakeBox(pCBDataCopy, p2, shiftra_id::DataCopy, 250, 181);
-  MakeBox(pCBMandIniToP, p2, shiftra_id::MandIniToP, 250, 205);
-  MakeBox(pCBKopiereLogos, p2, shiftra_id::KopiereLogos, 250, 230);
-  MakeBox(pCBMandIni, p2, shiftra_id::MandIni, 250, 259);
-  MakeBox(pCBAppdata, p2, shiftra_id::Appdata, 250, 286);
-  MakeBox(pCBMandIniToC, p2, shiftra_id::MandIniToC, 250, 315, false);
-  ui.pIStart.Create(p2, shiftra_id::StartMaster, {172, 407, 100, 33, IDR_START_PNG, L"START MASTER PC"});
-
-  // Children of the form that lie over the master panel.
   {
     winui::Edit::Options o;
     o.x = 117;
     o.y = 91;
     o.width = 121;
     o.height = 23;
-    o.font = ui.font.get();
-    pEUsername.Create(form, shiftra_id::UserName, o);
+    o.font = c.font.get();
+    userName_.Create(form, id::UserName, o);
   }
-  MakeBox(pCBTarvosSynch, form, shiftra_id::TarvosSynch, 250, 344);
-  MakeBox(pCB3DB, form, shiftra_id::Db3, 250, 384);
-  for (HWND child : {pEUsername.hwnd(), pCBTarvosSynch.hwnd(), pCB3DB.hwnd()})
-    SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  // The form's own children lie over the master panel.
+  for (size_t i = 0; i < kRowCount; ++i)
+    if (kRows[i].boxOnForm) SetWindowPos(c.boxes[i].hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetWindowPos(userName_.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 
-  // Follow side: Panel1 with Panel3 over its upper part. The rows of Panel1
-  // beneath Panel3 are never seen; they are kept hidden.
-  ui.panel1.Create(form, {311, 8, 300, 452, kFollowColor});
-  HWND p1 = ui.panel1.hwnd();
-  MakeBox(pCBMandIniToCF, p1, shiftra_id::MandIniToCF, 250, 124, true, false);
-  MakeBox(pCBAppDatap2C, p1, shiftra_id::AppDatap2C, 250, 156, true, false);
-  MakeBox(pCBTarvosSynchFS, p1, shiftra_id::TarvosSynchFS, 250, 185, true, false);
-  MakeBox(pCB3DBFS, p1, shiftra_id::Db3FS, 250, 210, true, false);
-  ui.pBBFolge.Create(p1, shiftra_id::StartFollow, {180, 399, 100, 33, IDR_START_PNG, L"START FOLGE PC"});
-  ui.panel3.Create(p1, {0, -5, 303, 270, kFollowColor});
-  HWND p3 = ui.panel3.hwnd();
-  ui.AddLabel(p3, "FOLGE PC", 30, 35, true, true);
-  const LabelRow followRows[] = {
-      {"pCloud aktiv", 30, 80, true},
-      {"Mandanten.ini -> c:", 30, 105, false},
-      {"Appdata P: -> C:", 30, 129, true},
-      {"3DB -> pTarvosSynch", 30, 157, true},
-      {"c:\\pTarvosSynch", 30, 191, true},
-  };
-  for (const LabelRow& row : followRows) ui.AddLabel(p3, row.caption, row.x, row.y, row.enabled);
-  MakeBox(pCBpCloudFL, p3, shiftra_id::pCloudFL, 250, 78);
-  MakeBox(pElCheckBoxFL, p3, shiftra_id::ElCheckBoxFL, 250, 103, false);
-  MakeBox(pCBAppDatap2CFL, p3, shiftra_id::AppDatap2CFL, 250, 127);
-  MakeBox(pCBTarvosSynchFL, p3, shiftra_id::TarvosSynchFL, 250, 159);
-  MakeBox(pCBpSynchCFL, p3, shiftra_id::pSynchCFL, 249, 189);
-
-  pMainfrm = this;
   ShowWindow(form, SW_SHOW);
   UpdateWindow(form);
-  SetFocus(pEUsername.hwnd());
+  SetFocus(userName_.hwnd());
   return true;
+}
+
+winui::CheckBox& TpMainfrm::BoxOf(Box box) {
+  for (size_t i = 0; i < kRowCount; ++i)
+    if (kRows[i].box == box) return controls_->boxes[i];
+  std::terminate();  // every box the engine names has its row
 }
 
 LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
       if (HIWORD(wParam) == STN_CLICKED || HIWORD(wParam) == BN_CLICKED) {
-        // A click that arrives while a sequence runs (the wait for robocopy
-        // serves the queue) is dropped.
-        if (running_) return 0;
-        if (LOWORD(wParam) == shiftra_id::StartMaster) pIStartClick();
-        else if (LOWORD(wParam) == shiftra_id::StartFollow) pBBFolgeClick();
+        if (LOWORD(wParam) == id::StartMaster) StartMaster();
+        else if (LOWORD(wParam) == id::StartFollow) StartFollow();
         return 0;
       }
       break;
     case WM_CLOSE:
       if (running_) {
-        MessageBeep(MB_ICONWARNING);
+        // A second close while the first explanation is open adds nothing.
+        if (!explainingClose_) {
+          explainingClose_ = true;
+          Show({WizardMessage::Box, kStillRunning, MB_OK | MB_ICONINFORMATION});
+          explainingClose_ = false;
+        }
         return 0;
       }
       DestroyWindow(hwnd());
       return 0;
+    case WM_QUERYENDSESSION:
+      // Windows shows the reason given with ShutdownBlockReasonCreate.
+      return running_ ? FALSE : TRUE;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
     case WM_CTLCOLORSTATIC: {
-      // These two boxes belong to the form but lie over Panel2: they paint
-      // on its colour so that they show as part of it.
+      // The form's boxes that lie over Panel2 paint on its colour, so that
+      // they show as part of it.
       HWND control = reinterpret_cast<HWND>(lParam);
-      if (control != pCBTarvosSynch.hwnd() && control != pCB3DB.hwnd()) break;
-      return SendMessageW(ui_->panel2.hwnd(), message, wParam, lParam);
-    }
-    case WM_CTLCOLOREDIT:
+      for (size_t i = 0; i < kRowCount; ++i)
+        if (kRows[i].boxOnForm && controls_->boxes[i].hwnd() == control)
+          return SendMessageW(controls_->master.hwnd(), message, wParam, lParam);
       break;
+    }
   }
   return Window::HandleMessage(message, wParam, lParam);
 }
 
-void TpMainfrm::ShowStepError(const std::string& ansiText) {
-  if (sink_) {
-    sink_({WizardMessage::StepError, fen::ToWide(ansiText), 0});
-    return;
+void TpMainfrm::Start(bool master) {
+  if (running_) return;
+  running_ = true;
+  ShowRunning(true);
+  const std::wstring name = userName_.Text();  // taken once: later typing changes nothing
+  runEnded_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  HANDLE ended = runEnded_.get();
+  worker_ = std::thread([this, master, name, ended] {
+    shiftra::Migration::Outcome outcome = shiftra::Migration::Outcome::Stopped;
+    try {
+      outcome = master ? migration_.RunMaster(name) : migration_.RunFollow(name);
+    } catch (...) {
+      Tell(shiftra::Note::Error, L"");
+    }
+    tasks_.Post([this, outcome] { RunEnded(outcome); });
+    SetEvent(ended);
+  });
+}
+
+void TpMainfrm::RunEnded(shiftra::Migration::Outcome outcome) {
+  if (worker_.joinable()) worker_.join();
+  running_ = false;
+  ShowRunning(false);
+  if (outcome == shiftra::Migration::Outcome::Completed) PostMessageW(hwnd(), WM_CLOSE, 0, 0);
+}
+
+void TpMainfrm::WaitForRun() {
+  MSG msg;
+  while (running_ && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
   }
-  RECT r;
-  GetWindowRect(hwnd(), &r);
-  FenMessage().Show(1, 2, ansiText, r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
-int TpMainfrm::ShowMessageBox(const std::wstring& text, UINT style) {
-  if (sink_) return sink_({WizardMessage::Box, text, style});
-  return MessageBoxW(hwnd(), text.c_str(), L"Message", style);
+void TpMainfrm::ShowRunning(bool running) {
+  for (HWND control : {userName_.hwnd(), controls_->startMaster.hwnd(), controls_->startFollow.hwnd()})
+    EnableWindow(control, !running);
+  if (running)
+    ShutdownBlockReasonCreate(hwnd(), L"Migration l\u00E4uft");
+  else
+    ShutdownBlockReasonDestroy(hwnd());
 }
 
-std::string TpMainfrm::UserName() const { return fen::ToAnsi(pEUsername.Text()); }
+void TpMainfrm::Tick(Box box, bool ticked) {
+  tasks_.Post([this, box, ticked] { BoxOf(box).SetChecked(ticked); });
+}
+
+void TpMainfrm::ShowClientCount(int count) {
+  tasks_.Post([this, count] { clientCount_.SetCaption(std::to_wstring(count)); });
+}
+
+void TpMainfrm::Tell(shiftra::Note kind, const std::wstring& text) {
+  WizardMessage message{WizardMessage::Box, text, MB_OK | MB_ICONINFORMATION};
+  if (kind == shiftra::Note::StepFailed) message = {WizardMessage::StepError, text, 0};
+  if (kind == shiftra::Note::Error) message = {WizardMessage::Error, text, 0};
+  tasks_.Call([&] { Show(message); });
+}
+
+bool TpMainfrm::Ask(const std::wstring& question) {
+  int answer = IDNO;
+  tasks_.Call([&] { answer = Show({WizardMessage::Box, question, MB_YESNO | MB_ICONQUESTION}); });
+  return answer == IDYES;
+}
+
+int TpMainfrm::Show(const WizardMessage& message) {
+  if (sink_) return sink_(message);
+  switch (message.kind) {
+    case WizardMessage::StepError: {
+      RECT r;
+      GetWindowRect(hwnd(), &r);
+      return FenMessage().Show(1, 2, fen::ToAnsi(message.text), r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    case WizardMessage::Error:
+      winui::ShowException(hwnd(), message.text);
+      return IDOK;
+    case WizardMessage::Box:
+      break;
+  }
+  return MessageBoxW(hwnd(), message.text.c_str(), L"Message", message.style);
+}

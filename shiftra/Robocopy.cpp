@@ -1,7 +1,6 @@
 #include "Robocopy.h"
 
 #include "Fenhandles.h"
-#include "Window.h"
 
 namespace shiftra {
 
@@ -23,14 +22,23 @@ RunResult RunAndWait(const std::wstring& program, const std::vector<std::wstring
   // CreateProcessW may write into the command line: hand it a writable copy.
   std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
   buffer.push_back(L'\0');
-  if (!CreateProcessW(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
+  // The job ends the copy with us: a wizard that is killed or crashes must not
+  // leave a copy running on its own.
+  fen::UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (job) SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  if (!CreateProcessW(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE | CREATE_SUSPENDED,
                       nullptr, nullptr, &startup, &pi)) {
     result.error = GetLastError();
     return result;
   }
   fen::ProcessInfo process(pi);
+  if (job) AssignProcessToJobObject(job.get(), process.process());
+  ResumeThread(process.thread());
   result.started = true;
-  winui::WaitPumping(process.process());
+  // Runs on the wizard's worker thread: a plain wait keeps no window waiting.
+  WaitForSingleObject(process.process(), INFINITE);
   if (!GetExitCodeProcess(process.process(), &result.exitCode)) result.exitCode = 16;
   return result;
 }

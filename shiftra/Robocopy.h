@@ -19,7 +19,7 @@ struct RunResult {
 };
 
 // Runs program with the arguments in a minimised console of its own and
-// waits for it while the message queue is served.
+// waits for it; the program ends when the caller's process ends.
 RunResult RunAndWait(const std::wstring& program, const std::vector<std::wstring>& arguments);
 
 // robocopy SOURCE TARGET /e, with bounded retries so that a vanished drive

@@ -1,46 +1,73 @@
-// A real wizard window in this process, with the user's answers given by the
-// test: every message is recorded and answered instead of shown.
+// The migration engine on real files with drive P: mapped, seen through a
+// view that records what the user would be shown and answers for the user.
 #pragma once
 #include <windows.h>
 
-#include <memory>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Fentext.h"
 #include "Installation.h"
 #include "Main.h"
+#include "Migration.h"
 #include "Sandbox.h"
 
 namespace fentest {
+
+// Records ticks, the count and every message; answers questions as told.
+class RecordingView : public shiftra::MigrationView {
+ public:
+  void Tick(shiftra::Box box, bool ticked) override { ticked_[box] = ticked; }
+  void ShowClientCount(int count) override { count_ = std::to_wstring(count); }
+  void Tell(shiftra::Note kind, const std::wstring& text) override {
+    if (kind == shiftra::Note::StepFailed)
+      messages.push_back({WizardMessage::StepError, text, 0});
+    else if (kind == shiftra::Note::Error)
+      messages.push_back({WizardMessage::Error, text, 0});
+    else
+      messages.push_back({WizardMessage::Box, text, MB_OK | MB_ICONINFORMATION});
+  }
+  bool Ask(const std::wstring& question) override {
+    messages.push_back({WizardMessage::Box, question, MB_YESNO | MB_ICONQUESTION});
+    return answerYes;
+  }
+
+  bool Ticked(shiftra::Box box) const {
+    auto found = ticked_.find(box);
+    return found != ticked_.end() && found->second;
+  }
+  void Untick(shiftra::Box box) { ticked_[box] = false; }
+  void Set(shiftra::Box box) { ticked_[box] = true; }
+  const std::wstring& Count() const { return count_; }
+  void ClearBoxes() { ticked_.clear(); }
+
+  std::vector<WizardMessage> messages;
+  bool answerYes = true;
+
+ private:
+  std::map<shiftra::Box, bool> ticked_;
+  std::wstring count_ = L"0";
+};
 
 class WizardTest : public SandboxTest {
  protected:
   void SetUp() override {
     SandboxTest::SetUp();
-    ClientList.clear();
-    PathParts.clear();
     robocopyLog_ = Root() + L"robocopy-args.txt";
     SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_LOG", robocopyLog_.c_str());
-    form_ = std::make_unique<TpMainfrm>();
-    ASSERT_TRUE(form_->Create());
-    form_->SetMessageSink([this](const WizardMessage& m) {
-      messages_.push_back(m);
-      if (m.style & MB_YESNO) return answerYes_ ? IDYES : IDNO;
-      return IDOK;
-    });
   }
   void TearDown() override {
-    form_.reset();
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
     SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_LOG", nullptr);
     SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", nullptr);
+    SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_DELAY_MS", nullptr);
     SandboxTest::TearDown();
   }
 
-  TpMainfrm& Form() { return *form_; }
+  shiftra::Migration& M() { return migration_; }
+  bool Ticked(shiftra::Box box) const { return view_.Ticked(box); }
+  RecordingView& View() { return view_; }
+
   // The installation of DefaultClients() below the sandbox.
   InstallationPlan Plan(std::vector<std::string> clients = DefaultClients()) const {
     InstallationPlan plan;
@@ -57,16 +84,16 @@ class WizardTest : public SandboxTest {
 
   std::vector<std::wstring> Texts() const {
     std::vector<std::wstring> out;
-    for (const auto& m : messages_) out.push_back(m.text);
+    for (const auto& m : view_.messages) out.push_back(m.text);
     return out;
   }
   std::string RobocopyCalls() const { return ReadBytes(robocopyLog_); }
 
-  std::vector<WizardMessage> messages_;
-  bool answerYes_ = true;
+  std::vector<WizardMessage>& messages_ = view_.messages;
 
  private:
-  std::unique_ptr<TpMainfrm> form_;
+  RecordingView view_;
+  shiftra::Migration migration_{view_};
   std::wstring robocopyLog_;
 };
 

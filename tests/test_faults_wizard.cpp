@@ -99,11 +99,12 @@ class FaultWizardTest : public WizardTest {
     machineAppData_ = AppData();
     SetEnvironmentVariableW(L"APPDATA", AppData().c_str());
     SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", nullptr);
-    Form().SetStepHook(nullptr);
-    Form().pEUsername.SetText(L"Anna");
-    ClientList.clear();
+    M().SetStepHook(nullptr);
+    user_ = L"Anna";
+    M().ClientList.clear();
+    View().ClearBoxes();
     messages_.clear();
-    answerYes_ = true;
+    View().answerYes = true;
   }
 
   Snapshot Local() const {
@@ -113,33 +114,22 @@ class FaultWizardTest : public WizardTest {
     return s;
   }
 
+  // Messages include the error box of an error that left a step.
   Outcome Run(bool master) {
     messages_.clear();
-    std::wstring thrown;
-    // An error that leaves a step ends the handler; the framework shows it.
-    try {
-      if (master)
-        Form().pIStartClick();
-      else
-        Form().pBBFolgeClick();
-    } catch (const std::exception& e) {
-      thrown = fen::ToWide(e.what());
-    }
-    MSG msg;  // the close that follows "Verarbeitung OK"
-    while (PeekMessageW(&msg, Form().hwnd(), WM_CLOSE, WM_CLOSE, PM_REMOVE)) {
-    }
+    shiftra::Migration::Outcome end = master ? M().RunMaster(user_) : M().RunFollow(user_);
     Outcome o;
     for (const WizardMessage& m : messages_) {
       o.texts.push_back(m.text);
       if (m.text == kOk) o.ok = true;
     }
-    if (!thrown.empty()) o.texts.push_back(thrown);
+    EXPECT_EQ(o.ok, end == shiftra::Migration::Outcome::Completed);
     return o;
   }
 
   // Takes drive P: away when the sequence is about to run `step`.
   void TakeDriveAwayAt(const std::string& step) {
-    Form().SetStepHook([step](const char* now) {
+    M().SetStepHook([step](const char* now) {
       if (step == now) DriveP::TakeAway();
     });
   }
@@ -184,7 +174,7 @@ class FaultWizardTest : public WizardTest {
     for (const std::string& client : clients) {
       if (published.ReadString(client, "pCloud", "") != "1") missing.push_back("pCloud " + client);
       // The profile reader trims blanks around a value.
-      std::string user = A(Form().pEUsername.Text());
+      std::string user = A(user_);
       user.erase(0, user.find_first_not_of(' '));
       user.erase(user.find_last_not_of(' ') + 1);
       if (published.ReadString(client, "UserAPName", "") != user)
@@ -218,7 +208,7 @@ class FaultWizardTest : public WizardTest {
       if (file.back() != '\\' &&
           ReadBytes(L"p:\\Temp\\Voro\\" + W(file)) != ReadBytes(CurrentSettings() + L"\\" + W(file)))
         missing.push_back("settings " + file);
-    if (!IsFolder(L"p:\\pTarvosSynch\\" + Form().pEUsername.Text())) missing.push_back("user folder");
+    if (!IsFolder(L"p:\\pTarvosSynch\\" + user_)) missing.push_back("user folder");
     return missing;
   }
 
@@ -274,13 +264,10 @@ class FaultWizardTest : public WizardTest {
     ResetBoxes();
     return true;
   }
-  void ResetBoxes() {
-    Form().ResetProgress();
-    for (winui::CheckBox* box : {&Form().pCBTarvosSynch, &Form().pCB3DB, &Form().pCBMandIniToCF})
-      box->SetChecked(false);
-  }
+  void ResetBoxes() { View().ClearBoxes(); }
 
   std::wstring machineAppData_;
+  std::wstring user_ = L"Anna";
 };
 
 // ---- drive P: --------------------------------------------------------------
@@ -294,8 +281,8 @@ TEST_F(FaultWizardTest, DriveMissingBeforeTheRun) {
     Outcome o = Run(master);
     Check(master ? "master" : "follow", before, o, false, kNoDrive, {});
     EXPECT_EQ(o.texts, std::vector<std::wstring>{kNoDrive});
-    EXPECT_FALSE(Form().pCBpCloud.Checked());
-    EXPECT_FALSE(Form().pCBpCloudFL.Checked());
+    EXPECT_FALSE(Ticked(shiftra::Box::MasterDrive));
+    EXPECT_FALSE(Ticked(shiftra::Box::FollowDrive));
   }
 }
 
@@ -582,6 +569,8 @@ TEST_F(FaultWizardTest, UserNames) {
       {L"a/b", false, kBadUser},       {L"a:b", false, kBadUser}, {L"a*b", false, kBadUser},
       {L"a?b", false, kBadUser},       {L"a\"b", false, kBadUser}, {L"a<b", false, kBadUser},
       {L"a>b", false, kBadUser},       {L"a|b", false, kBadUser}, {L"..", false, kBadUser},
+      {L".", false, kBadUser},         {L"c:", false, kBadUser},  {L"tab\tname", false, kBadUser},
+      {L"\u0416ukov", false, kBadUser},  // a letter the ANSI code page lacks
       {std::wstring(300, L'u'), false, kLongUser},
   };
   for (const Row& row : rows) {
@@ -589,12 +578,13 @@ TEST_F(FaultWizardTest, UserNames) {
       if (row.ok && !master) continue;  // a follow run needs a master run first
       Fresh();
       MakeInstallation(Plan({"Eins"}));
-      Form().pEUsername.SetText(row.name);
+      user_ = row.name;
       const std::string what = U8(row.name.size() > 20 ? row.name.substr(0, 20) + L"..." : row.name) +
                                (master ? " master" : " follow");
       RunCase(master, what, nullptr, row.ok, row.says, {kSettingsFiles});
       if (!row.ok) {
         EXPECT_EQ(ListTree(DriveP::Folder()), std::vector<std::string>{}) << what;
+        EXPECT_FALSE(Ticked(shiftra::Box::ClientCount)) << what;
       }
     }
   }

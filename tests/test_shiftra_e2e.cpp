@@ -95,7 +95,16 @@ class ShiftraWindowTest : public SandboxTest {
       EXPECT_TRUE(WaitGone(prompt.window));
       if (answer == answers.end()) break;
     }
+    WaitRunEnd();
     return seen;
+  }
+
+  // The run's work goes on after its last message closes; the START
+  // pictures answer again once the window has taken the run's end.
+  void WaitRunEnd() const {
+    HWND start = FindControl(window_, id::StartMaster);
+    for (int i = 0; i < 400 && IsWindow(start) && !IsWindowEnabled(start); ++i) Sleep(25);
+    EXPECT_TRUE(!IsWindow(start) || IsWindowEnabled(start)) << "the run did not end";
   }
 
   // The program ends by itself, with exit code 0.
@@ -335,7 +344,9 @@ TEST_F(ShiftraWindowTest, AnotherClickAfterAStopRunsEverythingAgain) {
   ExpectExitsCleanly();
 }
 
-TEST_F(ShiftraWindowTest, WindowCannotBeClosedWhileACopyRuns) {
+const std::wstring kStillRunning = L"Die Umstellung l\u00E4uft noch";
+
+TEST_F(ShiftraWindowTest, WhileARunIsUnderWayTheWindowRefusesToCloseAndAnswers) {
   MakeInstallation(Plan(ExeFolder(), AppData()));
   // The robocopy stand-in takes its time, as a real copy would.
   SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_DELAY_MS", L"3000");
@@ -344,20 +355,85 @@ TEST_F(ShiftraWindowTest, WindowCannotBeClosedWhileACopyRuns) {
   EnterUserName(L"anna");
   ClickStart(false);
   // Wait until the data copy runs.
-  HWND dataBox = FindControl(window_, id::pCloud);
-  for (int i = 0; i < 200 && !IsChecked(dataBox); ++i) Sleep(20);
-  Sleep(300);
+  HWND driveBox = FindControl(window_, id::pCloud);
+  for (int i = 0; i < 200 && !IsChecked(driveBox); ++i) Sleep(20);
+  HWND edit = FindControl(window_, id::UserName);
+  EXPECT_FALSE(IsWindowEnabled(edit));
+  EXPECT_FALSE(IsWindowEnabled(FindControl(window_, id::StartFollow)));
+  // The end of the session is refused, with the reason Windows shows.
+  DWORD_PTR endSession = TRUE;
+  EXPECT_TRUE(SendMessageTimeoutW(window_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 1000,
+                                  &endSession));
+  EXPECT_EQ(endSession, static_cast<DWORD_PTR>(FALSE));
   PostMessageW(window_, WM_CLOSE, 0, 0);
-  ClickStart(false);  // ignored while the sequence runs
-  // The window keeps answering while robocopy works.
-  DWORD_PTR result = 0;
-  EXPECT_TRUE(SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &result));
+  // The user is told why the window stays.
+  Prompt told = WaitPrompt(*app_);
+  EXPECT_EQ(Prompt::Box, told.kind);
+  EXPECT_EQ(0u, told.text.find(kStillRunning)) << U8(told.text);
+  EXPECT_TRUE(fentest::Answer(told, IDOK));
+  EXPECT_TRUE(WaitGone(told.window));
   EXPECT_TRUE(app_->Running());
   EXPECT_TRUE(IsWindow(window_));
   auto prompts = Answer({});
   ASSERT_EQ(1u, prompts.size()) << "one run, one Verarbeitung OK";
   EXPECT_EQ(L"Verarbeitung OK", prompts[0].text);
   EXPECT_TRUE(app_->WaitExit(20000));
+}
+
+TEST_F(ShiftraWindowTest, AfterAStoppedRunTheSessionMayEndAndTheWindowCloses) {
+  MakeInstallation(Plan(ExeFolder(), AppData()));
+  DriveP::TakeAway();
+  Launch(ExeFolder());
+  EnterUserName(L"anna");
+  ClickStart(false);
+  auto prompts = Answer({});
+  ASSERT_EQ(1u, prompts.size());
+  DWORD_PTR endSession = FALSE;
+  EXPECT_TRUE(SendMessageTimeoutW(window_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 1000,
+                                  &endSession));
+  EXPECT_EQ(endSession, static_cast<DWORD_PTR>(TRUE));
+  DriveP::GiveBack();
+  CloseAndWait();
+}
+
+// Slow copies run on the worker: the window answers within 100 ms all along,
+// while robocopy works and while a large database is copied. One late answer
+// can be the scheduler of a busy machine; a window that waits for a copy
+// misses every answer for as long as the copy takes.
+TEST_F(ShiftraWindowTest, TheWindowAnswersThroughoutASlowRun) {
+  InstallationPlan plan = Plan(ExeFolder(), AppData());
+  MakeInstallation(plan);
+  {
+    HANDLE big = CreateFileW((dataRoot_ + L"\\" + ClientFolder(plan.clients[0]) + L"\\Stammdaten\\Doku.3db").c_str(),
+                             GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(big, INVALID_HANDLE_VALUE);
+    std::string block(1 << 20, 'd');
+    DWORD written = 0;
+    for (int mb = 0; mb < 256; ++mb) WriteFile(big, block.data(), static_cast<DWORD>(block.size()), &written, nullptr);
+    CloseHandle(big);
+  }
+  SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_DELAY_MS", L"1000");
+  Launch(ExeFolder());
+  SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_DELAY_MS", nullptr);
+  EnterUserName(L"anna");
+  ClickStart(false);
+  int asked = 0, late = 0, lateInARow = 0, mostInARow = 0;
+  while (WaitPrompt(*app_, 0).kind == Prompt::None && app_->Running()) {
+    DWORD_PTR result = 0;
+    const bool answered = SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 100, &result) != 0;
+    lateInARow = answered ? 0 : lateInARow + 1;
+    late += answered ? 0 : 1;
+    mostInARow = std::max(mostInARow, lateInARow);
+    ++asked;
+    Sleep(10);
+  }
+  EXPECT_GT(asked, 20);
+  EXPECT_LE(mostInARow, 1) << late << " of " << asked << " answers came later than 100 ms";
+  auto prompts = Answer({});
+  ASSERT_EQ(1u, prompts.size());
+  EXPECT_EQ(L"Verarbeitung OK", prompts[0].text);
+  ExpectExitsCleanly();
+  EXPECT_EQ(256u << 20, ReadBytes(L"c:\\pTarvosSynch\\SQL_DB\\" + ClientFolder(plan.clients[0]) + L"\\Doku.3db").size());
 }
 
 }  // namespace

@@ -10,62 +10,63 @@
 
 namespace {
 using namespace fentest;
+using shiftra::Box;
 
 const std::wstring kLength = L"Bei Data-Ordner stimmt L\u00E4nge nicht\n\n";
 
 class PreconditionsTest : public WizardTest {};
 
 TEST_F(PreconditionsTest, CountClientsFromTheRegisterInUse) {
-  ClientList = {"alt"};
-  EXPECT_FALSE(Form().CountClients());
+  M().ClientList = {"alt"};
+  EXPECT_FALSE(M().CountClients());
   EXPECT_EQ(Texts(), std::vector<std::wstring>{L"Keine Mandanten.ini vorhanden"});
-  EXPECT_EQ(Form().pLAnzMand.Caption(), L"0");
-  EXPECT_FALSE(Form().pCBCountMand.Checked());
-  EXPECT_EQ(ClientList, std::vector<std::string>{"alt"});
+  EXPECT_EQ(View().Count(), L"0");
+  EXPECT_FALSE(Ticked(Box::ClientCount));
+  EXPECT_EQ(M().ClientList, std::vector<std::string>{"alt"});
 
   // A register without sections counts as missing, also when it is the .fxt.
   WriteText(ExeFolder() + L"Mandanten.fxt", {"; leer"});
   WriteText(Register(), {"[A]", "[B]"});
-  EXPECT_FALSE(Form().CountClients());
+  EXPECT_FALSE(M().CountClients());
   EXPECT_EQ(messages_.back().text, L"Keine Mandanten.ini vorhanden");
 
   WriteText(ExeFolder() + L"Mandanten.fxt", {"[F1]", "[F2]", "[F3]"});
   messages_.clear();
-  EXPECT_TRUE(Form().CountClients());
+  EXPECT_TRUE(M().CountClients());
   EXPECT_TRUE(messages_.empty());
-  EXPECT_EQ(Form().pLAnzMand.Caption(), L"3");
-  EXPECT_TRUE(Form().pCBCountMand.Checked());
-  EXPECT_EQ(ClientList, (std::vector<std::string>{"F1", "F2", "F3"}));
+  EXPECT_EQ(View().Count(), L"3");
+  EXPECT_TRUE(Ticked(Box::ClientCount));
+  EXPECT_EQ(M().ClientList, (std::vector<std::string>{"F1", "F2", "F3"}));
 }
 
 TEST_F(PreconditionsTest, CloudDriveMustTakeAWrite) {
   WriteBytes(L"p:\\Test.txt", "alt");
-  EXPECT_TRUE(Form().CheckCloudDrive(false));
-  EXPECT_TRUE(Form().pCBpCloud.Checked());
-  EXPECT_FALSE(Form().pCBpCloudFL.Checked());
+  EXPECT_TRUE(M().CheckCloudDrive(false));
+  EXPECT_TRUE(Ticked(Box::MasterDrive));
+  EXPECT_FALSE(Ticked(Box::FollowDrive));
   EXPECT_EQ(ReadBytes(L"p:\\Test.txt"), "alt");
-  EXPECT_TRUE(Form().CheckCloudDrive(true));
-  EXPECT_TRUE(Form().pCBpCloudFL.Checked());
+  EXPECT_TRUE(M().CheckCloudDrive(true));
+  EXPECT_TRUE(Ticked(Box::FollowDrive));
   EXPECT_TRUE(messages_.empty());
 
   {
     HeldOpen busy(L"p:\\Test.txt");
     ASSERT_TRUE(busy.ok());
-    EXPECT_FALSE(Form().CheckCloudDrive(true));
-    EXPECT_FALSE(Form().pCBpCloudFL.Checked());
-    EXPECT_TRUE(Form().pCBpCloud.Checked());  // the other panel's box stays
+    EXPECT_FALSE(M().CheckCloudDrive(true));
+    EXPECT_FALSE(Ticked(Box::FollowDrive));
+    EXPECT_TRUE(Ticked(Box::MasterDrive));  // the other panel's box stays
   }
   DriveP::TakeAway();
-  EXPECT_FALSE(Form().CheckCloudDrive(false));
-  EXPECT_FALSE(Form().pCBpCloud.Checked());
+  EXPECT_FALSE(M().CheckCloudDrive(false));
+  EXPECT_FALSE(Ticked(Box::MasterDrive));
   EXPECT_EQ(Texts(), std::vector<std::wstring>(2, L"pCloud Laufwerk P: nicht aktiv"));
 }
 
 TEST_F(PreconditionsTest, SecondMigrationIsRefused) {
-  EXPECT_FALSE(Form().IsAlreadyMigrated());
+  EXPECT_FALSE(M().IsAlreadyMigrated());
   EXPECT_TRUE(messages_.empty());
   MakeFolders(L"p:\\Temp\\Mandanten.ini");  // a folder of that name counts too
-  EXPECT_TRUE(Form().IsAlreadyMigrated());
+  EXPECT_TRUE(M().IsAlreadyMigrated());
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].kind, WizardMessage::Box);
   EXPECT_EQ(messages_[0].text, L"Eine zweite Umstellung ist nicht m\u00F6glich!");
@@ -88,8 +89,8 @@ TEST_F(DataFolderTest, SplitPath) {
   };
   for (const Case& c : cases) {
     std::string path = c.path;
-    EXPECT_TRUE(Form().SplitPath(path));
-    EXPECT_EQ(PathParts, c.parts) << c.path;
+    EXPECT_TRUE(M().SplitPath(path));
+    EXPECT_EQ(M().PathParts, c.parts) << c.path;
     EXPECT_EQ(path, c.path);
   }
 }
@@ -101,10 +102,10 @@ TEST_F(DataFolderTest, CopiesTheFolderAboveTheFirstClientsFolder) {
   // A trailing backslash loses its empty last part.
   IniAccessor(A(Register())).WriteString(plan.clients[0], "VoroIniPfad",
                                           A(plan.dataRoot + L"\\" + ClientFolder(plan.clients[0]) + L"\\"));
-  ASSERT_TRUE(Form().CountClients());
-  Form().pCBpCloud.SetChecked(true);
-  EXPECT_TRUE(Form().CopyDataFolder());
-  EXPECT_TRUE(Form().pCBDataCopy.Checked());
+  ASSERT_TRUE(M().CountClients());
+  View().Set(Box::MasterDrive);
+  EXPECT_TRUE(M().CopyDataFolder());
+  EXPECT_TRUE(Ticked(Box::DataCopy));
   EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(RobocopyCalls(), U8(plan.dataRoot) + "|" + U8(OnP(plan.dataRoot)) + "|/e|/R:2|/W:5\n");
   EXPECT_EQ(ListTree(OnP(plan.dataRoot)), ListTree(plan.dataRoot));
@@ -114,32 +115,32 @@ TEST_F(DataFolderTest, CopiesTheFolderAboveTheFirstClientsFolder) {
 TEST_F(DataFolderTest, ShortPathsStopWithTheClientsName) {
   for (const char* path : {"c:\\Firma", "", "Firma"}) {
     WriteText(Register(), {"[Erster Mandant]", std::string("VoroIniPfad=") + path, "[Zweiter]"});
-    ASSERT_TRUE(Form().CountClients());
-    Form().pCBpCloud.SetChecked(true);
+    ASSERT_TRUE(M().CountClients());
+    View().Set(Box::MasterDrive);
     messages_.clear();
-    EXPECT_FALSE(Form().CopyDataFolder()) << path;
+    EXPECT_FALSE(M().CopyDataFolder()) << path;
     EXPECT_EQ(Texts(), std::vector<std::wstring>{kLength + L"Erster Mandant"}) << path;
-    EXPECT_FALSE(Form().pCBpCloud.Checked());
-    EXPECT_FALSE(Form().pCBDataCopy.Checked());
+    EXPECT_FALSE(Ticked(Box::MasterDrive));
+    EXPECT_FALSE(Ticked(Box::DataCopy));
   }
   EXPECT_EQ(RobocopyCalls(), "");
 }
 
 TEST_F(DataFolderTest, FailedRobocopyStopsWithAMessage) {
   MakeInstallation(Plan());
-  ASSERT_TRUE(Form().CountClients());
+  ASSERT_TRUE(M().CountClients());
   for (const wchar_t* code : {L"8", L"16"}) {
     SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", code);
     messages_.clear();
-    EXPECT_FALSE(Form().CopyDataFolder());
-    EXPECT_FALSE(Form().pCBDataCopy.Checked());
+    EXPECT_FALSE(M().CopyDataFolder());
+    EXPECT_FALSE(Ticked(Box::DataCopy));
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].kind, WizardMessage::StepError);
     EXPECT_NE(messages_[0].text.find(L"robocopy-Code " + std::wstring(code)), std::wstring::npos);
   }
   // Codes below 8 are robocopy's successes.
   SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", L"3");
-  EXPECT_TRUE(Form().CopyDataFolder());
+  EXPECT_TRUE(M().CopyDataFolder());
 }
 
 TEST_F(DataFolderTest, RobocopyThatCannotStartStopsWithAMessage) {
@@ -147,11 +148,11 @@ TEST_F(DataFolderTest, RobocopyThatCannotStartStopsWithAMessage) {
   const std::wstring robocopy = shiftra::RobocopyPath(), aside = robocopy + L".aside";
   if (!MoveFileW(robocopy.c_str(), aside.c_str())) GTEST_SKIP() << "robocopy cannot be moved aside here";
   MakeInstallation(Plan());
-  ASSERT_TRUE(Form().CountClients());
-  bool copied = Form().CopyDataFolder();
+  ASSERT_TRUE(M().CountClients());
+  bool copied = M().CopyDataFolder();
   MoveFileW(aside.c_str(), robocopy.c_str());
   EXPECT_FALSE(copied);
-  EXPECT_FALSE(Form().pCBDataCopy.Checked());
+  EXPECT_FALSE(Ticked(Box::DataCopy));
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].kind, WizardMessage::StepError);
   EXPECT_EQ(messages_[0].text.rfind(L"robocopy konnte nicht gestartet werden: ", 0), 0u) << U8(messages_[0].text);
@@ -161,22 +162,22 @@ class RegisterHandOverTest : public WizardTest {};
 
 TEST_F(RegisterHandOverTest, PublishCopiesTheLocalRegister) {
   WriteText(Register(), {"[A]", "VoroIniPfad=c:\\D\\A"});
-  EXPECT_TRUE(Form().PublishClientRegister());
-  EXPECT_TRUE(Form().pCBMandIniToP.Checked());
+  EXPECT_TRUE(M().PublishClientRegister());
+  EXPECT_TRUE(Ticked(Box::RegisterToP));
   EXPECT_EQ(ReadBytes(L"p:\\Temp\\Mandanten.ini"), ReadBytes(Register()));
 }
 
 TEST_F(RegisterHandOverTest, PublishFailuresStop) {
   // Only Mandanten.fxt: there is no Mandanten.ini to hand over.
   WriteText(ExeFolder() + L"Mandanten.fxt", {"[A]"});
-  EXPECT_FALSE(Form().PublishClientRegister());
-  EXPECT_FALSE(Form().pCBMandIniToP.Checked());
+  EXPECT_FALSE(M().PublishClientRegister());
+  EXPECT_FALSE(Ticked(Box::RegisterToP));
   EXPECT_FALSE(Exists(L"p:\\Temp\\Mandanten.ini"));
   WriteText(Register(), {"[A]"});
   {
     WriteBytes(L"p:\\Temp\\Mandanten.ini", "alt");
     HeldOpen busy(L"p:\\Temp\\Mandanten.ini");
-    EXPECT_FALSE(Form().PublishClientRegister());
+    EXPECT_FALSE(M().PublishClientRegister());
   }
   EXPECT_EQ(messages_.size(), 2u);
   for (const auto& m : messages_)
@@ -194,19 +195,19 @@ TEST_F(RegisterHandOverTest, AdjustPointsEveryClientToP) {
       {"", ""},
   };
   std::vector<std::string> lines;
-  ClientList.clear();
+  M().ClientList.clear();
   for (size_t i = 0; i < std::size(cases); ++i) {
     std::string client = "K" + std::to_string(i);
     lines.push_back("[" + client + "]");
     lines.push_back("VoroIniPfad=" + cases[i].stored);
     lines.push_back("Andere=bleibt");
-    ClientList.push_back(client);
+    M().ClientList.push_back(client);
   }
-  ClientList.push_back("Ohne Abschnitt");
+  M().ClientList.push_back("Ohne Abschnitt");
   WriteText(L"p:\\Temp\\Mandanten.ini", lines);
-  Form().pEUsername.SetText(L" ");
-  EXPECT_TRUE(Form().AdjustClientRegister());
-  EXPECT_TRUE(Form().pCBMandIni.Checked());
+  M().SetUserName(" ");
+  EXPECT_TRUE(M().AdjustClientRegister());
+  EXPECT_TRUE(Ticked(Box::RegisterAdjusted));
   IniAccessor published("p:\\Temp\\Mandanten.ini");
   for (size_t i = 0; i < std::size(cases); ++i) {
     std::string client = "K" + std::to_string(i);
@@ -225,13 +226,13 @@ TEST_F(RegisterHandOverTest, FetchKeepsTheFirstLocalRegisterAsBackup) {
   WriteText(Register(), {"[Lokal]"});
   const std::string original = ReadBytes(Register());
   WriteText(L"p:\\Temp\\Mandanten.ini", {"[Veroeffentlicht]", "pCloud=1"});
-  EXPECT_TRUE(Form().FetchClientRegister(true));
-  EXPECT_TRUE(Form().pCBMandIniToCF.Checked());
+  EXPECT_TRUE(M().FetchClientRegister(true));
+  EXPECT_TRUE(Ticked(Box::RegisterFetched));
   EXPECT_EQ(ReadBytes(Register()), ReadBytes(L"p:\\Temp\\Mandanten.ini"));
   EXPECT_EQ(ReadBytes(Register() + L".bak"), original);
   // A later fetch keeps the first backup.
   WriteText(L"p:\\Temp\\Mandanten.ini", {"[Neu]"});
-  EXPECT_TRUE(Form().FetchClientRegister(true));
+  EXPECT_TRUE(M().FetchClientRegister(true));
   EXPECT_EQ(ReadBytes(Register() + L".bak"), original);
   EXPECT_EQ(ReadBytes(Register()), ReadBytes(L"p:\\Temp\\Mandanten.ini"));
   EXPECT_TRUE(messages_.empty());
@@ -240,12 +241,12 @@ TEST_F(RegisterHandOverTest, FetchKeepsTheFirstLocalRegisterAsBackup) {
 TEST_F(RegisterHandOverTest, FetchWithoutPublishedRegisterStopsAndKeepsTheLocalOne) {
   WriteText(Register(), {"[Lokal]"});
   const std::string original = ReadBytes(Register());
-  EXPECT_FALSE(Form().FetchClientRegister(true));
+  EXPECT_FALSE(M().FetchClientRegister(true));
   EXPECT_EQ(ReadBytes(Register()), original);
   EXPECT_FALSE(Exists(Register() + L".bak"));
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.find(L"p:\\Temp\\Mandanten.ini ist nicht vorhanden"), 0u);
-  EXPECT_FALSE(Form().pCBMandIniToCF.Checked());
+  EXPECT_FALSE(Ticked(Box::RegisterFetched));
 }
 
 class LogoTest : public WizardTest {
@@ -259,10 +260,10 @@ class LogoTest : public WizardTest {
 TEST_F(LogoTest, EveryNamedFileIsCopiedAndItsEntryRewritten) {
   InstallationPlan plan = Plan();
   MakeInstallation(plan);
-  ASSERT_TRUE(Form().CountClients());
-  EXPECT_TRUE(Form().CopyLogos());
+  ASSERT_TRUE(M().CountClients());
+  EXPECT_TRUE(M().CopyLogos());
   EXPECT_TRUE(messages_.empty());
-  EXPECT_TRUE(Form().pCBKopiereLogos.Checked());
+  EXPECT_TRUE(Ticked(Box::Logos));
   for (const std::string& client : plan.clients) {
     std::wstring target = OnP(plan.dataRoot) + L"\\" + ClientFolder(client);
     for (const FileEntry& e : kFileEntries) {
@@ -285,8 +286,8 @@ TEST_F(LogoTest, EntryEdgeCases) {
             {"[Logo1]", "Pfad=" + slashed, "[FussLogo1]", "Pfad=" + A(images + L"\\b\\logo.bmp"),
              "[Logo2]", "Pfad=" + A(images + L"\\fehlt.png"), "[EZ]", "Pfad=ohneOrdner.png",
              "[RegieRechnung]", "Pfad=" + A(images + L"\\a\\logo.bmp"), "PfadFS=" + A(images + L"\\b\\")});
-  ASSERT_TRUE(Form().CountClients());
-  EXPECT_TRUE(Form().CopyLogos());
+  ASSERT_TRUE(M().CountClients());
+  EXPECT_TRUE(M().CopyLogos());
   EXPECT_TRUE(messages_.empty());
   const std::string target = A(OnP(Root() + L"Daten\\Firma"));
   // Same names from two folders end as one file; the later copy wins.
@@ -307,11 +308,11 @@ TEST_F(LogoTest, StopsAtTheFirstClientWithoutDataFolder) {
   InstallationPlan plan = Plan({"Eins", "Zwei", "Drei"});
   MakeInstallation(plan);
   IniAccessor(A(Register())).WriteString("Zwei", "VoroIniPfad", "");
-  ASSERT_TRUE(Form().CountClients());
-  Form().pCBpCloud.SetChecked(true);
-  EXPECT_FALSE(Form().CopyLogos());
+  ASSERT_TRUE(M().CountClients());
+  View().Set(Box::MasterDrive);
+  EXPECT_FALSE(M().CopyLogos());
   EXPECT_EQ(Texts(), std::vector<std::wstring>{kLength + L"Zwei"});
-  EXPECT_FALSE(Form().pCBpCloud.Checked());
+  EXPECT_FALSE(Ticked(Box::MasterDrive));
   EXPECT_EQ(Entry("Eins", "Logo1", "Pfad").substr(0, 2), "p:");
   EXPECT_NE(Entry("Zwei", "Logo1", "Pfad").substr(0, 2), "p:");
   EXPECT_NE(Entry("Drei", "Logo1", "Pfad").substr(0, 2), "p:");
@@ -322,11 +323,11 @@ TEST_F(LogoTest, AFileThatCannotBeCopiedStopsAndKeepsItsEntry) {
   plan.logosPerClient = 3;
   MakeInstallation(plan);
   const std::string before = Entry("Eins", "FussLogo1", "Pfad");
-  ASSERT_TRUE(Form().CountClients());
+  ASSERT_TRUE(M().CountClients());
   {
     HeldOpen locked(fen::ToWide(before), false);
     ASSERT_TRUE(locked.ok());
-    EXPECT_FALSE(Form().CopyLogos());
+    EXPECT_FALSE(M().CopyLogos());
   }
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.find(L"Datei konnte nicht kopiert werden"), 0u);
@@ -334,38 +335,38 @@ TEST_F(LogoTest, AFileThatCannotBeCopiedStopsAndKeepsItsEntry) {
   EXPECT_EQ(Entry("Eins", "FussLogo1", "Pfad"), before);
   EXPECT_EQ(Entry("Eins", "Logo1", "Pfad").substr(0, 2), "p:");
   EXPECT_NE(Entry("Zwei", "Logo1", "Pfad").substr(0, 2), "p:");
-  EXPECT_FALSE(Form().pCBKopiereLogos.Checked());
+  EXPECT_FALSE(Ticked(Box::Logos));
 }
 
 class SettingsTransferTest : public WizardTest {};
 
 TEST_F(SettingsTransferTest, RoundTripThroughP) {
   MakeInstallation(Plan());
-  EXPECT_TRUE(Form().CopySettingsToCloud());
-  EXPECT_TRUE(Form().pCBAppdata.Checked());
+  EXPECT_TRUE(M().CopySettingsToCloud());
+  EXPECT_TRUE(Ticked(Box::SettingsToP));
   EXPECT_EQ(ListTree(L"p:\\Temp\\Voro"), ListTree(SettingsDir()));
 
   // A follow machine with its own, empty settings folder (with a blank in its path).
   SetEnvironmentVariableW(L"APPDATA", (Root() + L"Folge Roaming").c_str());
-  answerYes_ = false;
-  EXPECT_TRUE(Form().FetchSettings());
-  EXPECT_TRUE(Form().pCBAppDatap2CFL.Checked());
+  View().answerYes = false;
+  EXPECT_TRUE(M().FetchSettings());
+  EXPECT_TRUE(Ticked(Box::SettingsToC));
   EXPECT_FALSE(Exists(Root() + L"Folge Roaming\\Voro"));
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text, L"Einstellungen nach %AppData% kopieren?");
   EXPECT_EQ(messages_[0].style, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
 
-  answerYes_ = true;
-  Form().pCBAppDatap2CFL.SetChecked(false);
-  EXPECT_TRUE(Form().FetchSettings());
-  EXPECT_TRUE(Form().pCBAppDatap2CFL.Checked());
+  View().answerYes = true;
+  View().Untick(Box::SettingsToC);
+  EXPECT_TRUE(M().FetchSettings());
+  EXPECT_TRUE(Ticked(Box::SettingsToC));
   EXPECT_EQ(ListTree(Root() + L"Folge Roaming\\Voro"), ListTree(L"p:\\Temp\\Voro"));
 }
 
 TEST_F(SettingsTransferTest, FetchWithoutMasterCopyFails) {
-  answerYes_ = true;
-  EXPECT_FALSE(Form().FetchSettings());
-  EXPECT_FALSE(Form().pCBAppDatap2CFL.Checked());
+  View().answerYes = true;
+  EXPECT_FALSE(M().FetchSettings());
+  EXPECT_FALSE(Ticked(Box::SettingsToC));
   ASSERT_EQ(messages_.size(), 2u);
   EXPECT_EQ(messages_[1].kind, WizardMessage::StepError);
   EXPECT_NE(messages_[1].text.find(L"robocopy-Code 16"), std::wstring::npos);
@@ -380,13 +381,13 @@ TEST_F(SyncTest, DatabasesOfEveryClientAreCopied) {
   DeleteFileW((plan.dataRoot + L"\\" + ClientFolder(plan.clients[1]) + L"\\Stammdaten\\Projekt.3db").c_str());
   IniAccessor(A(Register())).WriteString(plan.clients[2], "VoroIniPfad",
                                           A(plan.dataRoot + L"\\" + ClientFolder(plan.clients[2]) + L"\\"));
-  Form().pEUsername.SetText(L"Anna");
-  ClientList = {"Alt"};  // the list is read anew from the register
-  EXPECT_TRUE(Form().CopyLocalDatabases(false));
+  M().SetUserName("Anna");
+  M().ClientList = {"Alt"};  // the list is read anew from the register
+  EXPECT_TRUE(M().CopyLocalDatabases(false));
   EXPECT_TRUE(messages_.empty());
-  EXPECT_TRUE(Form().pCBTarvosSynch.Checked());
-  EXPECT_TRUE(Form().pCB3DB.Checked());
-  EXPECT_FALSE(Form().pCBTarvosSynchFL.Checked());
+  EXPECT_TRUE(Ticked(Box::MasterSyncFolders));
+  EXPECT_TRUE(Ticked(Box::MasterDatabases));
+  EXPECT_FALSE(Ticked(Box::FollowDatabases));
   EXPECT_TRUE(IsFolder(L"p:\\pTarvosSynch\\Anna"));
   const std::wstring sql = L"c:\\pTarvosSynch\\SQL_DB\\";
   const std::wstring f0 = ClientFolder(plan.clients[0]), f1 = ClientFolder(plan.clients[1]);
@@ -401,9 +402,9 @@ TEST_F(SyncTest, DatabasesOfEveryClientAreCopied) {
 
   // A second run replaces the copies.
   WriteBytes(plan.dataRoot + L"\\" + f0 + L"\\Stammdaten\\Doku.3db", "neu");
-  EXPECT_TRUE(Form().CopyLocalDatabases(true));
+  EXPECT_TRUE(M().CopyLocalDatabases(true));
   EXPECT_EQ(ReadBytes(sql + f0 + L"\\Doku.3db"), "neu");
-  EXPECT_TRUE(Form().pCBTarvosSynchFL.Checked());
+  EXPECT_TRUE(Ticked(Box::FollowDatabases));
 }
 
 TEST_F(SyncTest, ADatabaseThatCannotBeCopiedStops) {
@@ -412,32 +413,11 @@ TEST_F(SyncTest, ADatabaseThatCannotBeCopiedStops) {
   std::wstring doku = plan.dataRoot + L"\\Eins\\Stammdaten\\Doku.3db";
   {
     HeldOpen locked(doku, false);
-    EXPECT_FALSE(Form().CopyLocalDatabases(false));
+    EXPECT_FALSE(M().CopyLocalDatabases(false));
   }
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.find(L"Datenbank konnte nicht kopiert werden"), 0u);
-  EXPECT_FALSE(Form().pCB3DB.Checked());
-}
-
-class UserNameTest : public WizardTest {};
-
-TEST_F(UserNameTest, NamesThatCannotBeAFolderAreRefusedBeforeAnyStep) {
-  MakeInstallation(Plan());
-  for (const wchar_t* name : {L"a\\b", L"a/b", L"c:", L"wer*", L"was?", L"\"x\"", L"<a>", L"a|b",
-                              L"tab\tname", L".", L"..", L"\u0416ukov"}) {
-    Form().pEUsername.SetText(name);
-    messages_.clear();
-    Form().pIStartClick();
-    ASSERT_EQ(messages_.size(), 1u) << U8(name);
-    EXPECT_EQ(messages_[0].text.find(L"User-Name ist als Ordnername nicht zul\u00E4ssig"), 0u);
-    EXPECT_FALSE(Form().pCBCountMand.Checked());
-    Form().pBBFolgeClick();
-    EXPECT_EQ(messages_.size(), 2u);
-  }
-  Form().pEUsername.SetText(L"");
-  Form().pIStartClick();
-  EXPECT_EQ(messages_.back().text, L"User-Name ist leer.");
-  EXPECT_EQ(ListTree(DriveP::Folder()), std::vector<std::string>{});
+  EXPECT_FALSE(Ticked(Box::MasterDatabases));
 }
 
 }  // namespace

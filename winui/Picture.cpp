@@ -54,7 +54,9 @@ void Paint(HWND hwnd, HDC dc) {
   if (!state || !state->bitmap) return;
   MemoryDc memory(CreateCompatibleDC(dc));
   SelectedObject selected(memory.get(), state->bitmap.get());
-  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  // A disabled picture shows faded, as a disabled button shows greyed.
+  const BYTE opacity = IsWindowEnabled(hwnd) ? 255 : 80;
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity, AC_SRC_ALPHA};
   SetStretchBltMode(dc, HALFTONE);
   AlphaBlend(dc, 0, 0, r.right, r.bottom, memory.get(), 0, 0, state->width, state->height, blend);
 }
@@ -72,6 +74,9 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_ERASEBKGND:
       return 1;
+    case WM_ENABLE:
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
     case WM_LBUTTONDOWN:
       if (state) state->pressed = true;
       SetCapture(hwnd);

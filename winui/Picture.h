@@ -6,7 +6,7 @@
 namespace winui {
 
 // A PNG from the program's RCDATA resources, drawn stretched into its
-// rectangle with its transparency. A click sends WM_COMMAND (STN_CLICKED, id)
+// rectangle with its transparency; faded while disabled. A click sends WM_COMMAND (STN_CLICKED, id)
 // to the parent, as a STATIC with SS_NOTIFY does.
 class Picture {
  public:

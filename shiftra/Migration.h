@@ -1,0 +1,109 @@
+// The migration itself, apart from any window: the run state, the master and
+// the follow sequence with their steps, and the stop rule. It talks to the
+// outside only through MigrationView; a window, or a test, is one.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Iniaccessor.h"
+
+namespace shiftra {
+
+// The progress rows' boxes, by what they stand for.
+enum class Box {
+  // master panel
+  ClientCount,
+  MasterDrive,
+  DataCopy,
+  RegisterToP,
+  Logos,
+  RegisterAdjusted,
+  SettingsToP,
+  RegisterToC,
+  MasterSyncFolders,
+  MasterDatabases,
+  // follow panel
+  FollowDrive,
+  FollowRegisterToC,
+  SettingsToC,
+  FollowDatabases,
+  FollowSyncFolders,
+  // beneath the follow panel, never seen
+  RegisterFetched,
+};
+
+// How a message reaches the user.
+enum class Note {
+  StepFailed,   // the message window: one OK button, the error picture
+  Information,  // the standard message box, style 64
+  Error,        // the standard error box of an error that left a step
+};
+
+// What the engine tells its view. Calls come from the thread the sequence
+// runs on; Tell and Ask return when the user has answered.
+class MigrationView {
+ public:
+  virtual ~MigrationView() = default;
+  virtual void Tick(Box box, bool ticked) = 0;
+  virtual void ShowClientCount(int count) = 0;
+  virtual void Tell(Note kind, const std::wstring& text) = 0;
+  virtual bool Ask(const std::wstring& question) = 0;  // true: Yes
+};
+
+class Migration {
+ public:
+  explicit Migration(MigrationView& view) : view_(view) {}
+
+  enum class Outcome { Completed, Stopped };
+  // The whole sequence with the user name as it was when START was clicked.
+  // A completed run has told "Verarbeitung OK".
+  Outcome RunMaster(const std::wstring& userName);
+  Outcome RunFollow(const std::wstring& userName);
+
+  // Tests act between steps: the hook gets each step's name just before it runs.
+  using StepHook = std::function<void(const char* step)>;
+  void SetStepHook(StepHook hook) { stepHook_ = std::move(hook); }
+
+  // Single steps, for tests. Each ticks its box and returns true to go on
+  // (IsAlreadyMigrated: true = stop); a failure is told through the view.
+  void ResetProgress();
+  bool CountClients();
+  bool CheckCloudDrive(bool follow);
+  bool IsAlreadyMigrated();
+  bool CopyDataFolder();
+  bool SplitPath(std::string path);
+  bool CopyLogos();
+  bool TransferLogoFiles(const std::string& client, const std::string& targetFolder);
+  bool PublishClientRegister();
+  bool AdjustClientRegister();
+  bool FetchClientRegister(bool follow);
+  bool CopySettingsToCloud();
+  bool FetchSettings();
+  bool CreateSyncFolders(bool follow);
+  bool CopyLocalDatabases(bool follow);
+
+  // The run state.
+  std::vector<std::string> ClientList;  // section names of the register, in file order
+  std::vector<std::string> PathParts;   // components of the last split path
+  void SetUserName(const std::string& ansiName) { userName_ = ansiName; }
+  const std::string& UserName() const { return userName_; }
+
+ private:
+  Outcome Run(bool master, const std::wstring& userName);
+  bool RunSteps(bool master);
+  bool UserNameUsable(const std::wstring& name);
+  void StepFailed(const std::string& ansiText);
+  void Inform(const std::wstring& text);
+  // robocopy SOURCE TARGET; a run that cannot start or fails is told.
+  bool RunCopy(const std::string& source, const std::string& target);
+  // One database file of one client into its sync folder.
+  bool CopyDatabase(const std::string& client, const char* file);
+
+  MigrationView& view_;
+  StepHook stepHook_;
+  std::string userName_;
+  IniAccessor ini_;  // re-pointed by the logo and register steps
+};
+
+}  // namespace shiftra
