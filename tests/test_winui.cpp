@@ -300,9 +300,9 @@ TEST_F(WinuiTest, ButtonMovesHidesAndRepaintsItsCaption) {
     GetClientRect(button.hwnd(), &all);
     FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   }
-  ASSERT_NE(painted, fentest::ClientPixels(button.hwnd()));
+  ASSERT_TRUE(painted != fentest::ClientPixels(button.hwnd())) << "painting over it did not show";
   button.Repaint();
-  EXPECT_EQ(painted, fentest::ClientPixels(button.hwnd()));
+  EXPECT_TRUE(painted == fentest::ClientPixels(button.hwnd())) << "still painted over";
   SendMessageW(button.hwnd(), BM_CLICK, 0, 0);
   Pump();
   ASSERT_FALSE(host.commands.empty());
