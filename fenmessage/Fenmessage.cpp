@@ -3,7 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <vector>
+#include <cstdlib>
 
 #include "Fentext.h"
 
@@ -24,6 +24,10 @@ LANGID& LanguageOverride() {
 constexpr int kPlacementWidth = 400;
 constexpr int kPlacementHeight = 205;
 constexpr int kEdgeWidth = 405;
+// A dragged window this close to a work-area edge (96-DPI pixels) lands on it.
+constexpr int kSnapDistance = 10;
+constexpr UINT_PTR kCountdownTimer = 1;
+constexpr int kCountdownFrom = 5;
 
 struct ButtonSet {
   int kind;
@@ -74,18 +78,27 @@ winui::UniqueBitmap MakePicture(HWND window, const wchar_t* symbol) {
   return bitmap;
 }
 
-struct ThreadWindows {
-  HWND except;
-  std::vector<HWND> disabled;
-};
+BOOL CALLBACK FindShownWindow(HWND window, LPARAM param) {
+  if (!IsWindowVisible(window) || !IsWindowEnabled(window)) return TRUE;
+  *reinterpret_cast<HWND*>(param) = window;
+  return FALSE;
+}
 
-BOOL CALLBACK DisableOne(HWND window, LPARAM param) {
-  auto* state = reinterpret_cast<ThreadWindows*>(param);
-  if (window != state->except && IsWindowVisible(window) && IsWindowEnabled(window)) {
-    EnableWindow(window, FALSE);
-    state->disabled.push_back(window);
-  }
-  return TRUE;
+// The caller's window: this thread's active window, else the first shown and
+// enabled one of the thread (the program may not be in the foreground).
+HWND CallerWindow() {
+  if (HWND active = GetActiveWindow()) return active;
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), &FindShownWindow, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Said in a standard error box when the window itself cannot be opened, so
+// that the message is not lost.
+void ReportNoWindow(HWND owner) {
+  std::wstring text = L"Das Meldungsfenster konnte nicht geöffnet werden.\n\n" + fen::ToWide(MessageText);
+  const std::wstring& title = winui::ApplicationTitle();
+  MessageBoxW(owner, text.c_str(), title.empty() ? L"Tarvos Message" : title.c_str(), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace
@@ -122,12 +135,21 @@ int FenMessage::Show(int kind, int image, std::string text, int callerLeft, int 
   POINT at = MessagePlacement(unscale(callerLeft), unscale(callerTop), unscale(callerWidth),
                               unscale(callerHeight), unscale(GetSystemMetrics(SM_CXSCREEN)),
                               unscale(GetSystemMetrics(SM_CYSCREEN)));
-  TpMessagefrm form;
-  if (form.Create(winui::ScaleForSystem(at.x), winui::ScaleForSystem(at.y))) form.ShowModal();
+  // Whatever happens below, never an earlier call's answer.
+  MessageResult = 7;
+  HWND owner = CallerWindow();
+  bool shown = false;
+  {
+    TpMessagefrm form;
+    shown = form.Create(winui::ScaleForSystem(at.x), winui::ScaleForSystem(at.y), owner);
+    if (shown) form.ShowModal();
+  }
+  if (!shown) ReportNoWindow(owner);
   return MessageResult;
 }
 
-bool TpMessagefrm::Create(int left, int top) {
+bool TpMessagefrm::Create(int left, int top, HWND owner) {
+  owner_ = owner;
   formFont_ = winui::MakeFont(L"Arial", 11);
   memoFont_ = winui::MakeFont(L"Arial", 13);
   HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -142,7 +164,7 @@ bool TpMessagefrm::Create(int left, int top) {
   RECT outer{0, 0, winui::ScaleForSystem(395), winui::ScaleForSystem(187)};
   AdjustWindowRectEx(&outer, style, FALSE, exStyle);
   if (!CreateWindowOf(kClassName, exStyle, style, L"Tarvos Message", left, top, outer.right - outer.left,
-                      outer.bottom - outer.top, GetActiveWindow(), nullptr, medium.get()))
+                      outer.bottom - outer.top, owner_, nullptr, medium.get()))
     return false;
   SendMessageW(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(formFont_.get()), FALSE);
   if (iconBig_) SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(iconBig_.get()));
@@ -167,37 +189,26 @@ void TpMessagefrm::LoadPictures() {
 }
 
 void TpMessagefrm::ShowModal() {
-  ThreadWindows others{hwnd(), {}};
-  EnumThreadWindows(GetCurrentThreadId(), &DisableOne, reinterpret_cast<LPARAM>(&others));
+  if (owner_ && IsWindowEnabled(owner_)) {
+    EnableWindow(owner_, FALSE);
+    ownerDisabled_ = true;
+  }
   ShowWindow(hwnd(), SW_SHOW);
   // Activation lays the window out; make sure it happened even where the
   // window manager kept the activation elsewhere.
   if (!pBlinks.Visible() && !pBrechts.Visible() && FindSet(MessageKind)) FormActivate();
   UpdateWindow(hwnd());
 
-  bool quit = false;
-  WPARAM quitCode = 0;
-  MSG msg;
-  while (!closed_) {
-    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got <= 0) {
-      quit = true;
-      quitCode = msg.wParam;
-      break;
-    }
-    // Enter presses the focused button, as in every dialog.
-    if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN &&
-        (msg.hwnd == pBlinks.hwnd() || msg.hwnd == pBrechts.hwnd())) {
-      SendMessageW(msg.hwnd, BM_CLICK, 0, 0);
-      continue;
-    }
+  MSG msg{};
+  BOOL got = TRUE;
+  while (!closed_ && hwnd() && (got = GetMessageW(&msg, nullptr, 0, 0)) > 0) {
     if (IsDialogMessageW(hwnd(), &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-  for (HWND window : others.disabled) EnableWindow(window, TRUE);
-  ShowWindow(hwnd(), SW_HIDE);
-  if (quit) PostQuitMessage(static_cast<int>(quitCode));
+  Close();
+  DestroyWindow(hwnd());
+  if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
 }
 
 void TpMessagefrm::FormActivate() {
@@ -244,32 +255,86 @@ void TpMessagefrm::pBrechtsClick() {
   MessageResult = AnswerOf(MessageKind, false);
   if (CountdownPending > 0) {
     CountdownPending = 0;
-    for (int n = 5; n >= 1; --n) {
-      pBrechts.SetCaption(L"( " + std::to_wstring(n) + L" )");
-      pBrechts.Repaint();
-      Sleep(1000);
-    }
+    // Counted by a timer: the window keeps painting and answering meanwhile.
+    countdown_ = kCountdownFrom;
+    ShowCountdown();
+    if (SetTimer(hwnd(), kCountdownTimer, 1000, nullptr)) return;
   }
   Close();
 }
 
-void TpMessagefrm::Close() { closed_ = true; }
+void TpMessagefrm::ShowCountdown() {
+  pBrechts.SetCaption(L"( " + std::to_wstring(countdown_) + L" )");
+  pBrechts.Repaint();
+}
+
+// Ends the modal loop. The owner is enabled before the window goes, so that
+// the activation returns to it.
+void TpMessagefrm::Close() {
+  if (closed_) return;
+  closed_ = true;
+  countdown_ = 0;
+  if (ownerDisabled_) EnableWindow(owner_, TRUE);
+  if (!hwnd()) return;
+  KillTimer(hwnd(), kCountdownTimer);
+  ShowWindow(hwnd(), SW_HIDE);
+}
+
+void TpMessagefrm::SnapToEdges(RECT& window) const {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromRect(&window, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  const LONG reach = winui::Scale(hwnd(), kSnapDistance);
+  auto snap = [reach](LONG& low, LONG& high, LONG edgeLow, LONG edgeHigh) {
+    LONG shift = 0;
+    if (std::labs(low - edgeLow) <= reach)
+      shift = edgeLow - low;
+    else if (std::labs(high - edgeHigh) <= reach)
+      shift = edgeHigh - high;
+    low += shift;
+    high += shift;
+  };
+  snap(window.left, window.right, monitor.rcWork.left, monitor.rcWork.right);
+  snap(window.top, window.bottom, monitor.rcWork.top, monitor.rcWork.bottom);
+}
 
 LRESULT TpMessagefrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) break;
-      // Not on to the default handler: it would take the focus from the button.
-      FormActivate();
+      // Not on to the default handler: it would take the focus from the
+      // button. A running countdown keeps its caption.
+      if (countdown_ == 0) FormActivate();
       return 0;
-    case WM_COMMAND:
-      // IDOK and IDCANCEL from the dialog keys are dropped: no key handler.
-      if (HIWORD(wParam) != BN_CLICKED) return 0;
-      if (LOWORD(wParam) == IdLeft) pBlinksClick();
-      if (LOWORD(wParam) == IdRight) pBrechtsClick();
+    case WM_COMMAND: {
+      // Once counting, the window waits for its end whatever is pressed.
+      if (countdown_ > 0) return 0;
+      int id = LOWORD(wParam);
+      if (id == IDOK) {
+        // Enter presses the focused button.
+        HWND focus = GetFocus();
+        if (focus == pBlinks.hwnd() || focus == pBrechts.hwnd()) SendMessageW(focus, BM_CLICK, 0, 0);
+      } else if (id == IDCANCEL) {
+        // Escape acts as the close box.
+        Close();
+      } else if (HIWORD(wParam) == BN_CLICKED) {
+        if (id == IdLeft) pBlinksClick();
+        if (id == IdRight) pBrechtsClick();
+      }
       return 0;
+    }
+    case WM_TIMER:
+      if (wParam != kCountdownTimer) break;
+      if (--countdown_ > 0)
+        ShowCountdown();
+      else
+        Close();
+      return 0;
+    case WM_MOVING:
+      SnapToEdges(*reinterpret_cast<RECT*>(lParam));
+      return TRUE;
     case WM_CLOSE:
-      Close();
+      if (countdown_ == 0) Close();
       return 0;
   }
   return Window::HandleMessage(message, wParam, lParam);

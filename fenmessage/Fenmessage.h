@@ -49,9 +49,11 @@ class TpMessagefrm : public winui::Window {
   static constexpr const wchar_t* kClassName = L"TpMessagefrm";
 
   TpMessagefrm() = default;
-  bool Create(int left, int top);
-  // Shows the window and serves its messages until it closes; the thread's
-  // other windows are disabled meanwhile.
+  // Builds the window, hidden, owned by `owner` (may be null).
+  bool Create(int left, int top, HWND owner);
+  // Shows the window and serves its messages until it closes; the owner is
+  // disabled meanwhile and gets the activation back afterwards. A WM_QUIT
+  // closes the window and is posted again for the caller's loop.
   void ShowModal();
 
   void FormActivate();
@@ -64,6 +66,8 @@ class TpMessagefrm : public winui::Window {
  private:
   void LoadPictures();
   void Close();
+  void ShowCountdown();
+  void SnapToEdges(RECT& window) const;
 
   winui::UniqueFont formFont_, memoFont_;
   winui::UniqueIcon iconBig_, iconSmall_;
@@ -71,5 +75,8 @@ class TpMessagefrm : public winui::Window {
   winui::Panel Panel1, Panel2;
   winui::Memo pMemo1;
   winui::Button pBlinks, pBrechts;
+  HWND owner_ = nullptr;
+  bool ownerDisabled_ = false;
   bool closed_ = false;
+  int countdown_ = 0;  // number on the button while the countdown runs, else 0
 };

@@ -8,6 +8,7 @@
 #include "Button.h"
 #include "CheckBox.h"
 #include "Edit.h"
+#include "GuiDriver.h"
 #include "Label.h"
 #include "Memo.h"
 #include "Panel.h"
@@ -287,8 +288,21 @@ TEST_F(WinuiTest, ButtonMovesHidesAndRepaintsItsCaption) {
   EXPECT_EQ(PosInParent(button.hwnd()).x, 120);
   EXPECT_EQ(PosInParent(button.hwnd()).y, 4);
   button.SetCaption(L"( 5 )");
-  button.Repaint();
+  Pump();
   EXPECT_EQ(TextOf(button.hwnd()), L"( 5 )");
+  // Painted over, the button must be drawn again at once, while this thread
+  // does not serve its queue.
+  std::vector<DWORD> painted = fentest::ClientPixels(button.hwnd());
+  ASSERT_FALSE(painted.empty());
+  {
+    winui::WindowDc dc(button.hwnd());
+    RECT all;
+    GetClientRect(button.hwnd(), &all);
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  }
+  ASSERT_TRUE(painted != fentest::ClientPixels(button.hwnd())) << "painting over it did not show";
+  button.Repaint();
+  EXPECT_TRUE(painted == fentest::ClientPixels(button.hwnd())) << "still painted over";
   SendMessageW(button.hwnd(), BM_CLICK, 0, 0);
   Pump();
   ASSERT_FALSE(host.commands.empty());

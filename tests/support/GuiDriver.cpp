@@ -179,18 +179,37 @@ void Click(HWND control) {
   PostMessageW(control, WM_LBUTTONUP, 0, at);
 }
 
+namespace {
+
+// A copy of what a window's DC (null: the screen) shows from its top left.
+winui::UniqueBitmap Capture(HWND window, int width, int height, void** bits) {
+  winui::UniqueBitmap bitmap = winui::MakeDib32(width, height, bits);
+  if (!bitmap) return {};
+  winui::WindowDc source(window);
+  winui::MemoryDc memory(CreateCompatibleDC(source.get()));
+  winui::SelectedObject selected(memory.get(), bitmap.get());
+  BitBlt(memory.get(), 0, 0, width, height, source.get(), 0, 0, SRCCOPY);
+  GdiFlush();
+  return bitmap;
+}
+
+}  // namespace
+
+std::vector<DWORD> ClientPixels(HWND window) {
+  RECT r{};
+  if (!GetClientRect(window, &r) || r.right <= 0 || r.bottom <= 0) return {};
+  void* bits = nullptr;
+  winui::UniqueBitmap bitmap = Capture(window, r.right, r.bottom, &bits);
+  if (!bitmap) return {};
+  auto* first = static_cast<const DWORD*>(bits);
+  return std::vector<DWORD>(first, first + static_cast<size_t>(r.right) * static_cast<size_t>(r.bottom));
+}
+
 bool SaveScreenshot(const std::wstring& pngPath) {
   int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
   void* bits = nullptr;
-  winui::UniqueBitmap bitmap = winui::MakeDib32(w, h, &bits);
+  winui::UniqueBitmap bitmap = Capture(nullptr, w, h, &bits);
   if (!bitmap) return false;
-  {
-    winui::WindowDc screen(nullptr);
-    winui::MemoryDc memory(CreateCompatibleDC(screen.get()));
-    winui::SelectedObject selected(memory.get(), bitmap.get());
-    BitBlt(memory.get(), 0, 0, w, h, screen.get(), 0, 0, SRCCOPY);
-    GdiFlush();
-  }
 
   bool ok = false;
   HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

@@ -58,6 +58,10 @@ void ClearEdit(HWND edit);
 // A left click in the middle of the control.
 void Click(HWND control);
 
+// The pixels a window's client area shows now, read back through its device
+// context (works from any thread; empty when the window has no area).
+std::vector<DWORD> ClientPixels(HWND window);
+
 // Saves the whole screen as a PNG file.
 bool SaveScreenshot(const std::wstring& pngPath);
 
