@@ -27,7 +27,9 @@ class IniMandant {
   void ListClients(std::vector<std::string>& list) const;
   std::string ActiveClientFile() const;
   // The recorded active client; when none is recorded, the register's first
-  // client, recorded first. Empty without any client.
+  // client, recorded first. Empty without any client. A name that breaks
+  // ClientNameProblem is neither returned nor recorded (a recorded one stays
+  // as it is): the result is empty and *refused gets the name and the problem.
   std::string ActiveClient(fen::NameCheck* refused = nullptr) const;
   // May write the fallback into the register; a refused write throws IniWriteError.
   std::string ClientDataFolder(const std::string& client);
