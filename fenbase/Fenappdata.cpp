@@ -11,15 +11,24 @@
 namespace {
 // One accessor for the whole program; each construction re-points it.
 std::unique_ptr<IniAccessor> SettingsAccessor;
+// Why the most recent construction chose no file.
+fen::NameCheck Refused;
+
+const char kDefaultDataPath[] = "c:/Voro4000Data";
 }  // namespace
 
 FenAppData::FenAppData() {
   IniMandant reg;
   auto fresh = std::make_unique<IniAccessor>();
-  std::string client = reg.ActiveClient();
-  std::string folder = FenPfade().SettingsFolder(true);
-  fresh->SetFile(FenStrings().NormalisePath(folder + "/VoroAppData_" + client + ".fen"));
+  fen::NameCheck refused;
+  std::string client = reg.ActiveClient(&refused);
+  FenPfade().SettingsFolder(true);
+  if (refused.ok()) {
+    fresh->SetFile(SettingsFileOf(client));
+    if (fresh->File().empty()) refused = {client, fen::NameProblem::LeavesFolder};
+  }
   SettingsAccessor = std::move(fresh);
+  Refused = refused;
 }
 
 IniAccessor& FenAppData::Accessor() {
@@ -28,6 +37,21 @@ IniAccessor& FenAppData::Accessor() {
 }
 
 std::string FenAppData::SettingsFile() { return Accessor().File(); }
+
+fen::NameCheck FenAppData::RefusedClient() { return Refused; }
+
+std::string FenAppData::SettingsFileName(const std::string& client) { return "VoroAppData_" + client + ".fen"; }
+
+std::string FenAppData::SettingsFileOf(const std::string& client) {
+  std::string folder = fen::SettingsFolderPath(true);
+  std::string path = FenStrings().NormalisePath(folder + "/" + SettingsFileName(client));
+  return fen::LiesInside(folder, path) ? path : std::string();
+}
+
+std::string FenAppData::StoredDataPath(const std::string& settingsFile) {
+  std::string value = IniAccessor(settingsFile).ReadString("Daten", "DatenPfad", std::string());
+  return FenStrings().NormalisePath(value.empty() ? kDefaultDataPath : value);
+}
 
 std::string FenAppData::ReadString(const std::string& section, const std::string& key,
                                    const std::string& defaultValue) {
@@ -60,7 +84,7 @@ void FenAppData::WriteInteger(const std::string& section, const std::string& key
 std::string FenAppData::DataPath() {
   std::string value = ReadString("Daten", "DatenPfad", std::string());
   if (value.empty()) {
-    value = FenStrings().NormalisePath("c:/Voro4000Data");
+    value = FenStrings().NormalisePath(kDefaultDataPath);
     WriteString("Daten", "DatenPfad", true, value);
     return value;
   }

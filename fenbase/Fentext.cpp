@@ -13,21 +13,27 @@ std::wstring Decode(UINT codePage, const std::string& text) {
   return out;
 }
 
+std::string Encode(DWORD flags, const std::wstring& wide) {
+  if (wide.empty()) return {};
+  int n = WideCharToMultiByte(CP_ACP, flags, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                              nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, flags, wide.data(), static_cast<int>(wide.size()), out.data(), n,
+                      nullptr, nullptr);
+  return out;
+}
+
 }  // namespace
 
 std::wstring ToWide(const std::string& ansi) { return Decode(CP_ACP, ansi); }
 
 std::wstring Utf8ToWide(const std::string& utf8) { return Decode(CP_UTF8, utf8); }
 
-std::string ToAnsi(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                              nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
-                      nullptr, nullptr);
-  return out;
-}
+std::string ToAnsi(const std::wstring& wide) { return Encode(0, wide); }
+
+std::string ToAnsiNoBestFit(const std::wstring& wide) { return Encode(WC_NO_BEST_FIT_CHARS, wide); }
+
+bool FitsAnsi(const std::wstring& wide) { return ToWide(ToAnsi(wide)) == wide; }
 
 std::string Utf8ToAnsi(const std::string& utf8) { return ToAnsi(Utf8ToWide(utf8)); }
 

@@ -5,7 +5,12 @@
 namespace fen {
 
 std::wstring ToWide(const std::string& ansi);
+// Characters the code page lacks become their best fit ("Ł" -> "L").
 std::string ToAnsi(const std::wstring& wide);
+// True when the ANSI code page holds the text exactly.
+bool FitsAnsi(const std::wstring& wide);
+// Characters the code page lacks become "?": a path that names no file.
+std::string ToAnsiNoBestFit(const std::wstring& wide);
 // For literals in the (UTF-8) source that must reach ANSI text, e.g. German messages.
 std::string Utf8ToAnsi(const std::string& utf8);
 std::wstring Utf8ToWide(const std::string& utf8);

@@ -43,6 +43,7 @@ std::wstring ReadGrowing(Query query, DWORD fullMark) {
 
 std::string IniAccessor::ReadString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue) const {
+  if (file_.empty()) return defaultValue;
   const std::wstring file = fen::ToWide(file_), sec = fen::ToWide(section),
                      k = fen::ToWide(key), def = fen::ToWide(defaultValue);
   std::wstring value = ReadGrowing(
@@ -64,7 +65,7 @@ bool IniAccessor::ReadBool(const std::string& section, const std::string& key,
 void IniAccessor::WriteString(const std::string& section, const std::string& key,
                               const std::string& value) {
   const std::wstring file = fen::ToWide(file_);
-  if (!WritePrivateProfileStringW(fen::ToWide(section).c_str(), fen::ToWide(key).c_str(),
+  if (file.empty() || !WritePrivateProfileStringW(fen::ToWide(section).c_str(), fen::ToWide(key).c_str(),
                                   fen::ToWide(value).c_str(), file.c_str()))
     throw IniWriteError(file_);
 }
@@ -85,6 +86,7 @@ bool IniAccessor::ValueExists(const std::string& section, const std::string& key
 }
 
 std::vector<std::string> IniAccessor::ReadSections() const {
+  if (file_.empty()) return {};
   const std::wstring file = fen::ToWide(file_);
   return SplitList(ReadGrowing(
       [&](wchar_t* buffer, DWORD size) {
@@ -94,6 +96,7 @@ std::vector<std::string> IniAccessor::ReadSections() const {
 }
 
 std::vector<std::string> IniAccessor::ReadSectionKeys(const std::string& section) const {
+  if (file_.empty()) return {};
   const std::wstring file = fen::ToWide(file_), sec = fen::ToWide(section);
   return SplitList(ReadGrowing(
       [&](wchar_t* buffer, DWORD size) {

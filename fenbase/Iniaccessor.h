@@ -4,6 +4,8 @@
 
 // A plain INI file read and written through the Windows private-profile
 // functions: full path used as given, section names unchanged, nothing cached.
+// Without a file (empty path) every read gives its default and every write
+// is refused: Windows looks up a name without a path in its own folder.
 class IniAccessor {
  public:
   IniAccessor() = default;

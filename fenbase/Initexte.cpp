@@ -18,6 +18,8 @@ IniMandant::IniMandant() {
   RegisterPath = FenStrings().NormalisePath(folder + (fxt ? "\\Mandanten.fxt" : "\\Mandanten.ini"));
 }
 
+IniMandant::IniMandant(std::string registerFile) : RegisterPath(FenStrings().NormalisePath(std::move(registerFile))) {}
+
 std::string IniMandant::ReadEntry(const std::string& client, const std::string& key) const {
   return IniAccessor(RegisterPath).ReadString(client, key, std::string());
 }
@@ -36,19 +38,35 @@ std::string IniMandant::ActiveClientFile() const {
   return FenPfade().SettingsFolder(true) + "\\AktMandant.fen";
 }
 
-std::string IniMandant::ActiveClient() const {
+std::string IniMandant::ActiveClient(fen::NameCheck* refused) const { return ActiveClientName(true, refused); }
+
+// A name that cannot name its settings file is neither returned nor recorded.
+std::string IniMandant::ActiveClientName(bool record, fen::NameCheck* refused) const {
+  auto usable = [&](const std::string& name) {
+    fen::NameProblem problem = ClientNameProblem(name);
+    if (problem == fen::NameProblem::None) return true;
+    if (refused) *refused = {name, problem};
+    return false;
+  };
   IniAccessor file(ActiveClientFile());
   std::string active = file.ReadString("Mandant", "aktiv", std::string());
-  if (!active.empty()) return active;
+  if (!active.empty()) return usable(active) ? active : std::string();
   std::vector<std::string> clients;
   ListClients(clients);
-  if (clients.empty()) return {};
+  if (clients.empty() || !usable(clients.front())) return {};
+  if (!record) return clients.front();
   try {
     file.WriteString("Mandant", "aktiv", clients.front());
   } catch (const FenError&) {
     return {};
   }
   return clients.front();
+}
+
+fen::NameProblem IniMandant::ClientNameProblem(const std::string& client) {
+  fen::NameProblem problem = fen::SingleNameProblem(client);
+  if (problem != fen::NameProblem::None) return problem;
+  return fen::SingleNameProblem(FenAppData::SettingsFileName(client));
 }
 
 std::string IniMandant::ClientDataFolder(const std::string& client) {
@@ -67,8 +85,26 @@ std::string IniMandant::ClientDataFolder(const std::string& client) {
   return DataFolder;
 }
 
-std::string IniMandant::ClientFolderName(const std::string& client) {
-  std::string path = FenStrings().NormalisePath(ClientDataFolder(client));
+namespace {
+std::string LastName(const std::string& path) {
   size_t cut = path.rfind('\\');
   return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+}  // namespace
+
+std::string IniMandant::ClientFolderName(const std::string& client) {
+  std::string name = LastName(FenStrings().NormalisePath(ClientDataFolder(client)));
+  return name.empty() || fen::IsSingleName(name) ? name : std::string();
+}
+
+fen::NameCheck IniMandant::CheckClientFolderName(const std::string& client) const {
+  std::string folder = ReadEntry(client, "VoroIniPfad");
+  if (folder.empty()) folder = ReadEntry(client, "MandPfadInt");
+  if (folder.empty()) {
+    fen::NameCheck refused;
+    std::string active = ActiveClientName(false, &refused);
+    folder = FenAppData::StoredDataPath(refused.ok() ? FenAppData::SettingsFileOf(active) : std::string());
+  }
+  std::string name = LastName(FenStrings().NormalisePath(folder));
+  return {name, name.empty() ? fen::NameProblem::None : fen::SingleNameProblem(name)};
 }

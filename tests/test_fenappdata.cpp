@@ -32,9 +32,11 @@ TEST_F(FenAppDataTest, NamingEdgeCases) {
   FenAppData none;
   EXPECT_EQ(FenAppData::SettingsFile(), fen::ToAnsi(SettingsDir()) + "\\VoroAppData_.fen");
 
+  // A separator in the name would put the file into another folder: no file.
   WriteText(SettingsDir() + L"\\AktMandant.fen", {"[Mandant]", "aktiv=A/B"});
   FenAppData slashed;
-  EXPECT_EQ(FenAppData::SettingsFile(), fen::ToAnsi(SettingsDir()) + "\\VoroAppData_A\\B.fen");
+  EXPECT_EQ(FenAppData::SettingsFile(), "");
+  EXPECT_EQ(FenAppData::RefusedClient().name, "A/B");
 }
 
 TEST_F(FenAppDataTest, AllObjectsFollowTheLatestConstruction) {

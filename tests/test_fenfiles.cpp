@@ -11,6 +11,10 @@ class FenFilesTest : public SandboxTest {};
 TEST_F(FenFilesTest, ExistsForFilesAndFoldersOnly) {
   WriteBytes(L"P:\\Temp\\Mandanten.ini", "[A]\r\n");
   WriteBytes(Root() + L"Stra\u00DFe mit Blank.txt", "x");
+  // Names the ANSI code page cannot hold are looked up converted: the file
+  // under its own name is missed, one under the converted name is found.
+  WriteBytes(L"P:\\Temp\\\u0416.ini", "x");
+  WriteBytes(L"P:\\Temp\\Lukasz.ini", "x");
   struct Case {
     std::wstring path;
     bool exists;
@@ -23,8 +27,8 @@ TEST_F(FenFilesTest, ExistsForFilesAndFoldersOnly) {
       {L"P:\\Temp\\fehlt.ini", false},
       {L"P:\\fehlt\\fehlt.ini", false},
       {L"", false},
-      // A name the ANSI code page cannot hold is looked up converted.
       {L"P:\\Temp\\\u0416.ini", false},
+      {L"P:\\Temp\\\u0141ukasz.ini", true},
   };
   for (const Case& c : cases) EXPECT_EQ(FenFiles().Exists(c.path), c.exists) << U8(c.path);
 }

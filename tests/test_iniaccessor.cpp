@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <climits>
-
 #include "Fenerror.h"
 #include "Fentext.h"
 #include "Iniaccessor.h"
+#include "IninumberCases.h"
 #include "Sandbox.h"
 
 namespace {
@@ -93,16 +92,13 @@ TEST_F(IniAccessorTest, BooleansAreIntegers) {
   EXPECT_TRUE(IniAccessor(File()).ReadBool("Allgemein", "Fehlt", true));
 }
 
-// A minus before a hex pattern negates within 32 bits: the result stays an int.
-TEST(ParseIniInteger, NegatedHexStaysIn32Bits) {
-  struct Case {
-    const char* text;
-    long long value;
-  } cases[] = {{"-0x80000000", INT_MIN}, {"-0XFFFFFFFF", 1}, {"0xFFFFFFFF", -1}, {"-2147483648", INT_MIN}};
-  for (const Case& c : cases) {
-    long long value = 0;
-    EXPECT_TRUE(fen::ParseIniInteger(c.text, value)) << c.text;
-    EXPECT_EQ(value, c.value) << c.text;
+TEST(ParseIniInteger, Table) {
+  for (const ininumber::Case& c : ininumber::kCases) {
+    long long value = 12345;
+    EXPECT_EQ(fen::ParseIniInteger(c.text, value), c.accepted) << c.text;
+    if (c.accepted) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
   }
 }
 

@@ -56,23 +56,22 @@ class RobocopyRun : public SandboxTest {
 };
 
 TEST_F(RobocopyRun, CopiesTheTreeFromTheSystemFolderWithBoundedRetries) {
-  std::wstring source = Root() + L"Voro Daten\\";
-  WriteBytes(source + L"Firma\\Stammdaten\\Doku.3db", "doku");
-  WriteBytes(source + L"M\u00FCller\\a.txt", "a");
-  MakeFolders(source + L"Leer");
-  std::wstring target = L"p:\\Voro Daten";
+  WriteBytes(L"p:\\Quelle\\Firma\\Stammdaten\\Doku.3db", "doku");
+  WriteBytes(L"p:\\Quelle\\M\u00FCller\\a.txt", "a");
+  MakeFolders(L"p:\\Quelle\\Leer");
 
-  shiftra::RunResult r = shiftra::RunRobocopy(source, target);
+  shiftra::RunResult r = shiftra::RunRobocopy(L"p:\\Quelle\\", L"p:\\Voro Daten");
   ASSERT_TRUE(r.started) << r.error;
-  EXPECT_TRUE(shiftra::RobocopySucceeded(r)) << r.exitCode;
-  EXPECT_EQ(ListTree(target), (std::vector<std::string>{"Firma\\", "Firma\\Stammdaten\\",
-                                                        "Firma\\Stammdaten\\Doku.3db", "Leer\\",
-                                                        "M\xC3\xBCller\\", "M\xC3\xBCller\\a.txt"}));
-  EXPECT_EQ(ReadBytes(log_), U8(source) + "|p:\\Voro Daten|/e|/R:2|/W:5\n");
-
-  wchar_t system[MAX_PATH];
-  GetSystemDirectoryW(system, MAX_PATH);
-  EXPECT_EQ(shiftra::RobocopyPath(), std::wstring(system) + L"\\robocopy.exe");
+  EXPECT_EQ(r.exitCode, 1u);
+  EXPECT_TRUE(shiftra::RobocopySucceeded(r));
+  EXPECT_EQ(ListTree(L"p:\\Voro Daten"),
+            (std::vector<std::string>{"Firma\\", "Firma\\Stammdaten\\", "Firma\\Stammdaten\\Doku.3db", "Leer\\",
+                                      "M\xC3\xBCller\\", "M\xC3\xBCller\\a.txt"}));
+  EXPECT_EQ(ReadBytes(log_), "p:\\Quelle\\|p:\\Voro Daten|/e|/R:2|/W:5\n");
+  // The one in the system folder, never one that lies beside the program.
+  EXPECT_EQ(CompareStringOrdinal(shiftra::RobocopyPath().c_str(), -1, L"C:\\windows\\system32\\robocopy.exe", -1, TRUE),
+            CSTR_EQUAL)
+      << U8(shiftra::RobocopyPath());
 }
 
 TEST_F(RobocopyRun, FailuresAreSeen) {
@@ -81,16 +80,21 @@ TEST_F(RobocopyRun, FailuresAreSeen) {
   EXPECT_EQ(missing.exitCode, 16u);
   EXPECT_FALSE(shiftra::RobocopySucceeded(missing));
 
-  for (DWORD code : {7u, 8u, 16u}) {
-    SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", std::to_wstring(code).c_str());
+  // robocopy's exit codes: up to 7 some kind of success, from 8 on failure.
+  const struct {
+    DWORD code;
+    bool succeeded;
+  } rows[] = {{0, true}, {1, true}, {3, true}, {7, true}, {8, false}, {9, false}, {16, false}};
+  for (const auto& row : rows) {
+    SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", std::to_wstring(row.code).c_str());
     shiftra::RunResult r = shiftra::RunRobocopy(Root(), L"p:\\x");
-    EXPECT_EQ(r.exitCode, code);
-    EXPECT_EQ(shiftra::RobocopySucceeded(r), code < 8);
+    EXPECT_EQ(r.exitCode, row.code);
+    EXPECT_EQ(shiftra::RobocopySucceeded(r), row.succeeded) << row.code;
   }
 
   shiftra::RunResult absent = shiftra::RunAndWait(Root() + L"kein-robocopy.exe", {L"a", L"b"});
   EXPECT_FALSE(absent.started);
-  EXPECT_NE(absent.error, 0u);
+  EXPECT_EQ(absent.error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_FALSE(shiftra::RobocopySucceeded(absent));
 }
 

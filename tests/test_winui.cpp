@@ -59,6 +59,33 @@ POINT PosInParent(HWND hwnd) {
   return {r.left, r.top};
 }
 
+// Records every WM_PAINT a window gets and the caption it paints.
+class PaintSpy {
+ public:
+  explicit PaintSpy(HWND hwnd) : hwnd_(hwnd) {
+    active_ = this;
+    old_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+  }
+  ~PaintSpy() {
+    SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old_));
+    active_ = nullptr;
+  }
+  PaintSpy(const PaintSpy&) = delete;
+  PaintSpy& operator=(const PaintSpy&) = delete;
+  size_t Paints() const { return captions_.size(); }
+  const std::vector<std::wstring>& Captions() const { return captions_; }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) active_->captions_.push_back(TextOf(hwnd));
+    return CallWindowProcW(active_->old_, hwnd, message, wParam, lParam);
+  }
+  static inline PaintSpy* active_ = nullptr;
+  HWND hwnd_;
+  WNDPROC old_ = nullptr;
+  std::vector<std::wstring> captions_;
+};
+
 class WinuiTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -125,13 +152,13 @@ TEST_F(WinuiTest, PanelGivesItsColourToItsControls) {
   winui::Panel panel;
   const COLORREF colour = RGB(245, 226, 158);
   ASSERT_TRUE(panel.Create(host.hwnd(), {311, 8, 150, 200, colour}));
-  EXPECT_EQ(panel.Color(), colour);
   winui::Label label;
   ASSERT_TRUE(label.Create(panel.hwnd(), L"FOLGE PC", {30, 35}));
   HDC dc = GetDC(label.hwnd());
   auto brush = reinterpret_cast<HBRUSH>(
       SendMessageW(panel.hwnd(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label.hwnd())));
   EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
+  EXPECT_EQ(GetBkColor(dc), colour);
   ReleaseDC(label.hwnd(), dc);
   LOGBRUSH lb{};
   ASSERT_TRUE(brush && GetObjectW(brush, sizeof lb, &lb));
@@ -287,6 +314,11 @@ TEST_F(WinuiTest, ButtonMovesHidesAndRepaintsItsCaption) {
   EXPECT_TRUE(button.Visible());
   EXPECT_EQ(PosInParent(button.hwnd()).x, 120);
   EXPECT_EQ(PosInParent(button.hwnd()).y, 4);
+  // Repaint must paint the new caption at once, with no message loop
+  // running (the viewer's countdown shows while the thread is busy).
+  UpdateWindow(host.hwnd());
+  Pump();
+  PaintSpy spy(button.hwnd());
   button.SetCaption(L"( 5 )");
   Pump();
   EXPECT_EQ(TextOf(button.hwnd()), L"( 5 )");
@@ -301,7 +333,10 @@ TEST_F(WinuiTest, ButtonMovesHidesAndRepaintsItsCaption) {
     FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   }
   ASSERT_TRUE(painted != fentest::ClientPixels(button.hwnd())) << "painting over it did not show";
+  const size_t paintsBefore = spy.Paints();
   button.Repaint();
+  EXPECT_EQ(spy.Paints(), paintsBefore + 1);
+  EXPECT_EQ(spy.Captions().back(), L"( 5 )");
   EXPECT_TRUE(painted == fentest::ClientPixels(button.hwnd())) << "still painted over";
   SendMessageW(button.hwnd(), BM_CLICK, 0, 0);
   Pump();
