@@ -1,20 +1,22 @@
 // The two sequences: their order of steps and the stop rule.
 #include "Migration.h"
 
+#include <windows.h>
+
 #include <exception>
 
+#include "Fennames.h"
+#include "Fenpcloud.h"
 #include "Fentext.h"
 
 namespace shiftra {
 
 namespace {
 
-bool ValidFolderName(const std::string& name) {
-  if (name == "." || name == "..") return false;
-  for (unsigned char c : name)
-    if (c < 32 || std::string("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string::npos) return false;
-  return true;
-}
+// The user's folder p:\pTarvosSynch\<name> must stay below the limit that
+// CreateDirectory sets (MAX_PATH less room for an 8.3 name).
+constexpr size_t kUserFolderBase = sizeof "p:\\pTarvosSynch\\" - 1;
+constexpr size_t kLongestUserName = MAX_PATH - 12 - 1 - kUserFolderBase;
 
 struct Step {
   const char* name;
@@ -23,20 +25,26 @@ struct Step {
 
 const Step kMasterSteps[] = {
     {"CountClients", [](Migration& m) { return m.CountClients(); }},
+    {"CheckClientNames", [](Migration& m) { return m.CheckClientNames(); }},
     {"CheckCloudDrive", [](Migration& m) { return m.CheckCloudDrive(false); }},
     {"IsAlreadyMigrated", [](Migration& m) { return !m.IsAlreadyMigrated(); }},
     {"CopyDataFolder", [](Migration& m) { return m.CopyDataFolder(); }},
     {"PublishClientRegister", [](Migration& m) { return m.PublishClientRegister(); }},
+    {"KeepLocalFiles", [](Migration& m) { return m.KeepLocalFiles(); }},
     {"CopyLogos", [](Migration& m) { return m.CopyLogos(); }},
     {"AdjustClientRegister", [](Migration& m) { return m.AdjustClientRegister(); }},
     {"CopySettingsToCloud", [](Migration& m) { return m.CopySettingsToCloud(); }},
     {"CreateSyncFolders", [](Migration& m) { return m.CreateSyncFolders(false); }},
     {"CopyLocalDatabases", [](Migration& m) { return m.CopyLocalDatabases(false); }},
+    {"PublishFinishedRegister", [](Migration& m) { return m.PublishFinishedRegister(); }},
 };
 
 const Step kFollowSteps[] = {
     {"CountClients", [](Migration& m) { return m.CountClients(); }},
+    {"CheckClientNames", [](Migration& m) { return m.CheckClientNames(); }},
     {"CheckCloudDrive", [](Migration& m) { return m.CheckCloudDrive(true); }},
+    {"CheckMasterFinished", [](Migration& m) { return m.CheckMasterFinished(); }},
+    {"KeepLocalFiles", [](Migration& m) { return m.KeepLocalFiles(); }},
     {"FetchClientRegister", [](Migration& m) { return m.FetchClientRegister(true); }},
     {"FetchSettings", [](Migration& m) { return m.FetchSettings(); }},
     {"CreateSyncFolders", [](Migration& m) { return m.CreateSyncFolders(true); }},
@@ -66,6 +74,13 @@ Migration::Outcome Migration::Run(bool master, const std::wstring& userName) {
     if (master) ResetProgress();
     if (!UserNameUsable(userName)) return Outcome::Stopped;
     userName_ = fen::ToAnsi(userName);
+    // The library's ANSI paths cannot reach a folder the code page cannot
+    // hold; everything read there would be empty, everything written lost.
+    const std::vector<fen::UnreachableFolder> unreachable = fen::UnreachableFolders();
+    if (!unreachable.empty()) {
+      Inform(fen::UnreachableFoldersMessage(unreachable) + L".");
+      return Outcome::Stopped;
+    }
     if (!RunSteps(master)) return Outcome::Stopped;
   } catch (const std::exception& e) {
     view_.Tell(Note::Error, fen::ToWide(e.what()));
@@ -92,16 +107,27 @@ bool Migration::UserNameUsable(const std::wstring& name) {
     Inform(L"User-Name ist leer.");
     return false;
   }
-  // The name becomes a folder on P:; refuse what cannot be one before anything moves.
-  if (!ValidFolderName(fen::ToAnsi(name)) || fen::ToWide(fen::ToAnsi(name)) != name) {
-    Inform(fen::Utf8ToWide("User-Name ist als Ordnername nicht zul\xC3\xA4ssig: "
-                           "keines der Zeichen \\ / : * ? \" < > |, nicht \".\" oder \"..\"."));
+  // The name becomes the user's folder on P:. Refuse before anything moves
+  // what cannot be one: found only at the last step, it would stop a run
+  // that has already moved everything.
+  const std::wstring refused = L"User-Name ist als Ordnername nicht zul\u00E4ssig: der Name ";
+  fen::NameProblem problem = fen::SingleNameProblem(name);
+  if (problem != fen::NameProblem::None && problem != fen::NameProblem::TooLong) {
+    Inform(refused + fen::ToWide(fen::NameProblemText(problem)) + L".");
     return false;
   }
-  // Longer names cannot be a folder on any Windows drive; found only at the
-  // last step, they would leave a migration that cannot be run again.
-  if (name.size() > 255) {
-    Inform(L"User-Name ist zu lang: h\u00F6chstens 255 Zeichen.");
+  // The register's reader drops a leading blank: the product would look for
+  // another user's folder.
+  if (name.front() == L' ') {
+    Inform(refused + L"beginnt mit einem Leerzeichen.");
+    return false;
+  }
+  if (fen::ToWide(fen::ToAnsi(name)) != name) {
+    Inform(refused + L"enth\u00E4lt Zeichen, die die Zeichentabelle von Windows hier nicht kennt.");
+    return false;
+  }
+  if (name.size() > kLongestUserName) {
+    Inform(L"User-Name ist zu lang: h\u00F6chstens " + std::to_wstring(kLongestUserName) + L" Zeichen.");
     return false;
   }
   return true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Iniaccessor.h"
+#include "Initexte.h"
 
 namespace shiftra {
 
@@ -82,6 +83,17 @@ class Migration {
   bool FetchSettings();
   bool CreateSyncFolders(bool follow);
   bool CopyLocalDatabases(bool follow);
+  // The clients' names become file and folder names: each must be one, and
+  // the paths built from them must stay in their folders.
+  bool CheckClientNames();
+  // Before the first local file changes: the register and the settings
+  // folder are kept under names no later run overwrites.
+  bool KeepLocalFiles();
+  // Master, last: the adjusted register goes to p:\Temp\Mandanten.ini,
+  // which marks the migration finished.
+  bool PublishFinishedRegister();
+  // Follow, before anything changes: P: holds a finished master run.
+  bool CheckMasterFinished();
 
   // The run state.
   std::vector<std::string> ClientList;  // section names of the register, in file order
@@ -92,6 +104,8 @@ class Migration {
  private:
   Outcome Run(bool master, const std::wstring& userName);
   bool RunSteps(bool master);
+  // Each client's name and data folder name can name its files and folders.
+  bool ClientsUsable(const IniMandant& reg, const std::vector<std::string>& clients);
   bool UserNameUsable(const std::wstring& name);
   void StepFailed(const std::string& ansiText);
   void Inform(const std::wstring& text);

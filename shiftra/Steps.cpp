@@ -2,7 +2,11 @@
 #include <windows.h>
 
 #include "Fenerrortext.h"
+#include "Fenappdata.h"
 #include "Fenfiles.h"
+#include "Fenhandles.h"
+#include "Fennames.h"
+#include "Files.h"
 #include "Fenpcloud.h"
 #include "Fenstrings.h"
 #include "Fentext.h"
@@ -15,32 +19,29 @@ namespace shiftra {
 
 namespace {
 
+// The adjusted register on P: is also the mark of a finished master run: it
+// is put there last, under a temporary name first.
 const char kPublished[] = "p:\\Temp\\Mandanten.ini";
+const char kPublishing[] = "p:\\Temp\\Mandanten.ini.tmp";
+
+// Where the master prepares the adjusted register until it is published.
+std::string StagedRegister() { return FenPfade().TempFolder() + "\\Shiftra\\Mandanten.ini"; }
+
+std::string LocalRegister() { return FenPfade().ProgramFolder() + "\\Mandanten.ini"; }
+
+const char kDatabaseFolder[] = "c:\\pTarvosSynch\\SQL_DB";
+const char kUserFolders[] = "p:\\pTarvosSynch";
+
+// A client's folder below the database folder; an empty name is the
+// database folder itself.
+std::string SyncFolderOf(const std::string& folderName) {
+  return folderName.empty() ? std::string(kDatabaseFolder) : kDatabaseFolder + ("\\" + folderName);
+}
 
 std::wstring W(const std::string& ansi) { return fen::ToWide(ansi); }
 
 // German literals live in the UTF-8 source; the steps work in ANSI.
 std::string A(const char* utf8) { return fen::Utf8ToAnsi(utf8); }
-
-bool IsFile(const std::string& path) {
-  DWORD a = GetFileAttributesW(W(path).c_str());
-  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool IsFolder(const std::string& path) {
-  DWORD a = GetFileAttributesW(W(path).c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// True when the folder is there afterwards; an existing one is fine. The
-// creation's error stays the last error for the caller's message.
-bool MakeFolder(const std::string& path) {
-  if (CreateDirectoryW(W(path).c_str(), nullptr)) return true;
-  DWORD error = GetLastError();
-  bool there = IsFolder(path);
-  SetLastError(error);
-  return there;
-}
 
 // The system's own words for an error code, in the steps' ANSI text.
 std::string Reason(DWORD error) { return fen::ToAnsi(fen::SystemMessage(error)); }
@@ -91,6 +92,31 @@ bool Migration::CheckCloudDrive(bool follow) {
 bool Migration::IsAlreadyMigrated() {
   if (!FenFiles().Exists(W(kPublished))) return false;
   Inform(fen::Utf8ToWide("Eine zweite Umstellung ist nicht m\xC3\xB6glich!"));
+  return true;
+}
+
+bool Migration::CheckClientNames() { return ClientsUsable(IniMandant(), ClientList); }
+
+bool Migration::ClientsUsable(const IniMandant& reg, const std::vector<std::string>& clients) {
+  for (const std::string& client : clients) {
+    const fen::NameCheck name{client, IniMandant::ClientNameProblem(client)};
+    if (!name.ok()) {
+      StepFailed(fen::ClientNameMessage(name));
+      return false;
+    }
+    const fen::NameCheck folder = reg.CheckClientFolderName(client);
+    if (!folder.ok()) {
+      StepFailed(fen::ClientFolderMessage(client, folder));
+      return false;
+    }
+    // The longest path built from it: the client's second database.
+    const std::string sync = SyncFolderOf(folder.name);
+    if (!fen::LiesInside(kDatabaseFolder, sync) || sync.size() + sizeof "\\Projekt.3db" > MAX_PATH) {
+      StepFailed(fen::ClientFolderMessage(client, {folder.name, fen::NameProblem::TooLong}) + A(" f\xC3\xBCr ") +
+                 kDatabaseFolder);
+      return false;
+    }
+  }
   return true;
 }
 
@@ -171,8 +197,14 @@ bool Migration::CopyLogos() {
 
 bool Migration::TransferLogoFiles(const std::string& client, const std::string& targetFolder) {
   FenStrings strings;
-  ini_.SetFile(strings.NormalisePath(FenPfade().SettingsFolder(true) + "\\VoroAppData_" +
-                                             client + ".fen"));
+  FenPfade().SettingsFolder(true);  // the folder exists, as the product expects
+  const std::string settings = FenAppData::SettingsFileOf(client);
+  if (settings.empty()) {
+    StepFailed(fen::ClientNameMessage({client, fen::NameProblem::LeavesFolder}));
+    return false;
+  }
+  ini_.SetFile(strings.NormalisePath(settings));
+  ClearReadOnly(ini_.File());
   for (const LogoEntry& entry : kLogoEntries) {
     std::string value = strings.NormalisePath(ini_.ReadString(entry.section, entry.key, ""));
     size_t cut = value.rfind('\\');
@@ -187,7 +219,7 @@ bool Migration::TransferLogoFiles(const std::string& client, const std::string& 
     const std::wstring from = W(value), to = W(copy);
     const bool inPlace = CompareStringOrdinal(from.c_str(), -1, to.c_str(), -1, TRUE) == CSTR_EQUAL;
     // A file that is there must arrive; a missing one leaves nothing to copy.
-    if (!inPlace && IsFile(value) && !CopyFileW(from.c_str(), to.c_str(), FALSE)) {
+    if (!inPlace && IsFile(value) && !CopyReplacing(value, copy)) {
       DWORD error = GetLastError();
       StepFailed(A("Datei konnte nicht kopiert werden: ") + Reason(error) + "\n\n" + value +
                     " -> " + copy + "\n\nMandant " + client);
@@ -201,13 +233,16 @@ bool Migration::TransferLogoFiles(const std::string& client, const std::string& 
 
 // ---- client register -------------------------------------------------------
 
+// The copy for P: is prepared away from its published name; only a run that
+// finishes puts it there (PublishFinishedRegister).
 bool Migration::PublishClientRegister() {
   MakeFolder("p:\\Temp");
-  std::string local = FenPfade().ProgramFolder() + "\\Mandanten.ini";
-  if (!CopyFileW(W(local).c_str(), W(kPublished).c_str(), FALSE)) {
+  const std::string local = LocalRegister(), staged = StagedRegister();
+  MakeFolder(staged.substr(0, staged.rfind('\\')));
+  if (!CopyReplacing(local, staged)) {
     DWORD error = GetLastError();
-    StepFailed(A("Mandanten.ini konnte nicht nach p:\\Temp kopiert werden: ") + Reason(error) +
-                  "\n\n" + local);
+    StepFailed(A("Mandanten.ini konnte nicht f\xC3\xBCr p:\\Temp vorbereitet werden: ") + Reason(error) + "\n\n" +
+               local + " -> " + staged);
     return false;
   }
   view_.Tick(Box::RegisterToP, true);
@@ -216,7 +251,7 @@ bool Migration::PublishClientRegister() {
 
 bool Migration::AdjustClientRegister() {
   FenStrings strings;
-  ini_.SetFile(kPublished);
+  ini_.SetFile(StagedRegister());
   const std::string user = userName_;
   for (size_t c = 0; c < ClientList.size(); ++c) {
     const std::string client = ClientList[c];
@@ -238,27 +273,98 @@ bool Migration::AdjustClientRegister() {
 
 bool Migration::FetchClientRegister(bool /*follow*/) {
   MakeFolder("p:\\Temp");
-  if (!IsFile(kPublished)) {
-    StepFailed(A("p:\\Temp\\Mandanten.ini ist nicht vorhanden: zuerst den MASTER PC umstellen"));
-    return false;
-  }
-  std::string local = FenPfade().ProgramFolder() + "\\Mandanten.ini";
-  std::string backup = local + ".bak";
-  // The first fetch keeps the machine's own register; later ones keep that copy.
-  if (IsFile(local) && GetFileAttributesW(W(backup).c_str()) == INVALID_FILE_ATTRIBUTES &&
-      !CopyFileW(W(local).c_str(), W(backup).c_str(), TRUE)) {
-    DWORD error = GetLastError();
-    StepFailed(A("Sicherung der Mandanten.ini nicht m\xC3\xB6glich: ") + Reason(error) + "\n\n" +
-                  backup);
-    return false;
-  }
-  if (!CopyFileW(W(kPublished).c_str(), W(local).c_str(), FALSE)) {
+  const std::string local = LocalRegister();
+  if (!CopyReplacing(kPublished, local)) {
     DWORD error = GetLastError();
     StepFailed(A("Mandanten.ini konnte nicht von p:\\Temp geholt werden: ") + Reason(error) +
                   "\n\n" + local);
     return false;
   }
   view_.Tick(Box::RegisterFetched, true);
+  return true;
+}
+
+bool Migration::PublishFinishedRegister() {
+  const std::string staged = StagedRegister();
+  std::string failure;
+  if (!CopyReplacing(staged, kPublishing)) {
+    failure = Reason(GetLastError());
+  } else if (!SameContent(staged, kPublishing)) {
+    // A cloud drive that ran full can take a copy and keep only part of it.
+    failure = A("die Kopie auf P: weicht ab");
+  } else if (!MoveFileExW(W(kPublishing).c_str(), W(kPublished).c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    failure = Reason(GetLastError());
+  }
+  if (!failure.empty()) {
+    DeleteFileW(W(kPublishing).c_str());
+    StepFailed(A("Mandanten.ini konnte nicht nach p:\\Temp gestellt werden: ") + failure + "\n\n" + staged +
+               " -> " + kPublished);
+    return false;
+  }
+  DeleteFileW(W(staged).c_str());
+  return true;
+}
+
+bool Migration::CheckMasterFinished() {
+  const std::string notFinished = A("Die Umstellung des MASTER PC ist nicht abgeschlossen: ");
+  const std::string whatToDo =
+      A("\n\nZuerst auf dem MASTER PC die Umstellung zu Ende f\xC3\xBChren (dort START erneut klicken), "
+        "dann diesen PC umstellen");
+  if (!IsFolder("p:\\")) {
+    StepFailed("pCloud Laufwerk P: nicht aktiv");
+    return false;
+  }
+  if (!IsFile(kPublished)) {
+    StepFailed(notFinished + A("p:\\Temp\\Mandanten.ini fehlt.") + whatToDo);
+    return false;
+  }
+  // A register that cannot be read would look like one without clients.
+  if (!fen::UniqueFile(CreateFileW(W(kPublished).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr))) {
+    StepFailed(A("p:\\Temp\\Mandanten.ini kann nicht gelesen werden: ") + Reason(GetLastError()));
+    return false;
+  }
+  // A register that a finished run adjusted marks every client for pCloud.
+  IniAccessor published(kPublished);
+  const std::vector<std::string> clients = published.ReadSections();
+  for (const std::string& client : clients) {
+    if (published.ReadString(client, "pCloud", "") == "1") continue;
+    StepFailed(notFinished + A("p:\\Temp\\Mandanten.ini ist nicht angepasst (Mandant ") + client + ")." +
+               whatToDo);
+    return false;
+  }
+  if (clients.empty()) {
+    StepFailed(notFinished + A("p:\\Temp\\Mandanten.ini nennt keinen Mandanten.") + whatToDo);
+    return false;
+  }
+  // Its names become this PC's files and folders: other people and programs
+  // can write the drive.
+  return ClientsUsable(IniMandant(kPublished), clients);
+}
+
+bool Migration::KeepLocalFiles() {
+  // The register: the first backup stays; a later, different state is kept
+  // beside it under the time of this run.
+  const std::string stamp = TimeForFileName();
+  for (const char* name : {"\\Mandanten.ini", "\\Mandanten.fxt"}) {
+    const std::string file = FenPfade().ProgramFolder() + name, first = file + ".bak";
+    if (!IsFile(file) || SameContent(file, first)) continue;
+    const std::string backup = IsFile(first) ? FreeName(file + "." + stamp, ".bak") : first;
+    if (!CopyFileW(W(file).c_str(), W(backup).c_str(), TRUE)) {
+      StepFailed(A("Sicherung nicht m\xC3\xB6glich: ") + Reason(GetLastError()) + "\n\n" + file + " -> " + backup);
+      return false;
+    }
+  }
+  // The settings folder, beside it: inside, it would travel to P: with it.
+  const std::string settings = FenPfade().AppDataFolder() + "\\Voro";
+  if (!IsFolder(settings)) return true;
+  const std::string backups = FenPfade().AppDataFolder() + "\\Voro Sicherung";
+  const std::string backup = FreeName(backups + "\\" + stamp, "");
+  if (!MakeFolder(backups) || !CopyFolderFiles(settings, backup)) {
+    StepFailed(A("Sicherung nicht m\xC3\xB6glich: ") + Reason(GetLastError()) + "\n\n" + settings + " -> " + backup);
+    return false;
+  }
   return true;
 }
 
@@ -288,12 +394,25 @@ bool Migration::FetchSettings() {
 // ---- sync folders and databases --------------------------------------------
 
 bool Migration::CreateSyncFolders(bool follow) {
-  std::vector<std::string> folders = {"c:\\pTarvosSynch", "c:\\pTarvosSynch\\SQL_DB"};
+  std::vector<std::string> folders = {"c:\\pTarvosSynch", kDatabaseFolder};
   IniMandant reg;
-  for (size_t c = 0; c < ClientList.size(); ++c)
-    folders.push_back("c:\\pTarvosSynch\\SQL_DB\\" + reg.ClientFolderName(ClientList[c]));
-  folders.push_back("p:\\pTarvosSynch");
-  folders.push_back("p:\\pTarvosSynch\\" + userName_);
+  // Asking a client's data folder may record its fallback in the register.
+  ClearReadOnly(reg.RegisterFile());
+  for (const std::string& client : ClientList) {
+    const std::string folder = SyncFolderOf(reg.ClientFolderName(client));
+    if (!fen::LiesInside(kDatabaseFolder, folder)) {
+      StepFailed(fen::ClientFolderMessage(client, {folder, fen::NameProblem::LeavesFolder}));
+      return false;
+    }
+    folders.push_back(folder);
+  }
+  const std::string userFolder = kUserFolders + ("\\" + userName_);
+  if (!fen::LiesInside(kUserFolders, userFolder)) {
+    StepFailed(A("User-Name ist als Ordnername nicht zul\xC3\xA4ssig: ") + userFolder);
+    return false;
+  }
+  folders.push_back(kUserFolders);
+  folders.push_back(userFolder);
   // An existing folder is fine; one that is not there afterwards (drive gone,
   // a file in its place) would leave the synchronisation without its place.
   for (const std::string& folder : folders) {
@@ -308,12 +427,16 @@ bool Migration::CreateSyncFolders(bool follow) {
 
 bool Migration::CopyDatabase(const std::string& client, const char* file) {
   IniMandant reg;
-  std::string folder = "c:\\pTarvosSynch\\SQL_DB\\" + reg.ClientFolderName(client);
+  const std::string folder = SyncFolderOf(reg.ClientFolderName(client));
+  if (!fen::LiesInside(kDatabaseFolder, folder)) {
+    StepFailed(fen::ClientFolderMessage(client, {folder, fen::NameProblem::LeavesFolder}));
+    return false;
+  }
   MakeFolder(folder);
   std::string source = reg.ClientDataFolder(client) + "\\Stammdaten\\" + file;
   std::string target = folder + "\\" + file;
   // A client without this database is skipped; one that has it must arrive.
-  if (IsFile(source) && !CopyFileW(W(source).c_str(), W(target).c_str(), FALSE)) {
+  if (IsFile(source) && !CopyReplacing(source, target)) {
     DWORD error = GetLastError();
     StepFailed(A("Datenbank konnte nicht kopiert werden: ") + Reason(error) + "\n\n" + source +
                   " -> " + target + "\n\nMandant " + client);

@@ -88,6 +88,8 @@ class WizardTest : public SandboxTest {
     return out;
   }
   std::string RobocopyCalls() const { return ReadBytes(robocopyLog_); }
+  // Where the master prepares the register for P:.
+  std::wstring Staged() const { return Temp() + L"\\Shiftra\\Mandanten.ini"; }
 
   std::vector<WizardMessage>& messages_ = view_.messages;
 

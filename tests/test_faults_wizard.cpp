@@ -25,7 +25,8 @@ const std::wstring kSecondRun = L"Eine zweite Umstellung ist nicht m\u00F6glich!
 const std::wstring kCopyFailed = L"Kopieren fehlgeschlagen (robocopy-Code ";
 const std::wstring kPublishFailed = L"Mandanten.ini konnte nicht nach p:\\Temp kopiert werden";
 const std::wstring kFetchFailed = L"Mandanten.ini konnte nicht von p:\\Temp geholt werden";
-const std::wstring kNotPublished = L"p:\\Temp\\Mandanten.ini ist nicht vorhanden";
+const std::wstring kNotFinished = L"Die Umstellung des MASTER PC ist nicht abgeschlossen";
+const std::wstring kMarkFailed = L"Mandanten.ini konnte nicht nach p:\\Temp gestellt werden";
 const std::wstring kFileFailed = L"Datei konnte nicht kopiert werden";
 const std::wstring kDatabaseFailed = L"Datenbank konnte nicht kopiert werden";
 const std::wstring kFolderFailed = L"Ordner konnte nicht angelegt werden";
@@ -33,11 +34,13 @@ const std::wstring kCannotWrite = L"kann nicht geschrieben werden";  // the fram
 const std::wstring kEmptyUser = L"User-Name ist leer.";
 const std::wstring kBadUser = L"User-Name ist als Ordnername nicht zul\u00E4ssig";
 const std::wstring kLongUser = L"User-Name ist zu lang";
+const std::wstring kBackupFailed = L"Sicherung nicht m\u00F6glich";
 
 // Local paths a run may change, as snapshot prefixes.
 const std::string kSettingsFiles = "voro\\VoroAppData_";  // logo entries rewritten
 const std::string kAllSettings = "voro\\";                 // fetched from P:
 const std::string kLocalRegister = "prog\\Mandanten.ini";  // fetched (and its .bak)
+const std::string kBackups = "prog\\Mandanten.ini.";      // what a run keeps before it changes the register
 
 // A file held open by another program that lets others read, not write.
 class HeldForWriting {
@@ -66,6 +69,19 @@ Hold Holding(Args... args) {
   return [=] { return std::shared_ptr<void>(std::make_shared<T>(args...)); };
 }
 
+// The lines of one section of an INI file's bytes (ANSI, or UTF-16 LE with
+// its byte-order mark), each starting with "\n".
+std::string SectionOf(std::string ini, const std::string& section) {
+  if (ini.compare(0, 2, "\xFF\xFE") == 0)
+    ini = fen::ToAnsi(std::wstring(reinterpret_cast<const wchar_t*>(ini.data() + 2), (ini.size() - 2) / 2));
+  size_t start = ini.find("[" + section + "]");
+  if (start == std::string::npos) return {};
+  start = ini.find('\n', start);
+  if (start == std::string::npos) return {};
+  size_t end = ini.find("\n[", start);
+  return ini.substr(start, end == std::string::npos ? std::string::npos : end - start + 1);
+}
+
 struct Outcome {
   std::vector<std::wstring> texts;  // messages, boxes and the framework's error box, in order
   bool ok = false;                  // "Verarbeitung OK" was shown
@@ -91,9 +107,9 @@ class FaultWizardTest : public WizardTest {
     DriveP::GiveBack();
     EmptyFolder(DriveP::Folder());
     RemoveTree(L"c:\\pTarvosSynch");
-    for (const wchar_t* file : {L"Mandanten.ini", L"Mandanten.fxt", L"Mandanten.ini.bak"})
-      RemoveTree(ExeFolder() + file);
-    for (const wchar_t* folder : {L"Voro4000Data", L"Bilder", L"appdata", L"folge", L"x"})
+    for (const std::string& file : ListTree(ExeFolder()))
+      if (file.rfind("Mandanten.", 0) == 0) RemoveTree(ExeFolder() + W(file));
+    for (const wchar_t* folder : {L"Voro4000Data", L"Bilder", L"appdata", L"folge", L"x", L"master-sync"})
       RemoveTree(Root() + folder);
     MakeFolders(AppData());
     machineAppData_ = AppData();
@@ -138,7 +154,7 @@ class FaultWizardTest : public WizardTest {
   // client and entry, so that a complete run can be checked against them.
   struct Originals {
     std::map<std::pair<std::string, int>, std::string> logos;
-    std::map<std::string, std::string> databases;  // client\file -> bytes
+    std::map<std::wstring, std::string> databases;  // where the copy belongs -> bytes
     std::vector<std::string> settings;             // files of the settings folder
   };
   Originals Remember() const {
@@ -156,10 +172,14 @@ class FaultWizardTest : public WizardTest {
           o.logos[{client, e}] = ReadBytes(path);
       }
       std::wstring data = fen::ToWide(reg.ReadEntry(client, "VoroIniPfad"));
+      // The installation names each client's folder; a data folder written
+      // with a trailing backslash has none, and its databases lie directly
+      // in the database folder.
+      const std::wstring sync = L"c:\\pTarvosSynch\\SQL_DB\\" +
+                                (!data.empty() && data.back() == L'\\' ? L"" : ClientFolder(client) + L"\\");
       while (!data.empty() && data.back() == L'\\') data.pop_back();
       for (const wchar_t* file : {L"Doku.3db", L"Projekt.3db"})
-        if (Exists(data + L"\\Stammdaten\\" + file))
-          o.databases[client + "\\" + U8(file)] = ReadBytes(data + L"\\Stammdaten\\" + file);
+        if (Exists(data + L"\\Stammdaten\\" + file)) o.databases[sync + file] = ReadBytes(data + L"\\Stammdaten\\" + file);
     }
     return o;
   }
@@ -173,11 +193,9 @@ class FaultWizardTest : public WizardTest {
     IniAccessor published("p:\\Temp\\Mandanten.ini");
     for (const std::string& client : clients) {
       if (published.ReadString(client, "pCloud", "") != "1") missing.push_back("pCloud " + client);
-      // The profile reader trims blanks around a value.
-      std::string user = A(user_);
-      user.erase(0, user.find_first_not_of(' '));
-      user.erase(user.find_last_not_of(' ') + 1);
-      if (published.ReadString(client, "UserAPName", "") != user)
+      // The bytes, not the profile reader, which trims blanks around a value.
+      if (SectionOf(ReadBytes(L"p:\\Temp\\Mandanten.ini"), client).find("\nUserAPName=" + A(user_) + "\r\n") ==
+          std::string::npos)
         missing.push_back("UserAPName " + client);
       std::string data = published.ReadString(client, "VoroIniPfad", "");
       if (data.compare(0, 3, "p:\\") != 0) missing.push_back("VoroIniPfad " + client + " " + data);
@@ -196,12 +214,8 @@ class FaultWizardTest : public WizardTest {
       if (now.compare(0, 3, "p:\\") != 0 || ReadBytes(fen::ToWide(now)) != bytes)
         missing.push_back("logo " + where.first + " " + e.section + e.key + " -> " + now);
     }
-    for (const auto& [where, bytes] : before.databases) {
-      std::string client = where.substr(0, where.rfind('\\'));
-      std::string copy = "c:\\pTarvosSynch\\SQL_DB\\" + IniMandant().ClientFolderName(client) + "\\" +
-                         where.substr(where.rfind('\\') + 1);
-      if (ReadBytes(fen::ToWide(copy)) != bytes) missing.push_back("database " + copy);
-    }
+    for (const auto& [copy, bytes] : before.databases)
+      if (ReadBytes(copy) != bytes) missing.push_back("database " + U8(copy));
     // The settings folder as it was copied: files made later (the active
     // client, settled when the databases are copied) are not in it.
     for (const std::string& file : before.settings)
@@ -231,7 +245,9 @@ class FaultWizardTest : public WizardTest {
       EXPECT_TRUE(arrived);
       EXPECT_EQ(std::count(o.texts.begin(), o.texts.end(), kOk), 1);
     }
-    std::vector<std::string> changed = UnexpectedChanges(before, Local(), mayChange);
+    std::vector<std::string> allowed = mayChange;
+    allowed.push_back(kBackups);
+    std::vector<std::string> changed = UnexpectedChanges(before, Local(), allowed);
     EXPECT_EQ(changed, std::vector<std::string>{});
     TallyCase(o.ok && (!expectOk || !arrived), !changed.empty());
   }
@@ -255,14 +271,35 @@ class FaultWizardTest : public WizardTest {
 
   // A master run to the end, then a second machine: own empty settings, no
   // sync folder, the same local register. Returns false if the master failed.
-  bool MasterDoneNowFollowMachine() {
-    if (!Run(true).ok) return false;
-    RemoveTree(L"c:\\pTarvosSynch");
+  bool MasterDoneNowFollowMachine() { return Run(true).ok && FollowMachine(); }
+
+  // The second machine: its own settings, its own sync folder, the same
+  // local register (the program folder is this test's). The master's sync
+  // folder is put aside and comes back with MasterMachine.
+  bool FollowMachine() {
+    RemoveTree(Root() + L"master-sync");
+    if (IsFolder(L"c:\\pTarvosSynch") && !MoveFileW(L"c:\\pTarvosSynch", (Root() + L"master-sync").c_str()))
+      return false;
     machineAppData_ = Root() + L"folge\\appdata";
     MakeFolders(machineAppData_);
     SetEnvironmentVariableW(L"APPDATA", machineAppData_.c_str());
     ResetBoxes();
     return true;
+  }
+  void MasterMachine() {
+    RemoveTree(L"c:\\pTarvosSynch");
+    if (IsFolder(Root() + L"master-sync")) MoveFileW((Root() + L"master-sync").c_str(), L"c:\\pTarvosSynch");
+    machineAppData_ = AppData();
+    SetEnvironmentVariableW(L"APPDATA", machineAppData_.c_str());
+    ResetBoxes();
+  }
+
+  // What a run leaves: drive P:, the local sync folder, this machine's
+  // settings and register. Backups are left out: each run keeps its own.
+  Snapshot EndState() const {
+    Snapshot s = TakeSnapshot({{"p", DriveP::Folder()}, {"sync", L"c:\\pTarvosSynch"}, {"voro", CurrentSettings()}});
+    s["prog\\Mandanten.ini"] = ReadBytes(Register());
+    return s;
   }
   void ResetBoxes() { View().ClearBoxes(); }
 
@@ -286,92 +323,149 @@ TEST_F(FaultWizardTest, DriveMissingBeforeTheRun) {
   }
 }
 
-TEST_F(FaultWizardTest, DriveGoneFromTheStartOfEachStep) {
-  struct Row {
-    bool master;
-    const char* step;
-    std::wstring says;
-    std::vector<std::string> mayChange;
-  } rows[] = {
-      {true, "CountClients", kNoDrive, {}},
-      {true, "CheckCloudDrive", kNoDrive, {}},
-      {true, "IsAlreadyMigrated", kCopyFailed, {}},
-      {true, "CopyDataFolder", kCopyFailed, {}},
-      {true, "PublishClientRegister", kPublishFailed, {}},
-      {true, "CopyLogos", kFileFailed, {}},
-      {true, "AdjustClientRegister", kCannotWrite, {kSettingsFiles}},
-      {true, "CopySettingsToCloud", kCopyFailed, {kSettingsFiles}},
-      {true, "CreateSyncFolders", kFolderFailed, {kSettingsFiles}},
-      {true, "CopyLocalDatabases", kFolderFailed, {kSettingsFiles}},
-      {false, "CountClients", kNoDrive, {}},
-      {false, "CheckCloudDrive", kNoDrive, {}},
-      {false, "FetchClientRegister", kNotPublished, {}},
-      {false, "FetchSettings", kCopyFailed, {kLocalRegister}},
-      {false, "CreateSyncFolders", kFolderFailed, {kLocalRegister, kAllSettings}},
-      {false, "CopyLocalDatabases", kFolderFailed, {kLocalRegister, kAllSettings}},
-  };
-  for (const Row& row : rows) {
-    const std::string what = std::string(row.master ? "master " : "follow ") + row.step;
-    Fresh();
-    MakeInstallation(Plan());
-    if (!row.master) {
-      ASSERT_TRUE(MasterDoneNowFollowMachine()) << what;
-    }
-    const std::string localRegister = ReadBytes(Register());
-    TakeDriveAwayAt(row.step);
-    Snapshot before = Local();
-    Check(what, before, Run(row.master), false, row.says, row.mayChange);
-    // The machine's own register is kept, as itself or as the backup.
-    EXPECT_TRUE(ReadBytes(Register()) == localRegister || ReadBytes(Register() + L".bak") == localRegister)
-        << what;
-  }
-}
-
-TEST_F(FaultWizardTest, FilesOnTheDriveHeldOpenWithoutShareRights) {
+// Every step of both sequences, stopped by a fault (the drive gone when the
+// step starts, a file held, a folder blocked); then START again with the
+// cause removed. The second run must finish with the end state of a run that
+// never stopped; the first must not leave the mark, and a follow PC must not
+// take its half-done state.
+TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
   const std::vector<std::string> clients = DefaultClients();
   const std::wstring first = ClientFolder(clients[0]);
+  // The fault: holds a file, blocks a folder, or takes the drive away at a
+  // step; what it returns is released (or undone) before the second start.
+  using Fault = std::function<std::shared_ptr<void>()>;
+  auto driveGoneAt = [this](const char* step) -> Fault {
+    return [this, step] {
+      TakeDriveAwayAt(step);
+      return std::shared_ptr<void>(nullptr, [](void*) { DriveP::GiveBack(); });
+    };
+  };
+  auto held = [](std::function<std::wstring()> file) -> Fault {
+    return [file] {
+      std::wstring path = file();
+      if (!Exists(path)) WriteBytes(path, "");
+      auto lock = std::make_shared<HeldOpen>(path, false);
+      EXPECT_TRUE(lock->ok()) << U8(path);
+      return std::shared_ptr<void>(lock);
+    };
+  };
+  auto blocked = [](const std::wstring& folder) -> Fault {
+    return [folder] {
+      WriteBytes(folder, "eine Datei, wo ein Ordner hingeh\xC3\xB6rt");
+      return std::shared_ptr<void>(nullptr, [folder](void*) { DeleteFileW(folder.c_str()); });
+    };
+  };
   struct Row {
-    const char* what;
     bool master;
-    std::function<std::wstring(FaultWizardTest&)> file;  // on P:, created and held
+    std::string what;
+    Fault fault;
     std::wstring says;
     std::vector<std::string> mayChange;
   } rows[] = {
-      {"probe p:\\Test.txt", true, [](FaultWizardTest&) { return std::wstring(L"p:\\Test.txt"); }, kNoDrive, {}},
-      {"a database in the data copy", true,
-       [&](FaultWizardTest&) { return OnP(DataRoot()) + L"\\" + first + L"\\Stammdaten\\Doku.3db"; },
+      {true, "drive gone at CountClients", driveGoneAt("CountClients"), kNoDrive, {}},
+      {true, "drive gone at CheckClientNames", driveGoneAt("CheckClientNames"), kNoDrive, {}},
+      {true, "drive gone at CheckCloudDrive", driveGoneAt("CheckCloudDrive"), kNoDrive, {}},
+      {true, "drive gone at IsAlreadyMigrated", driveGoneAt("IsAlreadyMigrated"), kCopyFailed, {}},
+      {true, "drive gone at CopyDataFolder", driveGoneAt("CopyDataFolder"), kCopyFailed, {}},
+      {true, "drive gone at PublishClientRegister", driveGoneAt("PublishClientRegister"), kFileFailed, {}},
+      {true, "drive gone at KeepLocalFiles", driveGoneAt("KeepLocalFiles"), kFileFailed, {}},
+      {true, "drive gone at CopyLogos", driveGoneAt("CopyLogos"), kFileFailed, {}},
+      {true, "drive gone at AdjustClientRegister", driveGoneAt("AdjustClientRegister"), kCopyFailed,
+       {kSettingsFiles}},
+      {true, "drive gone at CopySettingsToCloud", driveGoneAt("CopySettingsToCloud"), kCopyFailed, {kSettingsFiles}},
+      {true, "drive gone at CreateSyncFolders", driveGoneAt("CreateSyncFolders"), kFolderFailed, {kSettingsFiles}},
+      {true, "drive gone at CopyLocalDatabases", driveGoneAt("CopyLocalDatabases"), kFolderFailed, {kSettingsFiles}},
+      {true, "drive gone at PublishFinishedRegister", driveGoneAt("PublishFinishedRegister"), kMarkFailed,
+       {kSettingsFiles}},
+      {true, "probe p:\\Test.txt held", held([] { return std::wstring(L"p:\\Test.txt"); }),
+       kNoDrive, {}},
+      {true, "a database in the data copy held",
+       held([&] { return OnP(DataRoot()) + L"\\" + first + L"\\Stammdaten\\Doku.3db"; }),
        kCopyFailed, {}},
-      {"a logo's target", true,
-       [&](FaultWizardTest&) { return OnP(DataRoot()) + L"\\" + first + L"\\Logo1Pfad.png"; }, kFileFailed, {}},
-      {"a settings file in p:\\Temp\\Voro", true,
-       [&](FaultWizardTest&) { return L"p:\\Temp\\Voro\\VoroAppData_" + fen::ToWide(clients[0]) + L".fen"; },
+      {true, "a logo's target held",
+       held([&] { return OnP(DataRoot()) + L"\\" + first + L"\\Logo1Pfad.png"; }), kFileFailed,
+       {}},
+      {true, "a settings file in p:\\Temp\\Voro held",
+       held([&] { return L"p:\\Temp\\Voro\\VoroAppData_" + fen::ToWide(clients[0]) + L".fen"; }),
        kCopyFailed, {kSettingsFiles}},
-      {"a file where p:\\pTarvosSynch belongs", true,
-       [](FaultWizardTest&) { return std::wstring(L"p:\\pTarvosSynch"); }, kFolderFailed, {kSettingsFiles}},
-      {"the published register", false,
-       [](FaultWizardTest&) { return std::wstring(L"p:\\Temp\\Mandanten.ini"); }, kFetchFailed, {kLocalRegister}},
-      {"the published active-client file", false,
-       [](FaultWizardTest&) { return std::wstring(L"p:\\Temp\\Voro\\AktMandant.fen"); }, kCopyFailed,
+      {true, "a file where p:\\pTarvosSynch belongs", blocked(L"p:\\pTarvosSynch"), kFolderFailed, {kSettingsFiles}},
+      {true, "a file where a local sync folder belongs", blocked(L"c:\\pTarvosSynch\\SQL_DB"), kFolderFailed,
+       {kSettingsFiles}},
+      {true, "the mark's temporary file held",
+       held([] { return std::wstring(L"p:\\Temp\\Mandanten.ini.tmp"); }), kMarkFailed,
+       {kSettingsFiles}},
+      {false, "drive gone at CountClients", driveGoneAt("CountClients"), kNoDrive, {}},
+      {false, "drive gone at CheckClientNames", driveGoneAt("CheckClientNames"), kNoDrive, {}},
+      {false, "drive gone at CheckCloudDrive", driveGoneAt("CheckCloudDrive"), kNoDrive, {}},
+      {false, "drive gone at CheckMasterFinished", driveGoneAt("CheckMasterFinished"), kNoDrive, {}},
+      {false, "drive gone at KeepLocalFiles", driveGoneAt("KeepLocalFiles"), kFetchFailed, {}},
+      {false, "drive gone at FetchClientRegister", driveGoneAt("FetchClientRegister"), kFetchFailed, {}},
+      {false, "drive gone at FetchSettings", driveGoneAt("FetchSettings"), kCopyFailed, {kLocalRegister}},
+      {false, "drive gone at CreateSyncFolders", driveGoneAt("CreateSyncFolders"), kFolderFailed,
        {kLocalRegister, kAllSettings}},
-      {"a database on P: for the follow machine", false,
-       [&](FaultWizardTest&) { return OnP(DataRoot()) + L"\\" + first + L"\\Stammdaten\\Doku.3db"; },
+      {false, "drive gone at CopyLocalDatabases", driveGoneAt("CopyLocalDatabases"), kFolderFailed,
+       {kLocalRegister, kAllSettings}},
+      {false, "the published register held",
+       held([] { return std::wstring(L"p:\\Temp\\Mandanten.ini"); }),
+       L"p:\\Temp\\Mandanten.ini kann nicht gelesen werden", {}},
+      {false, "the published active-client file held",
+       held([] { return std::wstring(L"p:\\Temp\\Voro\\AktMandant.fen"); }), kCopyFailed,
+       {kLocalRegister, kAllSettings}},
+      {false, "a database on P: held",
+       held([&] { return OnP(DataRoot()) + L"\\" + first + L"\\Stammdaten\\Doku.3db"; }),
        kDatabaseFailed, {kLocalRegister, kAllSettings}},
+      {false, "a file where a local sync folder belongs", blocked(L"c:\\pTarvosSynch\\SQL_DB"), kFolderFailed,
+       {kLocalRegister, kAllSettings}},
   };
+
+  // The end states of runs that never stopped.
+  Fresh();
+  MakeInstallation(Plan());
+  ASSERT_TRUE(Run(true).ok);
+  const Snapshot masterDone = EndState();
+  ASSERT_TRUE(FollowMachine());
+  ASSERT_TRUE(Run(false).ok);
+  const Snapshot followDone = EndState();
+
+  int tried = 0, finished = 0, different = 0;
   for (const Row& row : rows) {
+    const std::string what = (row.master ? "master, " : "follow, ") + row.what;
+    SCOPED_TRACE(what);
     Fresh();
     MakeInstallation(Plan());
     if (!row.master) {
-      ASSERT_TRUE(MasterDoneNowFollowMachine()) << row.what;
+      ASSERT_TRUE(Run(true).ok && FollowMachine());
     }
     const std::string localRegister = ReadBytes(Register());
-    std::wstring held = row.file(*this);
-    if (!Exists(held)) WriteBytes(held, "da");
-    HeldOpen lock(held, false);
-    ASSERT_TRUE(lock.ok()) << row.what;
     Snapshot before = Local();
-    Check(row.what, before, Run(row.master), false, row.says, row.mayChange);
+    std::shared_ptr<void> cause = row.fault();
+    Outcome o = Run(row.master);
+    M().SetStepHook(nullptr);
+    cause.reset();
+    Check(what, before, o, false, row.says, row.mayChange);
+    // The machine's own register is kept, as itself or as its backup.
     EXPECT_TRUE(ReadBytes(Register()) == localRegister || ReadBytes(Register() + L".bak") == localRegister);
+    if (row.master) {
+      EXPECT_FALSE(Exists(L"p:\\Temp\\Mandanten.ini")) << "the mark before the end";
+      // A follow PC meets this half-done state and changes nothing.
+      ASSERT_TRUE(FollowMachine());
+      Snapshot followBefore = Local();
+      Outcome follow = Run(false);
+      Check(what + ", then a follow PC", followBefore, follow, false, kNotFinished, {});
+      MasterMachine();
+    }
+    ++tried;
+    messages_.clear();
+    Outcome again = Run(row.master);
+    EXPECT_TRUE(again.ok) << U8(again.texts.empty() ? L"" : again.texts.back());
+    if (!again.ok) continue;
+    ++finished;
+    std::vector<std::string> differs = UnexpectedChanges(row.master ? masterDone : followDone, EndState(), {});
+    EXPECT_EQ(differs, std::vector<std::string>{});
+    if (!differs.empty()) ++different;
   }
+  std::printf("interruption matrix: %d rows tried, %d finished on the second start, %d with a different end state\n",
+              tried, finished, different);
 }
 
 // ---- client register -------------------------------------------------------
@@ -416,7 +510,11 @@ TEST_F(FaultWizardTest, ClientRegisterContents) {
       {"a section with 500 keys", {"Eins", "Zwei"}, [&](const std::string& built) { return built + many; }, true, L""},
       {"a value of 10,000 characters", {"Eins", "Zwei"},
        [&](const std::string& built) { return built + longValue; }, true, L""},
-      {"names with blanks, umlauts and /", {"Muster GmbH", umlauts, slash}, nullptr, true, L""},
+      {"names with blanks and umlauts", {"Muster GmbH", umlauts}, nullptr, true, L""},
+      // A name that cannot be a file name is refused before anything moves.
+      {"a name with /", {"Muster GmbH", slash}, nullptr, false, L"Der Mandant \"Nord/S\u00FCd\" kann nicht verwendet werden"},
+      {"a device name", {"Muster GmbH"}, [](const std::string& built) { return built + "[CON]\r\n"; }, false,
+       L"Der Mandant \"CON\" kann nicht verwendet werden"},
       {"a data folder of 10,000 characters", {"Eins"},
        [](const std::string&) { return "[Eins]\r\nVoroIniPfad=c:\\" + std::string(10000, 'd') + "\\Eins\r\n"; }, false,
        kCopyFailed},
@@ -477,15 +575,15 @@ TEST_F(FaultWizardTest, SettingsFilesAndActiveClient) {
   } rows[] = {
       {"a client's settings file missing", [&] { DeleteFileW(SettingsFile("Zwei").c_str()); }, nullptr, true, L"",
        {kSettingsFiles}},
+      // Held without share rights, it cannot even be kept: the run stops first.
       {"a settings file held without share rights", nullptr, Holding<HeldOpen>(SettingsFile("Zwei"), false), false,
-       kCannotWrite, {"voro\\VoroAppData_Eins"}},
+       kBackupFailed, {}},
       {"a settings file held by a writer that lets others read", nullptr,
        Holding<HeldForWriting>(SettingsFile("Eins")), false, kCannotWrite, {}},
       {"AktMandant.fen missing", [&] { DeleteFileW(active.c_str()); }, nullptr, true, L"",
        {kSettingsFiles, "voro\\AktMandant.fen"}},
       // The settings folder cannot be copied whole while the file is held.
-      {"AktMandant.fen held without share rights", nullptr, Holding<HeldOpen>(active, false), false, kCopyFailed,
-       {kSettingsFiles}},
+      {"AktMandant.fen held without share rights", nullptr, Holding<HeldOpen>(active, false), false, kBackupFailed, {}},
       {"AktMandant.fen names a client that is gone",
        [&] { WriteBytes(active, "[Mandant]\r\naktiv=Geloescht\r\n"); }, nullptr, true, L"", {kSettingsFiles}},
   };
@@ -565,12 +663,24 @@ TEST_F(FaultWizardTest, UserNames) {
     bool ok;
     std::wstring says;
   } rows[] = {
-      {L"", false, kEmptyUser},        {L"   ", true, L""},       {L"a\\b", false, kBadUser},
+      {L"", false, kEmptyUser},        {L"a\\b", false, kBadUser},
       {L"a/b", false, kBadUser},       {L"a:b", false, kBadUser}, {L"a*b", false, kBadUser},
       {L"a?b", false, kBadUser},       {L"a\"b", false, kBadUser}, {L"a<b", false, kBadUser},
       {L"a>b", false, kBadUser},       {L"a|b", false, kBadUser}, {L"..", false, kBadUser},
       {L".", false, kBadUser},         {L"c:", false, kBadUser},  {L"tab\tname", false, kBadUser},
       {L"\u0416ukov", false, kBadUser},  // a letter the ANSI code page lacks
+      // Windows would drop a trailing blank or dot and take the name of a
+      // device for the device: p:\\pTarvosSynch\\<name> would not be the user's.
+      {L"   ", false, kBadUser},         {L"Anna ", false, kBadUser}, {L"Anna.", false, kBadUser},
+      {L"CON", false, kBadUser},         {L"nul.txt", false, kBadUser}, {L"Com1", false, kBadUser},
+      {L"LPT9.log", false, kBadUser},    {L"AUX", false, kBadUser},   {L"prn", false, kBadUser},
+      {L"Konsole", true, L""},
+      // The profile reader drops a leading blank: the product would read
+      // "Anna" and look for a folder that is not the user's.
+      {L" Anna", false, kBadUser},
+      // p:\\pTarvosSynch\\<name> must stay within what CreateDirectory takes.
+      {std::wstring(231, L'u'), true, L""},
+      {std::wstring(232, L'u'), false, kLongUser},
       {std::wstring(300, L'u'), false, kLongUser},
   };
   for (const Row& row : rows) {

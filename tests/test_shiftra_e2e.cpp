@@ -312,7 +312,7 @@ TEST_F(ShiftraWindowTest, AnotherClickAfterAStopRunsEverythingAgain) {
   MakeInstallation(Plan(ExeFolder(), AppData()));
   DriveP::TakeAway();
   Launch(ExeFolder());
-  EnterUserName(L" ");  // a blank is a name
+  EnterUserName(L"anna");
   ClickStart(false);
   auto first = Answer({});
   ASSERT_EQ(1u, first.size());
@@ -336,7 +336,7 @@ TEST_F(ShiftraWindowTest, AnotherClickAfterAStopRunsEverythingAgain) {
   EXPECT_EQ(L"0", Count());
 
   DriveP::GiveBack();
-  EnterUserName(L" ");
+  EnterUserName(L"anna");
   ClickStart(false);
   auto done = Answer({});
   ASSERT_EQ(1u, done.size());

@@ -160,28 +160,50 @@ TEST_F(DataFolderTest, RobocopyThatCannotStartStopsWithAMessage) {
 
 class RegisterHandOverTest : public WizardTest {};
 
-TEST_F(RegisterHandOverTest, PublishCopiesTheLocalRegister) {
+// The master prepares the register away from P:; the published name, which
+// marks a finished migration, appears only when the run has finished.
+TEST_F(RegisterHandOverTest, PreparedAwayAndPublishedLast) {
   WriteText(Register(), {"[A]", "VoroIniPfad=c:\\D\\A"});
   EXPECT_TRUE(M().PublishClientRegister());
   EXPECT_TRUE(Ticked(Box::RegisterToP));
-  EXPECT_EQ(ReadBytes(L"p:\\Temp\\Mandanten.ini"), ReadBytes(Register()));
+  EXPECT_EQ(ReadBytes(Staged()), ReadBytes(Register()));
+  EXPECT_FALSE(Exists(L"p:\\Temp\\Mandanten.ini"));
+  EXPECT_TRUE(IsFolder(L"p:\\Temp"));
+
+  WriteText(Staged(), {"[A]", "VoroIniPfad=p:\\D\\A", "pCloud=1"});
+  const std::string adjusted = ReadBytes(Staged());
+  EXPECT_TRUE(M().PublishFinishedRegister());
+  EXPECT_EQ(ReadBytes(L"p:\\Temp\\Mandanten.ini"), adjusted);
+  EXPECT_EQ(ListTree(L"p:\\Temp"), std::vector<std::string>{"Mandanten.ini"}) << "no temporary file left";
+  EXPECT_FALSE(Exists(Staged()));
+  EXPECT_TRUE(messages_.empty());
 }
 
-TEST_F(RegisterHandOverTest, PublishFailuresStop) {
+TEST_F(RegisterHandOverTest, PublishFailuresStopWithoutTheMark) {
   // Only Mandanten.fxt: there is no Mandanten.ini to hand over.
   WriteText(ExeFolder() + L"Mandanten.fxt", {"[A]"});
   EXPECT_FALSE(M().PublishClientRegister());
   EXPECT_FALSE(Ticked(Box::RegisterToP));
-  EXPECT_FALSE(Exists(L"p:\\Temp\\Mandanten.ini"));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text.find(L"Mandanten.ini konnte nicht f\u00FCr p:\\Temp vorbereitet werden"), 0u);
+
+  // The published name held by another program: the rename over it fails.
   WriteText(Register(), {"[A]"});
+  ASSERT_TRUE(M().PublishClientRegister());
+  WriteBytes(L"p:\\Temp\\Mandanten.ini", "alt");
   {
-    WriteBytes(L"p:\\Temp\\Mandanten.ini", "alt");
     HeldOpen busy(L"p:\\Temp\\Mandanten.ini");
-    EXPECT_FALSE(M().PublishClientRegister());
+    EXPECT_FALSE(M().PublishFinishedRegister());
   }
-  EXPECT_EQ(messages_.size(), 2u);
-  for (const auto& m : messages_)
-    EXPECT_EQ(m.text.find(L"Mandanten.ini konnte nicht nach p:\\Temp kopiert werden"), 0u);
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_EQ(messages_[1].text.find(L"Mandanten.ini konnte nicht nach p:\\Temp gestellt werden"), 0u);
+  EXPECT_EQ(ListTree(L"p:\\Temp"), std::vector<std::string>{"Mandanten.ini"});
+  EXPECT_EQ(ReadBytes(L"p:\\Temp\\Mandanten.ini"), "alt");
+  // Nothing to publish from: no mark.
+  DeleteFileW(L"p:\\Temp\\Mandanten.ini");
+  DeleteFileW(Staged().c_str());
+  EXPECT_FALSE(M().PublishFinishedRegister());
+  EXPECT_FALSE(Exists(L"p:\\Temp\\Mandanten.ini"));
 }
 
 TEST_F(RegisterHandOverTest, AdjustPointsEveryClientToP) {
@@ -204,16 +226,16 @@ TEST_F(RegisterHandOverTest, AdjustPointsEveryClientToP) {
     M().ClientList.push_back(client);
   }
   M().ClientList.push_back("Ohne Abschnitt");
-  WriteText(L"p:\\Temp\\Mandanten.ini", lines);
-  M().SetUserName(" ");
+  WriteText(Staged(), lines);
+  M().SetUserName("Anna");
   EXPECT_TRUE(M().AdjustClientRegister());
   EXPECT_TRUE(Ticked(Box::RegisterAdjusted));
-  IniAccessor published("p:\\Temp\\Mandanten.ini");
+  IniAccessor published(A(Staged()));
   for (size_t i = 0; i < std::size(cases); ++i) {
     std::string client = "K" + std::to_string(i);
     EXPECT_EQ(published.ReadString(client, "VoroIniPfad", "?"), cases[i].written) << cases[i].stored;
     EXPECT_EQ(published.ReadString(client, "pCloud", "?"), "1");
-    EXPECT_TRUE(published.ValueExists(client, "UserAPName"));
+    EXPECT_EQ(published.ReadString(client, "UserAPName", "?"), "Anna");
     EXPECT_EQ(published.ReadString(client, "Andere", "?"), "bleibt");
   }
   EXPECT_EQ(published.ReadString("Ohne Abschnitt", "pCloud", "?"), "1");
@@ -222,31 +244,74 @@ TEST_F(RegisterHandOverTest, AdjustPointsEveryClientToP) {
   EXPECT_FALSE(Exists(Register()));
 }
 
-TEST_F(RegisterHandOverTest, FetchKeepsTheFirstLocalRegisterAsBackup) {
+TEST_F(RegisterHandOverTest, FetchReplacesTheLocalRegister) {
   WriteText(Register(), {"[Lokal]"});
-  const std::string original = ReadBytes(Register());
   WriteText(L"p:\\Temp\\Mandanten.ini", {"[Veroeffentlicht]", "pCloud=1"});
+  SetFileAttributesW(Register().c_str(), FILE_ATTRIBUTE_READONLY);
   EXPECT_TRUE(M().FetchClientRegister(true));
   EXPECT_TRUE(Ticked(Box::RegisterFetched));
   EXPECT_EQ(ReadBytes(Register()), ReadBytes(L"p:\\Temp\\Mandanten.ini"));
-  EXPECT_EQ(ReadBytes(Register() + L".bak"), original);
-  // A later fetch keeps the first backup.
-  WriteText(L"p:\\Temp\\Mandanten.ini", {"[Neu]"});
-  EXPECT_TRUE(M().FetchClientRegister(true));
-  EXPECT_EQ(ReadBytes(Register() + L".bak"), original);
-  EXPECT_EQ(ReadBytes(Register()), ReadBytes(L"p:\\Temp\\Mandanten.ini"));
+  EXPECT_FALSE(GetFileAttributesW(Register().c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_TRUE(messages_.empty());
+  DeleteFileW(L"p:\\Temp\\Mandanten.ini");
+  EXPECT_FALSE(M().FetchClientRegister(true));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text.find(L"Mandanten.ini konnte nicht von p:\\Temp geholt werden"), 0u);
+}
+
+// Backups are never overwritten: the first stays, a different later state is
+// kept beside it.
+TEST_F(RegisterHandOverTest, LocalFilesAreKeptBeforeTheyChange) {
+  WriteText(Register(), {"[Erst]"});
+  const std::string first = ReadBytes(Register());
+  WriteText(SettingsDir() + L"\\VoroAppData_A.fen", {"[Logo1]", "Pfad=c:\\x.png"});
+  WriteText(SettingsDir() + L"\\Unterordner\\x.txt", {"x"});
+  EXPECT_TRUE(M().KeepLocalFiles());
+  EXPECT_EQ(ReadBytes(Register() + L".bak"), first);
+  std::vector<std::string> kept = ListTree(AppData() + L"\\Voro Sicherung");
+  ASSERT_EQ(kept.size(), 4u);  // one folder of this run, its files
+  EXPECT_EQ(ListTree(AppData() + L"\\Voro Sicherung\\" + W(kept[0])), ListTree(SettingsDir()));
+
+  // The same register again: nothing more. A different one: kept as well.
+  EXPECT_TRUE(M().KeepLocalFiles());
+  WriteText(Register(), {"[Zweit]"});
+  const std::string second = ReadBytes(Register());
+  EXPECT_TRUE(M().KeepLocalFiles());
+  EXPECT_EQ(ReadBytes(Register() + L".bak"), first);
+  std::vector<std::string> registers;
+  for (const std::string& file : ListTree(ExeFolder()))
+    if (file.rfind("Mandanten.ini", 0) == 0 && file.size() > 4 && file.substr(file.size() - 4) == ".bak")
+      registers.push_back(file);
+  ASSERT_EQ(registers.size(), 2u) << "the first backup and the second state";
+  const std::string later = registers[0] == "Mandanten.ini.bak" ? registers[1] : registers[0];
+  EXPECT_EQ(ReadBytes(ExeFolder() + W(later)), second);
   EXPECT_TRUE(messages_.empty());
 }
 
-TEST_F(RegisterHandOverTest, FetchWithoutPublishedRegisterStopsAndKeepsTheLocalOne) {
-  WriteText(Register(), {"[Lokal]"});
-  const std::string original = ReadBytes(Register());
-  EXPECT_FALSE(M().FetchClientRegister(true));
-  EXPECT_EQ(ReadBytes(Register()), original);
-  EXPECT_FALSE(Exists(Register() + L".bak"));
-  ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].text.find(L"p:\\Temp\\Mandanten.ini ist nicht vorhanden"), 0u);
-  EXPECT_FALSE(Ticked(Box::RegisterFetched));
+TEST_F(RegisterHandOverTest, AFollowPcTakesOnlyAFinishedMasterRun) {
+  struct Row {
+    const char* what;
+    std::vector<std::string> published;  // empty: no file
+    std::wstring says;
+  } rows[] = {
+      {"no register on P:", {}, L"p:\\Temp\\Mandanten.ini fehlt"},
+      {"a register not adjusted", {"[A]", "VoroIniPfad=c:\\D\\A"}, L"ist nicht angepasst (Mandant A)"},
+      {"one client not adjusted", {"[A]", "pCloud=1", "[B]", "pCloud=0"}, L"(Mandant B)"},
+      {"no client", {"; leer"}, L"nennt keinen Mandanten"},
+  };
+  for (const Row& row : rows) {
+    RemoveTree(L"p:\\Temp");
+    if (!row.published.empty()) WriteText(L"p:\\Temp\\Mandanten.ini", row.published);
+    messages_.clear();
+    EXPECT_FALSE(M().CheckMasterFinished()) << row.what;
+    ASSERT_EQ(messages_.size(), 1u) << row.what;
+    EXPECT_EQ(messages_[0].text.find(L"Die Umstellung des MASTER PC ist nicht abgeschlossen"), 0u) << row.what;
+    EXPECT_NE(messages_[0].text.find(row.says), std::wstring::npos) << U8(messages_[0].text);
+  }
+  WriteText(L"p:\\Temp\\Mandanten.ini", {"[A]", "pCloud=1", "[B]", "pCloud=1"});
+  messages_.clear();
+  EXPECT_TRUE(M().CheckMasterFinished());
+  EXPECT_TRUE(messages_.empty());
 }
 
 class LogoTest : public WizardTest {

@@ -182,8 +182,9 @@ void SandboxTest::SetUp() {
   SetEnvironmentVariableW(L"LOCALAPPDATA", (root_ + L"localappdata").c_str());
   SetEnvironmentVariableW(L"TEMP", (root_ + L"temp").c_str());
   SetEnvironmentVariableW(L"TMP", (root_ + L"temp").c_str());
-  for (const wchar_t* file : {L"Mandanten.ini", L"Mandanten.fxt", L"Mandanten.ini.bak"})
-    RemoveTree(ExeFolder() + file);
+  // The register and every backup the wizard kept of it.
+  for (const std::string& file : ListTree(ExeFolder()))
+    if (file.rfind("Mandanten.", 0) == 0) RemoveTree(ExeFolder() + W(file));
   ASSERT_FALSE(DriveP::Folder().empty())
       << "FENTEST_PDRIVE is not set: run the tests through scripts/test.sh";
   DriveP::GiveBack();

@@ -1,0 +1,111 @@
+#include "Files.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "Fenhandles.h"
+#include "Fentext.h"
+
+namespace shiftra {
+
+namespace {
+std::wstring W(const std::string& ansi) { return fen::ToWide(ansi); }
+
+DWORD Attributes(const std::string& path) { return GetFileAttributesW(W(path).c_str()); }
+}  // namespace
+
+bool IsFile(const std::string& path) {
+  DWORD a = Attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsFolder(const std::string& path) {
+  DWORD a = Attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool MakeFolder(const std::string& path) {
+  if (CreateDirectoryW(W(path).c_str(), nullptr)) return true;
+  DWORD error = GetLastError();
+  bool there = IsFolder(path);
+  SetLastError(error);
+  return there;
+}
+
+void ClearReadOnly(const std::string& path) {
+  DWORD a = Attributes(path);
+  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY))
+    SetFileAttributesW(W(path).c_str(), a & ~FILE_ATTRIBUTE_READONLY);
+}
+
+bool CopyReplacing(const std::string& from, const std::string& to) {
+  ClearReadOnly(to);
+  if (!CopyFileW(W(from).c_str(), W(to).c_str(), FALSE)) return false;
+  // CopyFile takes the source's attributes along; the next run must be able
+  // to replace this copy again.
+  ClearReadOnly(to);
+  return true;
+}
+
+bool SameContent(const std::string& a, const std::string& b) {
+  auto open = [](const std::string& path) {
+    return fen::UniqueFile(CreateFileW(W(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  };
+  fen::UniqueFile fa = open(a), fb = open(b);
+  LARGE_INTEGER sa{}, sb{};
+  if (!fa || !fb || !GetFileSizeEx(fa.get(), &sa) || !GetFileSizeEx(fb.get(), &sb) || sa.QuadPart != sb.QuadPart)
+    return false;
+  std::vector<char> ba(1 << 16), bb(1 << 16);
+  for (;;) {
+    DWORD na = 0, nb = 0;
+    if (!ReadFile(fa.get(), ba.data(), static_cast<DWORD>(ba.size()), &na, nullptr) ||
+        !ReadFile(fb.get(), bb.data(), static_cast<DWORD>(bb.size()), &nb, nullptr) || na != nb)
+      return false;
+    if (na == 0) return true;
+    if (std::char_traits<char>::compare(ba.data(), bb.data(), na) != 0) return false;
+  }
+}
+
+namespace {
+// Wide throughout: a file name the ANSI code page cannot hold is copied too.
+bool CopyFolderFilesW(const std::wstring& from, const std::wstring& to) {
+  if (!CreateDirectoryW(to.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((from + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  struct Close {
+    HANDLE h;
+    ~Close() { FindClose(h); }
+  } closeAtEnd{search};
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const bool ok = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                        ? CopyFolderFilesW(from + L"\\" + name, to + L"\\" + name)
+                        : CopyFileW((from + L"\\" + name).c_str(), (to + L"\\" + name).c_str(), TRUE) != 0;
+    if (!ok) return false;
+  } while (FindNextFileW(search, &found));
+  return true;
+}
+}  // namespace
+
+bool CopyFolderFiles(const std::string& from, const std::string& to) { return CopyFolderFilesW(W(from), W(to)); }
+
+std::string TimeForFileName() {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u-%02u-%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                t.wSecond);
+  return text;
+}
+
+std::string FreeName(const std::string& stem, const std::string& suffix) {
+  std::string name = stem + suffix;
+  for (int n = 2; Attributes(name) != INVALID_FILE_ATTRIBUTES; ++n)
+    name = stem + " (" + std::to_string(n) + ")" + suffix;
+  return name;
+}
+
+}  // namespace shiftra

@@ -1,0 +1,30 @@
+// File work of the steps, on the steps' ANSI paths: existence, folders,
+// copies that replace read-only targets, content comparison, backups.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace shiftra {
+
+bool IsFile(const std::string& path);
+bool IsFolder(const std::string& path);
+// True when the folder is there afterwards; an existing one is fine. The
+// creation's error stays the last error for the caller's message.
+bool MakeFolder(const std::string& path);
+// A read-only file would refuse the write that replaces it; clear that bit.
+void ClearReadOnly(const std::string& path);
+// CopyFile replacing the target, also a read-only one; the copy is left
+// writable. False with the last error set on failure.
+bool CopyReplacing(const std::string& from, const std::string& to);
+// Both files there and byte for byte the same.
+bool SameContent(const std::string& a, const std::string& b);
+// Copies every file below `from` into `to`, creating the folders; false with
+// the last error set at the first file or folder that fails.
+bool CopyFolderFiles(const std::string& from, const std::string& to);
+// "2026-12-16 07-45-12": the local time, fit for a file name.
+std::string TimeForFileName();
+// `stem` + `suffix`, or with " (2)", " (3)" … before the suffix if taken.
+std::string FreeName(const std::string& stem, const std::string& suffix);
+
+}  // namespace shiftra
