@@ -64,7 +64,7 @@ class SilentView : public shiftra::MigrationView {
  public:
   void Tick(shiftra::Box, bool) override {}
   void ShowClientCount(int) override {}
-  void Tell(shiftra::Note, const std::wstring& text) override { said.push_back(text); }
+  void Tell(shiftra::Note, const std::wstring& text, const std::wstring&) override { said.push_back(text); }
   bool Ask(const std::wstring&) override { return true; }
   std::vector<std::wstring> said;
 };

@@ -47,6 +47,16 @@ bool CopyReplacing(const std::string& from, const std::string& to) {
   return true;
 }
 
+bool ReadWhole(const std::string& path, std::string& bytes) {
+  fen::UniqueFile file(CreateFileW(W(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr));
+  LARGE_INTEGER size{};
+  if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart > (64 << 20)) return false;
+  bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
+  DWORD read = 0;
+  return ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size();
+}
+
 bool SameContent(const std::string& a, const std::string& b) {
   auto open = [](const std::string& path) {
     return fen::UniqueFile(CreateFileW(W(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

@@ -17,6 +17,8 @@ void ClearReadOnly(const std::string& path);
 // CopyFile replacing the target, also a read-only one; the copy is left
 // writable. False with the last error set on failure.
 bool CopyReplacing(const std::string& from, const std::string& to);
+// The whole file; false when it cannot be read (or is larger than 64 MB).
+bool ReadWhole(const std::string& path, std::string& bytes);
 // Both files there and byte for byte the same.
 bool SameContent(const std::string& a, const std::string& b);
 // Copies every file below `from` into `to`, creating the folders; false with

@@ -176,7 +176,7 @@ LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // A second close while the first explanation is open adds nothing.
         if (!explainingClose_) {
           explainingClose_ = true;
-          Show({WizardMessage::Box, kStillRunning, MB_OK | MB_ICONINFORMATION});
+          Show({WizardMessage::Box, kStillRunning, MB_OK | MB_ICONINFORMATION, L""});
           explainingClose_ = false;
         }
         return 0;
@@ -214,7 +214,7 @@ void TpMainfrm::Start(bool master) {
     try {
       outcome = master ? migration_.RunMaster(name) : migration_.RunFollow(name);
     } catch (...) {
-      Tell(shiftra::Note::Error, L"");
+      Tell(shiftra::Note::Error, L"", L"");
     }
     tasks_.Post([this, outcome] { RunEnded(outcome); });
     SetEvent(ended);
@@ -253,32 +253,34 @@ void TpMainfrm::ShowClientCount(int count) {
   tasks_.Post([this, count] { clientCount_.SetCaption(std::to_wstring(count)); });
 }
 
-void TpMainfrm::Tell(shiftra::Note kind, const std::wstring& text) {
-  WizardMessage message{WizardMessage::Box, text, MB_OK | MB_ICONINFORMATION};
-  if (kind == shiftra::Note::StepFailed) message = {WizardMessage::StepError, text, 0};
-  if (kind == shiftra::Note::Error) message = {WizardMessage::Error, text, 0};
+void TpMainfrm::Tell(shiftra::Note kind, const std::wstring& text, const std::wstring& report) {
+  WizardMessage message{WizardMessage::Box, text, MB_OK | MB_ICONINFORMATION, report};
+  if (kind == shiftra::Note::StepFailed) message = {WizardMessage::StepError, text, 0, report};
+  if (kind == shiftra::Note::Error) message = {WizardMessage::Error, text, 0, report};
   tasks_.Call([&] { Show(message); });
 }
 
 bool TpMainfrm::Ask(const std::wstring& question) {
   int answer = IDNO;
-  tasks_.Call([&] { answer = Show({WizardMessage::Box, question, MB_YESNO | MB_ICONQUESTION}); });
+  tasks_.Call([&] { answer = Show({WizardMessage::Box, question, MB_YESNO | MB_ICONQUESTION, L""}); });
   return answer == IDYES;
 }
 
 int TpMainfrm::Show(const WizardMessage& message) {
   if (sink_) return sink_(message);
+  // The message that ends a run says where its report is.
+  const std::wstring text = message.report.empty() ? message.text : message.text + L"\n\nBericht: " + message.report;
   switch (message.kind) {
     case WizardMessage::StepError: {
       RECT r;
       GetWindowRect(hwnd(), &r);
-      return FenMessage().Show(1, 2, fen::ToAnsi(message.text), r.left, r.top, r.right - r.left, r.bottom - r.top);
+      return FenMessage().Show(1, 2, fen::ToAnsi(text), r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
     case WizardMessage::Error:
-      winui::ShowException(hwnd(), message.text);
+      winui::ShowException(hwnd(), text);
       return IDOK;
     case WizardMessage::Box:
       break;
   }
-  return MessageBoxW(hwnd(), message.text.c_str(), L"Message", message.style);
+  return MessageBoxW(hwnd(), text.c_str(), L"Message", message.style);
 }

@@ -25,8 +25,9 @@ class CheckBox;
 // error that left a step.
 struct WizardMessage {
   enum Kind { StepError, Box, Error } kind;
-  std::wstring text;  // as handed over (the message window appends its full stop)
-  UINT style;         // message-box style; 0 otherwise
+  std::wstring text;    // as handed over (the message window appends its full stop)
+  UINT style;           // message-box style; 0 otherwise
+  std::wstring report;  // with a message that ends a run: where its report is
 };
 
 class TpMainfrm : public winui::Window, private shiftra::MigrationView {
@@ -61,7 +62,7 @@ class TpMainfrm : public winui::Window, private shiftra::MigrationView {
   // MigrationView, called on the worker: ticks are posted, messages asked.
   void Tick(shiftra::Box box, bool ticked) override;
   void ShowClientCount(int count) override;
-  void Tell(shiftra::Note kind, const std::wstring& text) override;
+  void Tell(shiftra::Note kind, const std::wstring& text, const std::wstring& report) override;
   bool Ask(const std::wstring& question) override;
 
   void Start(bool master);

@@ -28,6 +28,7 @@ const Step kMasterSteps[] = {
     {"CheckClientNames", [](Migration& m) { return m.CheckClientNames(); }},
     {"CheckCloudDrive", [](Migration& m) { return m.CheckCloudDrive(false); }},
     {"IsAlreadyMigrated", [](Migration& m) { return !m.IsAlreadyMigrated(); }},
+    {"CheckSpace", [](Migration& m) { return m.CheckSpace(false); }},
     {"CopyDataFolder", [](Migration& m) { return m.CopyDataFolder(); }},
     {"PublishClientRegister", [](Migration& m) { return m.PublishClientRegister(); }},
     {"KeepLocalFiles", [](Migration& m) { return m.KeepLocalFiles(); }},
@@ -44,6 +45,8 @@ const Step kFollowSteps[] = {
     {"CheckClientNames", [](Migration& m) { return m.CheckClientNames(); }},
     {"CheckCloudDrive", [](Migration& m) { return m.CheckCloudDrive(true); }},
     {"CheckMasterFinished", [](Migration& m) { return m.CheckMasterFinished(); }},
+    {"CheckMasterData", [](Migration& m) { return m.CheckMasterData(); }},
+    {"CheckSpace", [](Migration& m) { return m.CheckSpace(true); }},
     {"KeepLocalFiles", [](Migration& m) { return m.KeepLocalFiles(); }},
     {"FetchClientRegister", [](Migration& m) { return m.FetchClientRegister(true); }},
     {"FetchSettings", [](Migration& m) { return m.FetchSettings(); }},
@@ -51,12 +54,15 @@ const Step kFollowSteps[] = {
     {"CopyLocalDatabases", [](Migration& m) { return m.CopyLocalDatabases(true); }},
 };
 
-// Runs the steps in order until one says stop.
+// Runs the steps in order until one says stop; the report follows them.
 template <size_t N>
-bool RunEach(Migration& migration, const Migration::StepHook& hook, const Step (&steps)[N]) {
+bool RunEach(Migration& migration, const Migration::StepHook& hook, RunReport& report, const Step (&steps)[N]) {
   for (const Step& step : steps) {
     if (hook) hook(step.name);
-    if (!step.run(migration)) return false;
+    report.StepStarted(step.name);
+    const bool goOn = step.run(migration);
+    report.StepEnded(goOn);
+    if (!goOn) return false;
   }
   return true;
 }
@@ -70,6 +76,9 @@ Migration::Outcome Migration::RunFollow(const std::wstring& userName) { return R
 Migration::Outcome Migration::Run(bool master, const std::wstring& userName) {
   // An error that leaves a step ends the run; the user sees it as the
   // framework would show it, and can start again.
+  report_ = RunReport();
+  manifest_.clear();
+  lastMessage_.clear();
   try {
     if (master) ResetProgress();
     if (!UserNameUsable(userName)) return Outcome::Stopped;
@@ -81,17 +90,23 @@ Migration::Outcome Migration::Run(bool master, const std::wstring& userName) {
       Inform(fen::UnreachableFoldersMessage(unreachable) + L".");
       return Outcome::Stopped;
     }
-    if (!RunSteps(master)) return Outcome::Stopped;
+    report_.Begin(master, userName_);
+    if (!RunSteps(master)) {
+      report_.End(lastMessage_);
+      return Outcome::Stopped;
+    }
   } catch (const std::exception& e) {
-    view_.Tell(Note::Error, fen::ToWide(e.what()));
+    Stop(Note::Error, fen::ToWide(e.what()));
+    report_.End(lastMessage_);
     return Outcome::Stopped;
   }
-  Inform(L"Verarbeitung OK");
+  report_.End("Verarbeitung OK");
+  view_.Tell(Note::Information, L"Verarbeitung OK", fen::ToWide(report_.Path()));
   return Outcome::Completed;
 }
 
 bool Migration::RunSteps(bool master) {
-  return master ? RunEach(*this, stepHook_, kMasterSteps) : RunEach(*this, stepHook_, kFollowSteps);
+  return master ? RunEach(*this, stepHook_, report_, kMasterSteps) : RunEach(*this, stepHook_, report_, kFollowSteps);
 }
 
 void Migration::ResetProgress() {
@@ -133,8 +148,19 @@ bool Migration::UserNameUsable(const std::wstring& name) {
   return true;
 }
 
-void Migration::StepFailed(const std::string& ansiText) { view_.Tell(Note::StepFailed, fen::ToWide(ansiText)); }
+void Migration::StepFailed(const std::string& ansiText) { Stop(Note::StepFailed, fen::ToWide(ansiText)); }
 
-void Migration::Inform(const std::wstring& text) { view_.Tell(Note::Information, text); }
+void Migration::Inform(const std::wstring& text) {
+  if (report_.Started())
+    Stop(Note::Information, text);
+  else
+    view_.Tell(Note::Information, text, L"");
+}
+
+void Migration::Stop(Note kind, const std::wstring& text) {
+  lastMessage_ = fen::ToAnsi(text);
+  report_.Detail("Meldung: " + lastMessage_);
+  view_.Tell(kind, text, fen::ToWide(report_.Path()));
+}
 
 }  // namespace shiftra

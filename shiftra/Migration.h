@@ -8,6 +8,8 @@
 
 #include "Iniaccessor.h"
 #include "Initexte.h"
+#include "Proof.h"
+#include "Report.h"
 
 namespace shiftra {
 
@@ -42,13 +44,14 @@ enum class Note {
 };
 
 // What the engine tells its view. Calls come from the thread the sequence
-// runs on; Tell and Ask return when the user has answered.
+// runs on; Tell and Ask return when the user has answered. A message that
+// ends a run comes with the path of the run's report, to be shown with it.
 class MigrationView {
  public:
   virtual ~MigrationView() = default;
   virtual void Tick(Box box, bool ticked) = 0;
   virtual void ShowClientCount(int count) = 0;
-  virtual void Tell(Note kind, const std::wstring& text) = 0;
+  virtual void Tell(Note kind, const std::wstring& text, const std::wstring& report) = 0;
   virtual bool Ask(const std::wstring& question) = 0;  // true: Yes
 };
 
@@ -89,9 +92,15 @@ class Migration {
   // Before the first local file changes: the register and the settings
   // folder are kept under names no later run overwrites.
   bool KeepLocalFiles();
-  // Master, last: the adjusted register goes to p:\Temp\Mandanten.ini,
-  // which marks the migration finished.
+  // Master, before the first copy: P: has room for everything and takes a
+  // file, renames and deletes it. Follow: C: has room for the databases.
+  bool CheckSpace(bool follow);
+  // Master, last: the manifest of what it put on P:, then the adjusted
+  // register as p:\Temp\Mandanten.ini, which marks the migration finished.
   bool PublishFinishedRegister();
+  // Follow, before anything changes: every file of the master's manifest
+  // has arrived on P: (other PCs see files only once pCloud uploaded them).
+  bool CheckMasterData();
   // Follow, before anything changes: P: holds a finished master run.
   bool CheckMasterFinished();
 
@@ -109,6 +118,15 @@ class Migration {
   bool UserNameUsable(const std::wstring& name);
   void StepFailed(const std::string& ansiText);
   void Inform(const std::wstring& text);
+  // A message that ends the run: recorded, then shown with the report's path
+  // (before the report has begun, alone).
+  void Stop(Note kind, const std::wstring& text);
+  // The source of the data folder copy and its place on P:; false when the
+  // first client's data folder is too short to have one.
+  bool DataFolders(std::string& source, std::string& target);
+  // The proof of a copy onto P:: files missing or different stop the run;
+  // what arrived goes into the manifest.
+  bool Proven(const std::string& source, const std::string& target, bool byContent, const char* what);
   // robocopy SOURCE TARGET; a run that cannot start or fails is told.
   bool RunCopy(const std::string& source, const std::string& target);
   // One database file of one client into its sync folder.
@@ -117,6 +135,9 @@ class Migration {
   MigrationView& view_;
   StepHook stepHook_;
   std::string userName_;
+  RunReport report_;
+  FileSizes manifest_;  // path below p:\ -> size, of what this run put there
+  std::string lastMessage_;  // the message that stopped the run
   IniAccessor ini_;  // re-pointed by the logo and register steps
 };
 

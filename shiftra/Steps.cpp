@@ -1,6 +1,8 @@
 // The steps of both sequences.
 #include <windows.h>
 
+#include <cctype>
+
 #include "Fenerrortext.h"
 #include "Fenappdata.h"
 #include "Fenfiles.h"
@@ -45,6 +47,32 @@ std::string A(const char* utf8) { return fen::Utf8ToAnsi(utf8); }
 
 // The system's own words for an error code, in the steps' ANSI text.
 std::string Reason(DWORD error) { return fen::ToAnsi(fen::SystemMessage(error)); }
+
+// A full drive is the likeliest cause of a failed write: the message says
+// what is left on the target's drive.
+std::string SpaceLeft(const std::string& target) {
+  std::uint64_t free = 0;
+  if (target.size() < 2 || target[1] != ':' || !FreeBytes(target.substr(0, 2) + "\\", free)) return {};
+  return "\n\nAuf " + std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(target[0])))) +
+         ": sind noch " + Amount(free) + " frei.";
+}
+
+// robocopy's closing account in its log: the lines after its last rule.
+std::vector<std::string> CopySummary(const std::string& log) {
+  std::string text;
+  if (!ReadWhole(log, text)) return {};
+  size_t rule = text.rfind("-----");
+  std::vector<std::string> lines;
+  if (rule == std::string::npos) return lines;
+  for (size_t at = text.find('\n', rule); at != std::string::npos && lines.size() < 8;) {
+    size_t end = text.find('\n', at + 1);
+    std::string line = text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line.find(" : ") != std::string::npos) lines.push_back(line.substr(line.find_first_not_of(' ')));
+    at = end;
+  }
+  return lines;
+}
 
 struct LogoEntry {
   const char* section;
@@ -135,7 +163,12 @@ bool Migration::SplitPath(std::string path) {
 }
 
 bool Migration::RunCopy(const std::string& source, const std::string& target) {
-  RunResult result = RunRobocopy(W(source), W(target));
+  const std::string log = report_.CopyLogPath();
+  RunResult result = RunRobocopy(W(source), W(target), W(log));
+  if (result.started) {
+    report_.Detail("robocopy " + source + " -> " + target + ": Code " + std::to_string(result.exitCode));
+    for (const std::string& line : CopySummary(log)) report_.Detail("  " + line);
+  }
   if (!result.started) {
     StepFailed(A("robocopy konnte nicht gestartet werden: ") + Reason(result.error) + "\n\n" +
                   source + " -> " + target);
@@ -143,30 +176,51 @@ bool Migration::RunCopy(const std::string& source, const std::string& target) {
   }
   if (!RobocopySucceeded(result)) {
     StepFailed(A("Kopieren fehlgeschlagen (robocopy-Code ") + std::to_string(result.exitCode) +
-                  ")\n\n" + source + " -> " + target);
+               ")\n\n" + source + " -> " + target + SpaceLeft(target));
     return false;
   }
   return true;
 }
 
-bool Migration::CopyDataFolder() {
+bool Migration::DataFolders(std::string& source, std::string& target) {
   IniMandant reg;
   FenStrings strings;
   const std::string first = ClientList.empty() ? std::string() : ClientList.front();
   SplitPath(strings.NormalisePath(reg.ReadEntry(first, "VoroIniPfad")));
   const int n = static_cast<int>(PathParts.size());
-  std::string source = PathParts[0], target = "p:";
+  source = PathParts[0];
+  target = "p:";
   for (int i = 1; i <= n - 2; ++i) {
     source += "\\" + PathParts[i];
     target += "\\" + PathParts[i];
   }
-  if (strings.CountChar(target, '\\') == 0) {
-    StepFailed(A("Bei Data-Ordner stimmt L\xC3\xA4nge nicht") + "\n\n" + first);
+  return strings.CountChar(target, '\\') != 0;
+}
+
+bool Migration::CopyDataFolder() {
+  std::string source, target;
+  if (!DataFolders(source, target)) {
+    StepFailed(A("Bei Data-Ordner stimmt L\xC3\xA4nge nicht") + "\n\n" + (ClientList.empty() ? "" : ClientList.front()));
     view_.Tick(Box::MasterDrive, false);
     return false;
   }
-  if (!RunCopy(source, target)) return false;
+  if (!RunCopy(source, target) || !Proven(source, target, false, "Data")) return false;
   view_.Tick(Box::DataCopy, true);
+  return true;
+}
+
+bool Migration::Proven(const std::string& source, const std::string& target, bool byContent, const char* what) {
+  const std::vector<std::string> differ = Differences(source, target, byContent);
+  if (!differ.empty()) {
+    StepFailed(std::string(what) + A(": auf P: fehlen oder weichen ab: ") + FirstOf(differ) + "\n\n" + source + " -> " +
+               target + SpaceLeft(target));
+    return false;
+  }
+  const FileSizes files = FilesBelow(source);
+  const std::string below = target.substr(3);  // past "p:\\"
+  for (const auto& [path, size] : files) manifest_[below + "\\" + path] = size;
+  report_.Detail(A("gepr\xC3\xBC" "ft: ") + std::to_string(files.size()) + " Dateien, " + Amount(TotalSize(files)) +
+                 (byContent ? A(", Byte f\xC3\xBCr Byte") : A(", nach Gr\xC3\xB6\xC3\x9F" "e")) + A(" wie die Quelle"));
   return true;
 }
 
@@ -221,10 +275,16 @@ bool Migration::TransferLogoFiles(const std::string& client, const std::string& 
     // A file that is there must arrive; a missing one leaves nothing to copy.
     if (!inPlace && IsFile(value) && !CopyReplacing(value, copy)) {
       DWORD error = GetLastError();
-      StepFailed(A("Datei konnte nicht kopiert werden: ") + Reason(error) + "\n\n" + value +
-                    " -> " + copy + "\n\nMandant " + client);
+      StepFailed(A("Datei konnte nicht kopiert werden: ") + Reason(error) + "\n\n" + value + " -> " + copy +
+                 "\n\nMandant " + client + SpaceLeft(copy));
       return false;
     }
+    // A full cloud drive can take a copy and keep only part of it.
+    if (IsFile(value) && !SameContent(value, copy)) {
+      StepFailed(A("Datei auf P: weicht von ihrer Quelle ab: ") + value + " -> " + copy + "\n\nMandant " + client);
+      return false;
+    }
+    if (IsFile(copy)) manifest_[copy.substr(3)] = SizeOf(copy);
     ini_.WriteString(entry.section, entry.key, copy);
   }
   view_.Tick(Box::Logos, true);
@@ -280,11 +340,21 @@ bool Migration::FetchClientRegister(bool /*follow*/) {
                   "\n\n" + local);
     return false;
   }
+  if (!SameContent(kPublished, local)) {
+    StepFailed(A("Mandanten.ini ist nicht vollst\xC3\xA4ndig angekommen: ") + std::string(kPublished) + " -> " + local);
+    return false;
+  }
   view_.Tick(Box::RegisterFetched, true);
   return true;
 }
 
 bool Migration::PublishFinishedRegister() {
+  // What a follow PC must find on P: before it may start, written first.
+  if (!WriteManifest(manifest_)) {
+    StepFailed(A("Das Verzeichnis der Dateien auf P: konnte nicht geschrieben werden: ") + kManifest + SpaceLeft(kManifest));
+    return false;
+  }
+  report_.Detail("Manifest: " + std::to_string(manifest_.size()) + " Dateien, " + Amount(TotalSize(manifest_)));
   const std::string staged = StagedRegister();
   std::string failure;
   if (!CopyReplacing(staged, kPublishing)) {
@@ -299,7 +369,7 @@ bool Migration::PublishFinishedRegister() {
   if (!failure.empty()) {
     DeleteFileW(W(kPublishing).c_str());
     StepFailed(A("Mandanten.ini konnte nicht nach p:\\Temp gestellt werden: ") + failure + "\n\n" + staged +
-               " -> " + kPublished);
+               " -> " + kPublished + SpaceLeft(kPublished));
     return false;
   }
   DeleteFileW(W(staged).c_str());
@@ -368,13 +438,105 @@ bool Migration::KeepLocalFiles() {
   return true;
 }
 
+bool Migration::CheckMasterData() {
+  const std::string waitForUpload =
+      A("Die Daten des MASTER PC sind noch nicht vollst\xC3\xA4ndig auf P: \xE2\x80\x94 pCloud-Synchronisation abwarten und "
+        "erneut starten.\n\n");
+  if (!IsFolder("p:\\")) {
+    StepFailed("pCloud Laufwerk P: nicht aktiv");
+    return false;
+  }
+  FileSizes expected;
+  if (!ReadManifest(expected)) {
+    StepFailed(waitForUpload + A("Es fehlt das Verzeichnis der Dateien: ") + kManifest);
+    return false;
+  }
+  std::vector<std::string> missing;
+  for (const auto& [path, size] : expected)
+    if (!IsFile("p:\\" + path) || SizeOf("p:\\" + path) != size) missing.push_back(path);
+  if (!missing.empty()) {
+    StepFailed(waitForUpload + A("Noch nicht da: ") + FirstOf(missing));
+    return false;
+  }
+  report_.Detail(A("auf P: vollst\xC3\xA4ndig: ") + std::to_string(expected.size()) + " Dateien, " +
+                 Amount(TotalSize(expected)));
+  return true;
+}
+
+bool Migration::CheckSpace(bool follow) {
+  // What the run will write, with room to spare for folders, the register,
+  // the report and what grows meanwhile.
+  if (!IsFolder("p:\\")) {
+    StepFailed("pCloud Laufwerk P: nicht aktiv");
+    return false;
+  }
+  std::uint64_t need = 0;
+  if (!follow) {
+    std::string source, target;
+    if (DataFolders(source, target)) need += TotalSize(FilesBelow(source));
+    for (const std::string& client : ClientList) {
+      IniAccessor settings(FenAppData::SettingsFileOf(client));
+      for (const LogoEntry& entry : kLogoEntries) {
+        const std::string file = FenStrings().NormalisePath(settings.ReadString(entry.section, entry.key, ""));
+        if (!file.empty()) need += SizeOf(file);
+      }
+    }
+    need += TotalSize(FilesBelow(FenPfade().AppDataFolder() + "\\Voro"));
+  } else {
+    IniMandant published(kPublished);
+    std::vector<std::string> clients;
+    published.ListClients(clients);
+    for (const std::string& client : clients) {
+      std::string data = FenStrings().NormalisePath(published.ReadEntry(client, "VoroIniPfad"));
+      for (const char* file : {"\\Stammdaten\\Doku.3db", "\\Stammdaten\\Projekt.3db"}) need += SizeOf(data + file);
+    }
+  }
+  need += need / 10 + (32u << 20);
+  const std::string drive = follow ? "C:" : "P:";
+  std::uint64_t free = 0;
+  if (FreeBytes(follow ? "c:\\" : "p:\\", free) && free < need) {
+    StepFailed("Auf " + drive + " sind nur " + Amount(free) + A(" frei, ben\xC3\xB6tigt werden ") + Amount(need) + ".");
+    return false;
+  }
+  report_.Detail("Platz auf " + drive + " " + Amount(free) + A(" frei, ben\xC3\xB6tigt ") + Amount(need));
+  if (follow) return true;
+  // The drive must take a file, give it back, rename it (the mark is put in
+  // place by a rename) and delete it.
+  const std::string probe = "p:\\Shiftra-Schreibprobe.tmp", renamed = "p:\\Shiftra-Schreibprobe-2.tmp";
+  std::string failure;
+  {
+    std::string bytes(64 << 10, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+    fen::UniqueFile file(CreateFileW(W(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                     nullptr));
+    DWORD written = 0;
+    if (!file || !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size() || !FlushFileBuffers(file.get()))
+      failure = Reason(GetLastError());
+    file.reset();
+    std::string back;
+    if (failure.empty() && (!ReadWhole(probe, back) || back != bytes)) failure = A("gelesen wird etwas anderes");
+  }
+  if (failure.empty() && !MoveFileExW(W(probe).c_str(), W(renamed).c_str(), MOVEFILE_REPLACE_EXISTING))
+    failure = Reason(GetLastError());
+  DeleteFileW(W(probe).c_str());
+  if (failure.empty() && !DeleteFileW(W(renamed).c_str())) failure = Reason(GetLastError());
+  if (!failure.empty()) {
+    DeleteFileW(W(renamed).c_str());
+    StepFailed(A("Schreibprobe auf P: misslungen: ") + failure);
+    return false;
+  }
+  return true;
+}
+
 // ---- settings folder -------------------------------------------------------
 
 bool Migration::CopySettingsToCloud() {
   std::string settings = FenPfade().AppDataFolder() + "\\Voro";
   MakeFolder("p:\\Temp");
   MakeFolder("p:\\Temp\\Voro");
-  if (!RunCopy(settings, "p:\\Temp\\Voro")) return false;
+  if (!RunCopy(settings, "p:\\Temp\\Voro") || !Proven(settings, "p:\\Temp\\Voro", true, "Einstellungen"))
+    return false;
   view_.Tick(Box::SettingsToP, true);
   return true;
 }
@@ -387,6 +549,11 @@ bool Migration::FetchSettings() {
   std::string settings = FenPfade().AppDataFolder() + "\\Voro";
   MakeFolder(settings);
   if (!RunCopy("p:\\Temp\\Voro", settings)) return false;
+  const std::vector<std::string> differ = Differences("p:\\Temp\\Voro", settings, true);
+  if (!differ.empty()) {
+    StepFailed(A("Einstellungen: hier fehlen oder weichen ab: ") + FirstOf(differ) + "\n\np:\\Temp\\Voro -> " + settings);
+    return false;
+  }
   view_.Tick(Box::SettingsToC, true);
   return true;
 }
@@ -440,6 +607,10 @@ bool Migration::CopyDatabase(const std::string& client, const char* file) {
     DWORD error = GetLastError();
     StepFailed(A("Datenbank konnte nicht kopiert werden: ") + Reason(error) + "\n\n" + source +
                   " -> " + target + "\n\nMandant " + client);
+    return false;
+  }
+  if (IsFile(source) && SizeOf(target) != SizeOf(source)) {
+    StepFailed(A("Datenbank ist nicht vollst\xC3\xA4ndig angekommen: ") + source + " -> " + target + "\n\nMandant " + client);
     return false;
   }
   return true;

@@ -20,16 +20,16 @@ class RecordingView : public shiftra::MigrationView {
  public:
   void Tick(shiftra::Box box, bool ticked) override { ticked_[box] = ticked; }
   void ShowClientCount(int count) override { count_ = std::to_wstring(count); }
-  void Tell(shiftra::Note kind, const std::wstring& text) override {
+  void Tell(shiftra::Note kind, const std::wstring& text, const std::wstring& report) override {
     if (kind == shiftra::Note::StepFailed)
-      messages.push_back({WizardMessage::StepError, text, 0});
+      messages.push_back({WizardMessage::StepError, text, 0, report});
     else if (kind == shiftra::Note::Error)
-      messages.push_back({WizardMessage::Error, text, 0});
+      messages.push_back({WizardMessage::Error, text, 0, report});
     else
-      messages.push_back({WizardMessage::Box, text, MB_OK | MB_ICONINFORMATION});
+      messages.push_back({WizardMessage::Box, text, MB_OK | MB_ICONINFORMATION, report});
   }
   bool Ask(const std::wstring& question) override {
-    messages.push_back({WizardMessage::Box, question, MB_YESNO | MB_ICONQUESTION});
+    messages.push_back({WizardMessage::Box, question, MB_YESNO | MB_ICONQUESTION, L""});
     return answerYes;
   }
 

@@ -27,6 +27,7 @@ const std::wstring kPublishFailed = L"Mandanten.ini konnte nicht nach p:\\Temp k
 const std::wstring kFetchFailed = L"Mandanten.ini konnte nicht von p:\\Temp geholt werden";
 const std::wstring kNotFinished = L"Die Umstellung des MASTER PC ist nicht abgeschlossen";
 const std::wstring kMarkFailed = L"Mandanten.ini konnte nicht nach p:\\Temp gestellt werden";
+const std::wstring kManifestFailed = L"Das Verzeichnis der Dateien auf P: konnte nicht geschrieben werden";
 const std::wstring kFileFailed = L"Datei konnte nicht kopiert werden";
 const std::wstring kDatabaseFailed = L"Datenbank konnte nicht kopiert werden";
 const std::wstring kFolderFailed = L"Ordner konnte nicht angelegt werden";
@@ -299,6 +300,10 @@ class FaultWizardTest : public WizardTest {
   Snapshot EndState() const {
     Snapshot s = TakeSnapshot({{"p", DriveP::Folder()}, {"sync", L"c:\\pTarvosSynch"}, {"voro", CurrentSettings()}});
     s["prog\\Mandanten.ini"] = ReadBytes(Register());
+    // Each run writes its own report beside the manifest.
+    for (auto it = s.begin(); it != s.end();)
+      it = it->first.rfind("p\\Temp\\Shiftra\\", 0) == 0 && it->first != "p\\Temp\\Shiftra\\Manifest.txt" ? s.erase(it)
+                                                                                                       : std::next(it);
     return s;
   }
   void ResetBoxes() { View().ClearBoxes(); }
@@ -365,7 +370,8 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
       {true, "drive gone at CountClients", driveGoneAt("CountClients"), kNoDrive, {}},
       {true, "drive gone at CheckClientNames", driveGoneAt("CheckClientNames"), kNoDrive, {}},
       {true, "drive gone at CheckCloudDrive", driveGoneAt("CheckCloudDrive"), kNoDrive, {}},
-      {true, "drive gone at IsAlreadyMigrated", driveGoneAt("IsAlreadyMigrated"), kCopyFailed, {}},
+      {true, "drive gone at IsAlreadyMigrated", driveGoneAt("IsAlreadyMigrated"), kNoDrive, {}},
+      {true, "drive gone at CheckSpace", driveGoneAt("CheckSpace"), kNoDrive, {}},
       {true, "drive gone at CopyDataFolder", driveGoneAt("CopyDataFolder"), kCopyFailed, {}},
       {true, "drive gone at PublishClientRegister", driveGoneAt("PublishClientRegister"), kFileFailed, {}},
       {true, "drive gone at KeepLocalFiles", driveGoneAt("KeepLocalFiles"), kFileFailed, {}},
@@ -375,7 +381,7 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
       {true, "drive gone at CopySettingsToCloud", driveGoneAt("CopySettingsToCloud"), kCopyFailed, {kSettingsFiles}},
       {true, "drive gone at CreateSyncFolders", driveGoneAt("CreateSyncFolders"), kFolderFailed, {kSettingsFiles}},
       {true, "drive gone at CopyLocalDatabases", driveGoneAt("CopyLocalDatabases"), kFolderFailed, {kSettingsFiles}},
-      {true, "drive gone at PublishFinishedRegister", driveGoneAt("PublishFinishedRegister"), kMarkFailed,
+      {true, "drive gone at PublishFinishedRegister", driveGoneAt("PublishFinishedRegister"), kManifestFailed,
        {kSettingsFiles}},
       {true, "probe p:\\Test.txt held", held([] { return std::wstring(L"p:\\Test.txt"); }),
        kNoDrive, {}},
@@ -398,6 +404,8 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
       {false, "drive gone at CheckClientNames", driveGoneAt("CheckClientNames"), kNoDrive, {}},
       {false, "drive gone at CheckCloudDrive", driveGoneAt("CheckCloudDrive"), kNoDrive, {}},
       {false, "drive gone at CheckMasterFinished", driveGoneAt("CheckMasterFinished"), kNoDrive, {}},
+      {false, "drive gone at CheckMasterData", driveGoneAt("CheckMasterData"), kNoDrive, {}},
+      {false, "drive gone at CheckSpace", driveGoneAt("CheckSpace"), kNoDrive, {}},
       {false, "drive gone at KeepLocalFiles", driveGoneAt("KeepLocalFiles"), kFetchFailed, {}},
       {false, "drive gone at FetchClientRegister", driveGoneAt("FetchClientRegister"), kFetchFailed, {}},
       {false, "drive gone at FetchSettings", driveGoneAt("FetchSettings"), kCopyFailed, {kLocalRegister}},
@@ -466,6 +474,216 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
   }
   std::printf("interruption matrix: %d rows tried, %d finished on the second start, %d with a different end state\n",
               tried, finished, different);
+}
+
+// ---- proof on P: ----------------------------------------------------------
+
+const std::wstring kWaitForUpload =
+    L"noch nicht vollst\u00E4ndig auf P: \u2014 pCloud-Synchronisation abwarten und erneut starten";
+
+// What the tools said was copied is proven against its source; a follow PC
+// starts only when every file of the master's manifest has arrived. After
+// the cause is gone, the next start finishes.
+TEST_F(FaultWizardTest, OnlyWhatArrivedCounts) {
+  const std::wstring first = ClientFolder(DefaultClients()[0]);
+  auto cutOnTheWay = [](const wchar_t* name) {
+    return std::make_pair([name] { SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_TRUNCATE", name); },
+                          [] { SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_TRUNCATE", nullptr); });
+  };
+  struct Row {
+    bool master;
+    const char* what;
+    std::pair<std::function<void()>, std::function<void()>> cause;  // made, then removed
+    std::wstring says;
+    std::vector<std::wstring> named;  // what the message must name
+    std::vector<std::string> mayChange;
+  } rows[] = {
+      {true, "a database cut short on its way to P:", cutOnTheWay(L"Doku.3db"),
+       L"Data: auf P: fehlen oder weichen ab: 3 Dateien, zuerst:", {first + L"\\Stammdaten\\Doku.3db"}, {}},
+      {true, "a settings file cut short on its way to P:", cutOnTheWay(L"AktMandant.fen"),
+       L"Einstellungen: auf P: fehlen oder weichen ab: 1 Datei, zuerst:", {L"AktMandant.fen"}, {kSettingsFiles}},
+      {false, "a settings file cut short on its way here", cutOnTheWay(L"AktMandant.fen"),
+       L"Einstellungen: hier fehlen oder weichen ab: 1 Datei", {L"AktMandant.fen"}, {kLocalRegister, kAllSettings}},
+      {false, "data files the master put on P: not uploaded yet",
+       {[this, first] {
+          for (const wchar_t* file : {L"\\Stammdaten\\Doku.3db", L"\\Stammdaten\\Projekt.3db"})
+            MoveFileW((OnP(DataRoot()) + L"\\" + first + file).c_str(), (Root() + L"aside" + file).c_str());
+        },
+        [this, first] {
+          for (const wchar_t* file : {L"\\Stammdaten\\Doku.3db", L"\\Stammdaten\\Projekt.3db"})
+            MoveFileW((Root() + L"aside" + file).c_str(), (OnP(DataRoot()) + L"\\" + first + file).c_str());
+        }},
+       kWaitForUpload, {L"Noch nicht da: 2 Dateien, zuerst:", first + L"\\Stammdaten\\Doku.3db"}, {}},
+      {false, "a database on P: not whole yet",
+       {[this, first] {
+          const std::wstring doku = OnP(DataRoot()) + L"\\" + first + L"\\Stammdaten\\Doku.3db";
+          WriteBytes(Root() + L"aside\\doku", ReadBytes(doku));
+          WriteBytes(doku, ReadBytes(doku).substr(0, 2));
+        },
+        [this, first] {
+          WriteBytes(OnP(DataRoot()) + L"\\" + first + L"\\Stammdaten\\Doku.3db", ReadBytes(Root() + L"aside\\doku"));
+        }},
+       kWaitForUpload, {L"Noch nicht da: 1 Datei"}, {}},
+      {false, "the manifest not uploaded yet",
+       {[this] { MoveFileW(L"p:\\Temp\\Shiftra\\Manifest.txt", (Root() + L"manifest").c_str()); },
+        [this] { MoveFileW((Root() + L"manifest").c_str(), L"p:\\Temp\\Shiftra\\Manifest.txt"); }},
+       kWaitForUpload, {L"Manifest.txt"}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Fresh();
+    MakeFolders(Root() + L"aside\\Stammdaten");
+    MakeInstallation(Plan());
+    if (!row.master) {
+      ASSERT_TRUE(MasterDoneNowFollowMachine());
+    }
+    Snapshot before = Local();
+    row.cause.first();
+    Outcome o = Run(row.master);
+    Check(row.what, before, o, false, row.says, row.mayChange);
+    for (const std::wstring& name : row.named)
+      EXPECT_NE(o.texts.back().find(name), std::wstring::npos) << U8(name) << " in " << U8(o.texts.back());
+    if (row.master) {
+      EXPECT_FALSE(Exists(L"p:\\Temp\\Mandanten.ini")) << "the mark before the end";
+    }
+    row.cause.second();
+    EXPECT_TRUE(Run(row.master).ok) << "once the cause is gone";
+  }
+}
+
+// Each run, finished or stopped, leaves a report where its last message says:
+// on P: when the drive takes it, else locally; it names the step that stopped.
+TEST_F(FaultWizardTest, EveryRunLeavesItsReport) {
+  struct Row {
+    const char* what;
+    bool master;
+    std::function<void()> arrange;
+    const char* stoppedAt;  // nullptr: the run finishes
+    bool onP;
+  } rows[] = {
+      {"a complete master run", true, [] {}, nullptr, true},
+      {"a complete follow run", false, [] {}, nullptr, true},
+      {"no register", true, [this] { DeleteFileW(Register().c_str()); }, "CountClients", true},
+      {"no drive P:", true, [] { DriveP::TakeAway(); }, "CheckCloudDrive", false},
+      {"already migrated", true, [] { WriteBytes(L"p:\\Temp\\Mandanten.ini", "[A]\r\npCloud=1\r\n"); },
+       "IsAlreadyMigrated", true},
+      {"a data copy that fails", true, [] { SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", L"8"); },
+       "CopyDataFolder", true},
+      {"a follow PC before the master", false, [] { DeleteFileW(L"p:\\Temp\\Mandanten.ini"); }, "CheckMasterFinished",
+       true},
+      {"a follow PC before the upload", false, [] { DeleteFileW(L"p:\\Temp\\Shiftra\\Manifest.txt"); },
+       "CheckMasterData", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Fresh();
+    MakeInstallation(Plan());
+    if (!row.master) {
+      ASSERT_TRUE(MasterDoneNowFollowMachine());
+    }
+    row.arrange();
+    Outcome o = Run(row.master);
+    DriveP::GiveBack();
+    EXPECT_EQ(o.ok, row.stoppedAt == nullptr);
+    ASSERT_FALSE(messages_.empty());
+    const WizardMessage& last = messages_.back();
+    ASSERT_FALSE(last.report.empty()) << "the last message says where the report is";
+    const std::wstring where = row.onP ? L"p:\\Temp\\Shiftra\\" : Root() + L"localappdata\\Shiftra\\";
+    EXPECT_EQ(0, _wcsnicmp(last.report.c_str(), where.c_str(), where.size())) << U8(last.report);
+    const std::string report = ReadBytes(last.report);
+    ASSERT_FALSE(report.empty()) << "no report at " << U8(last.report);
+    EXPECT_NE(report.find(row.master ? "Ablauf: MASTER PC" : "Ablauf: FOLGE PC"), std::string::npos);
+    EXPECT_NE(report.find("User-Name: Anna"), std::string::npos);
+    const std::string firstLine = A(last.text.substr(0, last.text.find(L'\n')));
+    EXPECT_NE(report.find("Ergebnis: " + firstLine), std::string::npos) << report;
+    if (row.stoppedAt) {
+      EXPECT_NE(report.find(std::string(row.stoppedAt) + ": gestoppt"), std::string::npos) << report;
+    } else {
+      EXPECT_EQ(report.find(": gestoppt"), std::string::npos) << report;
+    }
+  }
+}
+
+// ---- a drive that is too small or fills up --------------------------------
+
+// P: on a small file system of its own (scripts/small-drive.sh mounts one
+// for these tests); elsewhere they say that they were skipped.
+class SmallDrive {
+ public:
+  static bool Here() {
+    ULARGE_INTEGER free{};
+    return GetDiskFreeSpaceExW(L"p:\\", &free, nullptr, nullptr) && free.QuadPart < (256ull << 20);
+  }
+  // Fills the drive until only `leave` bytes are free; the filler goes with the object.
+  class Filler {
+   public:
+    explicit Filler(std::uint64_t leave) {
+      HANDLE file = CreateFileW(kPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      std::string block(64 << 10, 'f');
+      for (;;) {
+        ULARGE_INTEGER free{};
+        GetDiskFreeSpaceExW(L"p:\\", &free, nullptr, nullptr);
+        if (free.QuadPart <= leave) break;
+        DWORD chunk = static_cast<DWORD>(std::min<std::uint64_t>(block.size(), free.QuadPart - leave)), written = 0;
+        if (!WriteFile(file, block.data(), chunk, &written, nullptr) || written == 0) break;
+      }
+      CloseHandle(file);
+    }
+    ~Filler() { DeleteFileW(kPath); }
+    Filler(const Filler&) = delete;
+    Filler& operator=(const Filler&) = delete;
+
+   private:
+    static constexpr const wchar_t* kPath = L"p:\\Fueller.bin";
+  };
+};
+
+TEST_F(FaultWizardTest, SmallDriveTooSmallForTheData) {
+  if (!SmallDrive::Here()) GTEST_SKIP() << "P: is a large drive here; scripts/small-drive.sh runs this on a small one";
+  Fresh();
+  InstallationPlan plan = Plan();
+  MakeInstallation(plan);
+  const std::wstring big = plan.dataRoot + L"\\" + ClientFolder(plan.clients[0]) + L"\\Archiv.bin";
+  WriteBytes(big, std::string(100u << 20, 'a'));
+  Snapshot before = Local();
+  Outcome o = Run(true);
+  Check("P: too small for the data", before, o, false, L"Auf P: sind nur ", {});
+  EXPECT_NE(o.texts.back().find(L" frei, ben\u00F6tigt werden "), std::wstring::npos) << U8(o.texts.back());
+  // Nothing was copied: on P: only the probe, the folders and the report.
+  for (const std::string& file : ListTree(DriveP::Folder()))
+    EXPECT_TRUE(file == "Test.txt" || file.rfind("Temp\\", 0) == 0) << file;
+  EXPECT_FALSE(Exists(L"p:\\Temp\\Mandanten.ini"));
+  DeleteFileW(big.c_str());
+  EXPECT_TRUE(Run(true).ok) << "once the data fits";
+}
+
+TEST_F(FaultWizardTest, SmallDriveFillsUpDuringARun) {
+  if (!SmallDrive::Here()) GTEST_SKIP() << "P: is a large drive here; scripts/small-drive.sh runs this on a small one";
+  struct Row {
+    const char* step;  // the drive fills up just before it
+    std::wstring says;
+  } rows[] = {
+      {"CopyDataFolder", kCopyFailed},
+      {"CopySettingsToCloud", kCopyFailed},
+      {"PublishFinishedRegister", kManifestFailed},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.step);
+    Fresh();
+    MakeInstallation(Plan());
+    std::unique_ptr<SmallDrive::Filler> filler;
+    M().SetStepHook([&](const char* now) {
+      if (std::string(now) == row.step) filler = std::make_unique<SmallDrive::Filler>(0);
+    });
+    Snapshot before = Local();
+    Outcome o = Run(true);
+    M().SetStepHook(nullptr);
+    Check(std::string("P: full at ") + row.step, before, o, false, row.says, {kSettingsFiles});
+    EXPECT_NE(o.texts.back().find(L"Auf P: sind noch 0 Bytes frei."), std::wstring::npos) << U8(o.texts.back());
+    EXPECT_FALSE(Exists(L"p:\\Temp\\Mandanten.ini"));
+    filler.reset();
+    EXPECT_TRUE(Run(true).ok) << "once space is freed";
+  }
 }
 
 // ---- client register -------------------------------------------------------

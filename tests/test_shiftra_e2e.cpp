@@ -80,14 +80,35 @@ class ShiftraWindowTest : public SandboxTest {
   }
   std::wstring Count() const { return TextOf(FindControl(window_, id::ClientCountLabel)); }
 
+  // A message that ends a run names the run's report last, "...\n\nBericht:
+  // <path>" (the message window adds its full stop after the path). Takes
+  // that part off the text and returns the path.
+  static std::wstring TakeReport(Prompt& prompt) {
+    for (const std::wstring separator : {L"\r\n\r\nBericht: ", L"\n\nBericht: "}) {
+      const size_t at = prompt.text.rfind(separator);
+      if (at == std::wstring::npos) continue;
+      std::wstring report = prompt.text.substr(at + separator.size());
+      prompt.text.erase(at);
+      if (prompt.kind == Prompt::Message && !report.empty() && report.back() == L'.') {
+        report.pop_back();
+        prompt.text += L".";
+      }
+      return report;
+    }
+    return {};
+  }
+
   // Answers prompts until the wizard closes or asks something not in `answers`.
-  // Returns the prompts seen; `whileOpen` runs while the last one is open.
+  // Returns the prompts seen, without their report lines (in reports_);
+  // `whileOpen` runs while the last one is open.
   std::vector<Prompt> Answer(const std::map<std::wstring, int>& answers,
                              const std::function<void()>& whileOpen = {}) {
     std::vector<Prompt> seen;
+    reports_.clear();
     for (;;) {
       Prompt prompt = WaitPrompt(*app_);
       if (prompt.kind == Prompt::None) break;
+      reports_.push_back(TakeReport(prompt));
       seen.push_back(prompt);
       auto answer = answers.find(prompt.text);
       if (whileOpen && (answer == answers.end() || prompt.text == L"Verarbeitung OK")) whileOpen();
@@ -136,6 +157,7 @@ class ShiftraWindowTest : public SandboxTest {
     EXPECT_EQ(Prompt::Box, prompts[0].kind);
     EXPECT_EQ(L"Message", prompts[0].caption);
     EXPECT_EQ(L"Verarbeitung OK", prompts[0].text);
+    masterReport_ = reports_[0];
     std::set<int> allMaster = {id::CountMand,    id::pCloud,  id::DataCopy, id::MandIniToP, id::KopiereLogos,
                                id::MandIni,      id::Appdata, id::TarvosSynch, id::Db3};
     EXPECT_EQ(allMaster, tickedAtEnd);
@@ -143,6 +165,21 @@ class ShiftraWindowTest : public SandboxTest {
   }
 
   std::wstring dataRoot_;
+  std::vector<std::wstring> reports_;  // of the prompts the last Answer saw
+  std::wstring masterReport_;         // of the last RunMaster
+
+  // A run's report and the copy tool's log beside it, relative to P:; the
+  // report says how the run ended and which steps ran.
+  void ExpectReport(const std::wstring& report, std::set<std::string>& onP, const std::vector<std::string>& steps) {
+    ASSERT_EQ(0u, report.rfind(L"p:\\Temp\\Shiftra\\", 0)) << U8(report);
+    const std::wstring file = DriveP::Folder() + report.substr(2);
+    const std::string text = ReadBytes(file);
+    EXPECT_NE(text.find("Ergebnis: Verarbeitung OK"), std::string::npos) << text;
+    for (const std::string& step : steps) EXPECT_NE(text.find(step + ": ok"), std::string::npos) << step;
+    EXPECT_NE(text.find("Files :"), std::string::npos) << "the copy tool's own account";
+    onP.insert(U8(report.substr(3)));
+    onP.insert(U8(report.substr(3, report.size() - 7)) + " robocopy.txt");
+  }
   std::unique_ptr<AppProcess> app_;
   HWND window_ = nullptr;
 };
@@ -168,6 +205,9 @@ TEST_F(ShiftraWindowTest, MasterThenFollowMoveExactlyWhatTheyShould) {
   for (const auto& client : plan.clients)
     for (const auto& entry : kFileEntries)
       expected.insert(dataOnP + U8(ClientFolder(client)) + "\\" + entry.section + entry.key + ".png");
+  // Beside the register: what the master put on P:, and its report.
+  expected.insert({"Temp\\Shiftra\\", "Temp\\Shiftra\\Manifest.txt"});
+  ExpectReport(masterReport_, expected, {"CopyDataFolder", "CopyLogos", "PublishFinishedRegister"});
   std::vector<std::string> onP = ListTree(DriveP::Folder());
   EXPECT_EQ(std::vector<std::string>(expected.begin(), expected.end()), onP);
 
@@ -217,6 +257,7 @@ TEST_F(ShiftraWindowTest, MasterThenFollowMoveExactlyWhatTheyShould) {
   ASSERT_EQ(2u, prompts.size());
   EXPECT_EQ(Prompt::Box, prompts[0].kind);
   EXPECT_EQ(L"Verarbeitung OK", prompts[1].text);
+  const std::wstring followReport = reports_[1];
   std::set<int> followTicks = {id::CountMand, id::TarvosSynch, id::pCloudFL, id::AppDatap2CFL, id::TarvosSynchFL,
                                id::pSynchCFL};
   EXPECT_EQ(followTicks, tickedAtEnd);
@@ -228,8 +269,9 @@ TEST_F(ShiftraWindowTest, MasterThenFollowMoveExactlyWhatTheyShould) {
   EXPECT_EQ(publishedSettings, ListTree(appData2 + L"\\Voro"));
   for (const auto& file : publishedSettings)
     EXPECT_EQ(ReadBytes(DriveP::Folder() + L"\\Temp\\Voro\\" + W(file)), ReadBytes(appData2 + L"\\Voro\\" + W(file)));
-  // Drive P: gained only the second user's folder.
+  // Drive P: gained only the second user's folder and the run's report.
   expected.insert("pTarvosSynch\\bert\\");
+  ExpectReport(followReport, expected, {"CheckMasterData", "FetchClientRegister", "CopyLocalDatabases"});
   EXPECT_EQ(std::vector<std::string>(expected.begin(), expected.end()), ListTree(DriveP::Folder()));
   // The databases now come from the data folder on P:.
   EXPECT_EQ(expectedSync, ListTree(L"c:\\pTarvosSynch"));

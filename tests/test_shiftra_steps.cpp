@@ -138,9 +138,17 @@ TEST_F(DataFolderTest, FailedRobocopyStopsWithAMessage) {
     EXPECT_EQ(messages_[0].kind, WizardMessage::StepError);
     EXPECT_NE(messages_[0].text.find(L"robocopy-Code " + std::wstring(code)), std::wstring::npos);
   }
-  // Codes below 8 are robocopy's successes.
+  // Codes below 8 are robocopy's successes, but only what arrived counts: a
+  // "success" that copied nothing stops at the proof, naming what is missing.
   SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", L"3");
+  messages_.clear();
+  EXPECT_FALSE(M().CopyDataFolder());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text.find(L"Data: auf P: fehlen oder weichen ab: "), 0u) << U8(messages_[0].text);
+  EXPECT_NE(messages_[0].text.find(L"Dateien, zuerst:\n  "), std::wstring::npos);
+  SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", nullptr);
   EXPECT_TRUE(M().CopyDataFolder());
+  EXPECT_TRUE(Ticked(Box::DataCopy));
 }
 
 TEST_F(DataFolderTest, RobocopyThatCannotStartStopsWithAMessage) {
@@ -174,7 +182,8 @@ TEST_F(RegisterHandOverTest, PreparedAwayAndPublishedLast) {
   const std::string adjusted = ReadBytes(Staged());
   EXPECT_TRUE(M().PublishFinishedRegister());
   EXPECT_EQ(ReadBytes(L"p:\\Temp\\Mandanten.ini"), adjusted);
-  EXPECT_EQ(ListTree(L"p:\\Temp"), std::vector<std::string>{"Mandanten.ini"}) << "no temporary file left";
+  EXPECT_EQ(ListTree(L"p:\\Temp"), (std::vector<std::string>{"Mandanten.ini", "Shiftra\\", "Shiftra\\Manifest.txt"}))
+      << "no temporary file left";
   EXPECT_FALSE(Exists(Staged()));
   EXPECT_TRUE(messages_.empty());
 }
@@ -197,7 +206,7 @@ TEST_F(RegisterHandOverTest, PublishFailuresStopWithoutTheMark) {
   }
   ASSERT_EQ(messages_.size(), 2u);
   EXPECT_EQ(messages_[1].text.find(L"Mandanten.ini konnte nicht nach p:\\Temp gestellt werden"), 0u);
-  EXPECT_EQ(ListTree(L"p:\\Temp"), std::vector<std::string>{"Mandanten.ini"});
+  EXPECT_FALSE(Exists(L"p:\\Temp\\Mandanten.ini.tmp"));
   EXPECT_EQ(ReadBytes(L"p:\\Temp\\Mandanten.ini"), "alt");
   // Nothing to publish from: no mark.
   DeleteFileW(L"p:\\Temp\\Mandanten.ini");

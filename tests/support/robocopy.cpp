@@ -2,9 +2,13 @@
 // subfolders, empty ones included), creating TARGET and its parents.
 // Exit codes as robocopy's: 0 nothing copied, 1 files copied, 8 some copies
 // failed, 16 fatal (no source, bad arguments).
+// /LOG:file and /LOG+:file send its account there (replaced or appended),
+// with robocopy's closing table; /NP is taken and changes nothing here.
 // Test hooks: FENTEST_ROBOCOPY_LOG (append the arguments, one line, "|"
 // between them), FENTEST_ROBOCOPY_EXIT (exit with this code, copying nothing),
-// FENTEST_ROBOCOPY_DELAY_MS (sleep before copying).
+// FENTEST_ROBOCOPY_DELAY_MS (sleep before copying), FENTEST_ROBOCOPY_TRUNCATE
+// (a file of this name arrives cut to half its size, and robocopy says
+// nothing: what a cloud drive that ran full can do).
 #include <windows.h>
 
 #include <cstdio>
@@ -52,6 +56,16 @@ struct Counts {
   int failed = 0;
 };
 
+// Where the account goes: the console, or robocopy's log file.
+FILE* out = stdout;
+
+void Say(const wchar_t* format, const std::wstring& path, unsigned long code = 0) {
+  if (code)
+    std::fwprintf(out, format, code, path.c_str());
+  else
+    std::fwprintf(out, format, path.c_str());
+}
+
 void CopyTree(const std::wstring& source, const std::wstring& target, bool subfolders,
               Counts& counts) {
   if (!MakeFolders(target)) {
@@ -69,10 +83,18 @@ void CopyTree(const std::wstring& source, const std::wstring& target, bool subfo
       if (subfolders) CopyTree(from, to, true, counts);
     } else if (CopyFileW(from.c_str(), to.c_str(), FALSE)) {
       ++counts.copied;
-      std::wprintf(L"\t    New File\t\t%ls\n", from.c_str());
+      if (_wcsicmp(name.c_str(), Env(L"FENTEST_ROBOCOPY_TRUNCATE").c_str()) == 0) {
+        HANDLE copy = CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        LARGE_INTEGER half{};
+        half.QuadPart = (static_cast<LONGLONG>(found.nFileSizeHigh) << 32 | found.nFileSizeLow) / 2;
+        SetFilePointerEx(copy, half, nullptr, FILE_BEGIN);
+        SetEndOfFile(copy);
+        CloseHandle(copy);
+      }
+      Say(L"\t    New File\t\t%ls\n", from);
     } else {
       ++counts.failed;
-      std::wprintf(L"ERROR %lu copying %ls\n", GetLastError(), from.c_str());
+      Say(L"ERROR %lu copying %ls\n", from, GetLastError());
     }
   } while (FindNextFileW(search, &found));
   FindClose(search);
@@ -104,6 +126,15 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 1; i < argc; ++i) {
     if (argv[i][0] == L'/') {
       if (_wcsicmp(argv[i], L"/e") == 0 || _wcsicmp(argv[i], L"/s") == 0) subfolders = true;
+      const bool append = _wcsnicmp(argv[i], L"/LOG+:", 6) == 0;
+      if (append || _wcsnicmp(argv[i], L"/LOG:", 5) == 0) {
+        FILE* account = _wfopen(argv[i] + (append ? 6 : 5), append ? L"a" : L"w");
+        if (!account) {
+          std::wprintf(L"ERROR : Invalid Parameter (log file)\n");
+          return 16;
+        }
+        out = account;
+      }
     } else {
       paths.push_back(argv[i]);
     }
@@ -113,11 +144,18 @@ int wmain(int argc, wchar_t** argv) {
     return 16;
   }
   if (!IsFolder(paths[0])) {
-    std::wprintf(L"ERROR 2 (0x00000002) Accessing Source Directory %ls\n", paths[0].c_str());
+    Say(L"ERROR 2 (0x00000002) Accessing Source Directory %ls\n", paths[0]);
     return 16;
   }
   Counts counts;
+  Say(L"\n  Source : %ls\n", paths[0]);
+  Say(L"    Dest : %ls\n\n", paths[1]);
   CopyTree(paths[0], paths[1], subfolders, counts);
+  std::fwprintf(out, L"\n------------------------------------------------------------------------------\n\n");
+  std::fwprintf(out, L"               Total    Copied   Skipped  Mismatch    FAILED    Extras\n");
+  std::fwprintf(out, L"    Files : %9d %9d %9d %9d %9d %9d\n", counts.copied + counts.failed, counts.copied, 0, 0,
+                counts.failed, 0);
+  if (out != stdout) fclose(out);
   if (counts.failed > 0) return 8;
   return counts.copied > 0 ? 1 : 0;
 }

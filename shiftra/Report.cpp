@@ -1,0 +1,117 @@
+#include "Report.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "Fenhandles.h"
+#include "Fennames.h"
+#include "Fenpcloud.h"
+#include "Fentext.h"
+#include "Files.h"
+
+namespace shiftra {
+
+namespace {
+
+const char kOnP[] = "p:\\Temp\\Shiftra";
+
+std::string Clock() {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02u:%02u:%02u", t.wHour, t.wMinute, t.wSecond);
+  return text;
+}
+
+std::string ComputerName() {
+  wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
+  DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+  std::string ansi = GetComputerNameW(name, &size) ? fen::ToAnsi(std::wstring(name, size)) : "PC";
+  // It names a file: nothing of it may lead elsewhere.
+  for (char& c : ansi)
+    if (!fen::IsSingleName(std::string(1, c))) c = '_';
+  return ansi.empty() ? "PC" : ansi;
+}
+
+// The whole text, CR LF lines, replacing what was there. False when the
+// file could not be written whole.
+bool WriteWhole(const std::string& path, const std::string& text) {
+  fen::UniqueFile file(CreateFileW(fen::ToWide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  return file && WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+         written == text.size();
+}
+
+std::string LocalFolder() {
+  std::string base = fen::EnvironmentValue(L"LOCALAPPDATA");
+  if (base.empty()) base = fen::EnvironmentValue(L"TEMP");
+  return base + "\\Shiftra";
+}
+
+}  // namespace
+
+void RunReport::Begin(bool master, const std::string& userName) {
+  const std::string stem = ComputerName() + " " + TimeForFileName();
+  MakeFolder(LocalFolder());
+  localPath_ = FreeName(LocalFolder() + "\\" + stem, ".txt");
+  MakeFolder("p:\\Temp");
+  path_ = MakeFolder(kOnP) ? FreeName(std::string(kOnP) + "\\" + stem, ".txt") : localPath_;
+  lines_ = {fen::Utf8ToAnsi("Shiftra \xE2\x80\x93 Bericht der Umstellung"),
+            std::string("Ablauf: ") + (master ? "MASTER PC" : "FOLGE PC"),
+            "PC: " + ComputerName(),
+            "User-Name: " + userName,
+            "Beginn: " + TimeForFileName().substr(0, 10) + " " + Clock(),
+            "",
+            "Schritte:"};
+  Write();
+}
+
+void RunReport::StepStarted(const std::string& step) {
+  stepName_ = step;
+  stepStarted_ = GetTickCount();
+  lines_.push_back(Clock() + "  " + step);
+  Write();
+}
+
+void RunReport::StepEnded(bool goOn) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f s", (GetTickCount() - stepStarted_) / 1000.0);
+  lines_.push_back("          " + stepName_ + ": " + (goOn ? "ok" : "gestoppt") + " (" + seconds + ")");
+  Write();
+}
+
+void RunReport::Detail(const std::string& text) {
+  if (!Started()) return;
+  lines_.push_back("          " + text);
+  Write();
+}
+
+void RunReport::End(const std::string& message) {
+  if (!Started()) return;
+  lines_.push_back("");
+  lines_.push_back("Ende: " + TimeForFileName().substr(0, 10) + " " + Clock());
+  std::string shown = message;
+  for (size_t at = 0; (at = shown.find('\n', at)) != std::string::npos; ++at) shown.insert(at + 1, "  ");
+  lines_.push_back("Ergebnis: " + shown);
+  Write();
+}
+
+std::string RunReport::CopyLogPath() const {
+  return path_.empty() ? std::string() : path_.substr(0, path_.size() - 4) + " robocopy.txt";
+}
+
+void RunReport::Write() {
+  std::string text;
+  for (const std::string& line : lines_) {
+    std::string l = line;
+    for (size_t at = 0; (at = l.find('\n', at)) != std::string::npos; at += 2) l.replace(at, 1, "\r\n");
+    text += l + "\r\n";
+  }
+  if (WriteWhole(path_, text)) return;
+  // P: went away or ran full: the record goes on locally, whole.
+  if (path_ != localPath_ && WriteWhole(localPath_, text)) path_ = localPath_;
+}
+
+}  // namespace shiftra

@@ -1,0 +1,38 @@
+// The record of one run: who, where, when, each step with its outcome, what
+// was copied and proven, and how the run ended. One file per run, on P: in
+// p:\Temp\Shiftra when the drive takes it, else in the user's local
+// application data; written anew after every line, so that a run that is cut
+// off still leaves what it did.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace shiftra {
+
+class RunReport {
+ public:
+  // Starts the record; the file name is the PC's name and the start time.
+  void Begin(bool master, const std::string& userName);
+  bool Started() const { return !path_.empty(); }
+  void StepStarted(const std::string& step);
+  void StepEnded(bool goOn);
+  // A fact of the step under way: what it copied, what it proved.
+  void Detail(const std::string& text);
+  // How the run ended (the final message) and when.
+  void End(const std::string& message);
+  // Where the record is now; empty before Begin.
+  const std::string& Path() const { return path_; }
+  // Beside the record: the copy tool's own log of this run.
+  std::string CopyLogPath() const;
+
+ private:
+  void Write();
+
+  std::vector<std::string> lines_;
+  std::string path_;
+  std::string localPath_;  // where it goes when P: does not take it
+  std::string stepName_;
+  unsigned long stepStarted_ = 0;
+};
+
+}  // namespace shiftra
