@@ -117,6 +117,8 @@ class Migration {
   bool ClientsUsable(const IniMandant& reg, const std::vector<std::string>& clients);
   bool UserNameUsable(const std::wstring& name);
   void StepFailed(const std::string& ansiText);
+  // Drive P: is there; else the run stops with the drive's message.
+  bool DriveThere();
   void Inform(const std::wstring& text);
   // A message that ends the run: recorded, then shown with the report's path
   // (before the report has begun, alone).

@@ -376,15 +376,18 @@ bool Migration::PublishFinishedRegister() {
   return true;
 }
 
+bool Migration::DriveThere() {
+  if (IsFolder("p:\\")) return true;
+  StepFailed("pCloud Laufwerk P: nicht aktiv");
+  return false;
+}
+
 bool Migration::CheckMasterFinished() {
   const std::string notFinished = A("Die Umstellung des MASTER PC ist nicht abgeschlossen: ");
   const std::string whatToDo =
       A("\n\nZuerst auf dem MASTER PC die Umstellung zu Ende f\xC3\xBChren (dort START erneut klicken), "
         "dann diesen PC umstellen");
-  if (!IsFolder("p:\\")) {
-    StepFailed("pCloud Laufwerk P: nicht aktiv");
-    return false;
-  }
+  if (!DriveThere()) return false;
   if (!IsFile(kPublished)) {
     StepFailed(notFinished + A("p:\\Temp\\Mandanten.ini fehlt.") + whatToDo);
     return false;
@@ -442,10 +445,7 @@ bool Migration::CheckMasterData() {
   const std::string waitForUpload =
       A("Die Daten des MASTER PC sind noch nicht vollst\xC3\xA4ndig auf P: \xE2\x80\x94 pCloud-Synchronisation abwarten und "
         "erneut starten.\n\n");
-  if (!IsFolder("p:\\")) {
-    StepFailed("pCloud Laufwerk P: nicht aktiv");
-    return false;
-  }
+  if (!DriveThere()) return false;
   FileSizes expected;
   if (!ReadManifest(expected)) {
     StepFailed(waitForUpload + A("Es fehlt das Verzeichnis der Dateien: ") + kManifest);
@@ -466,10 +466,7 @@ bool Migration::CheckMasterData() {
 bool Migration::CheckSpace(bool follow) {
   // What the run will write, with room to spare for folders, the register,
   // the report and what grows meanwhile.
-  if (!IsFolder("p:\\")) {
-    StepFailed("pCloud Laufwerk P: nicht aktiv");
-    return false;
-  }
+  if (!DriveThere()) return false;
   std::uint64_t need = 0;
   if (!follow) {
     std::string source, target;
