@@ -30,6 +30,15 @@ void Shot(const wchar_t* name) {
   Say(fentest::SaveScreenshot(path) ? L"screenshot " + path : L"screenshot failed: " + path);
 }
 
+// Moves the closing message over the empty lower part of the follow panel:
+// centred on the wizard it would hide half of the master panel's ticks.
+void MoveClearOfTicks(HWND prompt, HWND wizard) {
+  RECT w, p;
+  if (!GetWindowRect(wizard, &w) || !GetWindowRect(prompt, &p)) return;
+  SetWindowPos(prompt, nullptr, w.right - (p.right - p.left) - 60, w.bottom - (p.bottom - p.top) - 110, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // Runs one sequence of the wizard; false when it did not end with
 // "Verarbeitung OK".
 bool RunWizard(const std::wstring& program, const std::wstring& user, bool follow, const wchar_t* shotStart,
@@ -57,6 +66,7 @@ bool RunWizard(const std::wstring& program, const std::wstring& user, bool follo
     if (prompt.text == L"Einstellungen nach %AppData% kopieren?") {
       fentest::Answer(prompt, IDYES);
     } else if (prompt.text == L"Verarbeitung OK") {
+      MoveClearOfTicks(prompt.window, window);
       Shot(shotEnd);
       fentest::Answer(prompt, IDOK);
       DWORD code = 1;

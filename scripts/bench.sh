@@ -3,6 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+bash scripts/setup.sh build run
 bash scripts/build.sh
 source scripts/wine-env.sh
 wine_env_prepare build/x86_64

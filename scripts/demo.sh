@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The main job: builds, lays out a demo installation in a Wine prefix of its
+# The main job: installs what is missing, builds, lays out a demo installation in a Wine prefix of its
 # own (demo-out/), maps P: to demo-out/pdrive/P and runs both tools.
 # With a display: Shiftra and then VoroLog open for you. Without one (or with
 # DEMO_SCRIPTED=1): under Xvfb, a scripted master run, a follow run from a
@@ -8,6 +8,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+bash scripts/setup.sh build run
 bash scripts/build.sh
 # shellcheck source=wine-env.sh
 source scripts/wine-env.sh

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs the tests under Wine and Xvfb with a mapped P:.
+# Installs what is missing, builds everything and runs the tests under Wine and Xvfb with a mapped P:.
 # Extra arguments go to ctest (for example -R fenbase).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+bash scripts/setup.sh build run
 bash scripts/build.sh
 # shellcheck source=wine-env.sh
 source scripts/wine-env.sh
