@@ -65,7 +65,7 @@ bool RunWizard(const std::wstring& program, const std::wstring& user, bool follo
     Say(L"the wizard asks: " + prompt.text);
     if (prompt.text == L"Einstellungen nach %AppData% kopieren?") {
       fentest::Answer(prompt, IDYES);
-    } else if (prompt.text == L"Verarbeitung OK") {
+    } else if (prompt.text.rfind(L"Verarbeitung OK", 0) == 0) {  // and where the run's report is
       MoveClearOfTicks(prompt.window, window);
       Shot(shotEnd);
       fentest::Answer(prompt, IDOK);
