@@ -20,38 +20,39 @@ constexpr size_t kLongestUserName = MAX_PATH - 12 - 1 - kUserFolderBase;
 
 struct Step {
   const char* name;
+  const char* caption;  // for the report, as the rows say it
   bool (*run)(Migration&);  // true: go on
 };
 
 const Step kMasterSteps[] = {
-    {"CountClients", [](Migration& m) { return m.CountClients(); }},
-    {"CheckClientNames", [](Migration& m) { return m.CheckClientNames(); }},
-    {"CheckCloudDrive", [](Migration& m) { return m.CheckCloudDrive(false); }},
-    {"IsAlreadyMigrated", [](Migration& m) { return !m.IsAlreadyMigrated(); }},
-    {"CheckSpace", [](Migration& m) { return m.CheckSpace(false); }},
-    {"CopyDataFolder", [](Migration& m) { return m.CopyDataFolder(); }},
-    {"PublishClientRegister", [](Migration& m) { return m.PublishClientRegister(); }},
-    {"KeepLocalFiles", [](Migration& m) { return m.KeepLocalFiles(); }},
-    {"CopyLogos", [](Migration& m) { return m.CopyLogos(); }},
-    {"AdjustClientRegister", [](Migration& m) { return m.AdjustClientRegister(); }},
-    {"CopySettingsToCloud", [](Migration& m) { return m.CopySettingsToCloud(); }},
-    {"CreateSyncFolders", [](Migration& m) { return m.CreateSyncFolders(false); }},
-    {"CopyLocalDatabases", [](Migration& m) { return m.CopyLocalDatabases(false); }},
-    {"PublishFinishedRegister", [](Migration& m) { return m.PublishFinishedRegister(); }},
+    {"CountClients", "Anzahl Mandanten", [](Migration& m) { return m.CountClients(); }},
+    {"CheckClientNames", "Namen der Mandanten", [](Migration& m) { return m.CheckClientNames(); }},
+    {"CheckCloudDrive", "pCloud aktiv", [](Migration& m) { return m.CheckCloudDrive(false); }},
+    {"IsAlreadyMigrated", "Schon umgestellt?", [](Migration& m) { return !m.IsAlreadyMigrated(); }},
+    {"CheckSpace", "Platz und Schreibprobe", [](Migration& m) { return m.CheckSpace(false); }},
+    {"CopyDataFolder", "Data kopieren", [](Migration& m) { return m.CopyDataFolder(); }},
+    {"PublishClientRegister", "Mandanten.ini -> p:", [](Migration& m) { return m.PublishClientRegister(); }},
+    {"KeepLocalFiles", "Sicherung", [](Migration& m) { return m.KeepLocalFiles(); }},
+    {"CopyLogos", "Logos kopieren", [](Migration& m) { return m.CopyLogos(); }},
+    {"AdjustClientRegister", "Mandanten.ini anpassen", [](Migration& m) { return m.AdjustClientRegister(); }},
+    {"CopySettingsToCloud", "Appdata -> p:\\Temp\\Voro", [](Migration& m) { return m.CopySettingsToCloud(); }},
+    {"CreateSyncFolders", "c:\\pTarvosSynch", [](Migration& m) { return m.CreateSyncFolders(false); }},
+    {"CopyLocalDatabases", "3DB -> pTarvosSynch", [](Migration& m) { return m.CopyLocalDatabases(false); }},
+    {"PublishFinishedRegister", "Umstellung abschlie\xC3\x9F" "en", [](Migration& m) { return m.PublishFinishedRegister(); }},
 };
 
 const Step kFollowSteps[] = {
-    {"CountClients", [](Migration& m) { return m.CountClients(); }},
-    {"CheckClientNames", [](Migration& m) { return m.CheckClientNames(); }},
-    {"CheckCloudDrive", [](Migration& m) { return m.CheckCloudDrive(true); }},
-    {"CheckMasterFinished", [](Migration& m) { return m.CheckMasterFinished(); }},
-    {"CheckMasterData", [](Migration& m) { return m.CheckMasterData(); }},
-    {"CheckSpace", [](Migration& m) { return m.CheckSpace(true); }},
-    {"KeepLocalFiles", [](Migration& m) { return m.KeepLocalFiles(); }},
-    {"FetchClientRegister", [](Migration& m) { return m.FetchClientRegister(true); }},
-    {"FetchSettings", [](Migration& m) { return m.FetchSettings(); }},
-    {"CreateSyncFolders", [](Migration& m) { return m.CreateSyncFolders(true); }},
-    {"CopyLocalDatabases", [](Migration& m) { return m.CopyLocalDatabases(true); }},
+    {"CountClients", "Anzahl Mandanten", [](Migration& m) { return m.CountClients(); }},
+    {"CheckClientNames", "Namen der Mandanten", [](Migration& m) { return m.CheckClientNames(); }},
+    {"CheckCloudDrive", "pCloud aktiv", [](Migration& m) { return m.CheckCloudDrive(true); }},
+    {"CheckMasterFinished", "MASTER PC fertig?", [](Migration& m) { return m.CheckMasterFinished(); }},
+    {"CheckMasterData", "Daten des MASTER PC auf P:", [](Migration& m) { return m.CheckMasterData(); }},
+    {"CheckSpace", "Platz und Schreibprobe", [](Migration& m) { return m.CheckSpace(true); }},
+    {"KeepLocalFiles", "Sicherung", [](Migration& m) { return m.KeepLocalFiles(); }},
+    {"FetchClientRegister", "Mandanten.ini -> c:", [](Migration& m) { return m.FetchClientRegister(true); }},
+    {"FetchSettings", "Appdata P: -> C:", [](Migration& m) { return m.FetchSettings(); }},
+    {"CreateSyncFolders", "c:\\pTarvosSynch", [](Migration& m) { return m.CreateSyncFolders(true); }},
+    {"CopyLocalDatabases", "3DB -> pTarvosSynch", [](Migration& m) { return m.CopyLocalDatabases(true); }},
 };
 
 // Runs the steps in order until one says stop; the report follows them.
@@ -59,7 +60,7 @@ template <size_t N>
 bool RunEach(Migration& migration, const Migration::StepHook& hook, RunReport& report, const Step (&steps)[N]) {
   for (const Step& step : steps) {
     if (hook) hook(step.name);
-    report.StepStarted(step.name);
+    report.StepStarted(step.name, step.caption);
     const bool goOn = step.run(migration);
     report.StepEnded(goOn);
     if (!goOn) return false;

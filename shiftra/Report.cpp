@@ -68,17 +68,20 @@ void RunReport::Begin(bool master, const std::string& userName) {
   Write();
 }
 
-void RunReport::StepStarted(const std::string& step) {
+void RunReport::StepStarted(const std::string& step, const char* caption) {
   stepName_ = step;
   stepStarted_ = GetTickCount();
-  lines_.push_back(Clock() + "  " + step);
+  lines_.push_back(Clock() + "  " + fen::Utf8ToAnsi(caption) + " (" + step + ")");
   Write();
 }
 
 void RunReport::StepEnded(bool goOn) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.1f s", (GetTickCount() - stepStarted_) / 1000.0);
-  lines_.push_back("          " + stepName_ + ": " + (goOn ? "ok" : "gestoppt") + " (" + seconds + ")");
+  std::string shown = seconds;
+  for (char& c : shown)
+    if (c == '.') c = ',';
+  lines_.push_back("          " + stepName_ + ": " + (goOn ? "ok" : "gestoppt") + ", " + shown);
   Write();
 }
 

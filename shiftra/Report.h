@@ -14,7 +14,8 @@ class RunReport {
   // Starts the record; the file name is the PC's name and the start time.
   void Begin(bool master, const std::string& userName);
   bool Started() const { return !path_.empty(); }
-  void StepStarted(const std::string& step);
+  // `caption` is UTF-8, as the rows of the window say it.
+  void StepStarted(const std::string& step, const char* caption);
   void StepEnded(bool goOn);
   // A fact of the step under way: what it copied, what it proved.
   void Detail(const std::string& text);

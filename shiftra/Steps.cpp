@@ -93,6 +93,7 @@ bool Migration::CountClients() {
   IniMandant().ListClients(clients);
   if (!clients.empty()) {
     ClientList = clients;
+    report_.Detail(std::to_string(clients.size()) + " Mandanten in " + IniMandant().RegisterFile());
     view_.ShowClientCount(static_cast<int>(clients.size()));
     view_.Tick(Box::ClientCount, true);
     return true;
@@ -284,7 +285,10 @@ bool Migration::TransferLogoFiles(const std::string& client, const std::string& 
       StepFailed(A("Datei auf P: weicht von ihrer Quelle ab: ") + value + " -> " + copy + "\n\nMandant " + client);
       return false;
     }
-    if (IsFile(copy)) manifest_[copy.substr(3)] = SizeOf(copy);
+    if (IsFile(copy)) {
+      manifest_[copy.substr(3)] = SizeOf(copy);
+      report_.Detail(A("kopiert und Byte f\xC3\xBCr Byte gepr\xC3\xBC" "ft: ") + copy);
+    }
     ini_.WriteString(entry.section, entry.key, copy);
   }
   view_.Tick(Box::Logos, true);
@@ -428,6 +432,7 @@ bool Migration::KeepLocalFiles() {
       StepFailed(A("Sicherung nicht m\xC3\xB6glich: ") + Reason(GetLastError()) + "\n\n" + file + " -> " + backup);
       return false;
     }
+    report_.Detail("gesichert: " + file + " -> " + backup);
   }
   // The settings folder, beside it: inside, it would travel to P: with it.
   const std::string settings = FenPfade().AppDataFolder() + "\\Voro";
@@ -438,6 +443,7 @@ bool Migration::KeepLocalFiles() {
     StepFailed(A("Sicherung nicht m\xC3\xB6glich: ") + Reason(GetLastError()) + "\n\n" + settings + " -> " + backup);
     return false;
   }
+  report_.Detail("gesichert: " + settings + " -> " + backup);
   return true;
 }
 
@@ -606,6 +612,7 @@ bool Migration::CopyDatabase(const std::string& client, const char* file) {
                   " -> " + target + "\n\nMandant " + client);
     return false;
   }
+  if (IsFile(source)) report_.Detail("kopiert: " + source + " -> " + target + " (" + Amount(SizeOf(source)) + ")");
   if (IsFile(source) && SizeOf(target) != SizeOf(source)) {
     StepFailed(A("Datenbank ist nicht vollst\xC3\xA4ndig angekommen: ") + source + " -> " + target + "\n\nMandant " + client);
     return false;
