@@ -34,14 +34,24 @@ std::string ComputerName() {
   return ansi.empty() ? "PC" : ansi;
 }
 
-// The whole text, CR LF lines, replacing what was there. False when the
-// file could not be written whole.
-bool WriteWhole(const std::string& path, const std::string& text) {
-  fen::UniqueFile file(CreateFileW(fen::ToWide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+// Appends the text (to a new file: creates it). False when the file did not
+// take all of it.
+bool Append(const std::string& path, const std::string& text) {
+  fen::UniqueFile file(CreateFileW(fen::ToWide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD written = 0;
   return file && WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
          written == text.size();
+}
+
+std::string Lines(const std::vector<std::string>& lines, size_t from) {
+  std::string text;
+  for (size_t i = from; i < lines.size(); ++i) {
+    std::string line = lines[i];
+    for (size_t at = 0; (at = line.find('\n', at)) != std::string::npos; at += 2) line.replace(at, 1, "\r\n");
+    text += line + "\r\n";
+  }
+  return text;
 }
 
 std::string LocalFolder() {
@@ -106,15 +116,15 @@ std::string RunReport::CopyLogPath() const {
 }
 
 void RunReport::Write() {
-  std::string text;
-  for (const std::string& line : lines_) {
-    std::string l = line;
-    for (size_t at = 0; (at = l.find('\n', at)) != std::string::npos; at += 2) l.replace(at, 1, "\r\n");
-    text += l + "\r\n";
+  if (Append(path_, Lines(lines_, written_))) {
+    written_ = lines_.size();
+    return;
   }
-  if (WriteWhole(path_, text)) return;
   // P: went away or ran full: the record goes on locally, whole.
-  if (path_ != localPath_ && WriteWhole(localPath_, text)) path_ = localPath_;
+  if (path_ != localPath_ && Append(localPath_, Lines(lines_, 0))) {
+    path_ = localPath_;
+    written_ = lines_.size();
+  }
 }
 
 }  // namespace shiftra

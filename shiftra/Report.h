@@ -1,8 +1,8 @@
 // The record of one run: who, where, when, each step with its outcome, what
 // was copied and proven, and how the run ended. One file per run, on P: in
 // p:\Temp\Shiftra when the drive takes it, else in the user's local
-// application data; written anew after every line, so that a run that is cut
-// off still leaves what it did.
+// application data; each line reaches the file at once, so that a run that
+// is cut off still leaves what it did.
 #pragma once
 #include <string>
 #include <vector>
@@ -27,9 +27,12 @@ class RunReport {
   std::string CopyLogPath() const;
 
  private:
+  // Appends the lines not yet in the file; where the file cannot take them,
+  // the whole record goes on in the local one.
   void Write();
 
   std::vector<std::string> lines_;
+  size_t written_ = 0;  // lines already in the file at path_
   std::string path_;
   std::string localPath_;  // where it goes when P: does not take it
   std::string stepName_;

@@ -260,6 +260,7 @@ bool Migration::TransferLogoFiles(const std::string& client, const std::string& 
   }
   ini_.SetFile(strings.NormalisePath(settings));
   ClearReadOnly(ini_.File());
+  int copied = 0;
   for (const LogoEntry& entry : kLogoEntries) {
     std::string value = strings.NormalisePath(ini_.ReadString(entry.section, entry.key, ""));
     size_t cut = value.rfind('\\');
@@ -287,10 +288,12 @@ bool Migration::TransferLogoFiles(const std::string& client, const std::string& 
     }
     if (IsFile(copy)) {
       manifest_[copy.substr(3)] = SizeOf(copy);
-      report_.Detail(A("kopiert und Byte f\xC3\xBCr Byte gepr\xC3\xBC" "ft: ") + copy);
+      ++copied;
     }
     ini_.WriteString(entry.section, entry.key, copy);
   }
+  report_.Detail("Mandant " + client + ": " + std::to_string(copied) +
+                 A(" Dateien kopiert und Byte f\xC3\xBCr Byte gepr\xC3\xBC" "ft nach ") + targetFolder);
   view_.Tick(Box::Logos, true);
   return true;
 }
@@ -612,7 +615,6 @@ bool Migration::CopyDatabase(const std::string& client, const char* file) {
                   " -> " + target + "\n\nMandant " + client);
     return false;
   }
-  if (IsFile(source)) report_.Detail("kopiert: " + source + " -> " + target + " (" + Amount(SizeOf(source)) + ")");
   if (IsFile(source) && SizeOf(target) != SizeOf(source)) {
     StepFailed(A("Datenbank ist nicht vollst\xC3\xA4ndig angekommen: ") + source + " -> " + target + "\n\nMandant " + client);
     return false;
@@ -629,6 +631,9 @@ bool Migration::CopyLocalDatabases(bool follow) {
     if (!CopyDatabase(ClientList[c], "Projekt.3db")) return false;
     view_.Tick(follow ? Box::FollowDatabases : Box::MasterDatabases, true);
   }
+  const FileSizes copies = FilesBelow(kDatabaseFolder);
+  report_.Detail(std::string(kDatabaseFolder) + ": " + std::to_string(copies.size()) + " Datenbanken, " +
+                 Amount(TotalSize(copies)) + A(", jede so gro\xC3\x9F wie ihre Quelle"));
   return true;
 }
 
