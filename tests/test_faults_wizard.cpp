@@ -43,23 +43,6 @@ const std::string kAllSettings = "voro\\";                 // fetched from P:
 const std::string kLocalRegister = "prog\\Mandanten.ini";  // fetched (and its .bak)
 const std::string kBackups = "prog\\Mandanten.ini.";      // what a run keeps before it changes the register
 
-// A file held open by another program that lets others read, not write.
-class HeldForWriting {
- public:
-  explicit HeldForWriting(const std::wstring& path)
-      : handle_(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-  ~HeldForWriting() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  HeldForWriting(const HeldForWriting&) = delete;
-  HeldForWriting& operator=(const HeldForWriting&) = delete;
-  bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE handle_;
-};
-
 // A fault that changes the installation before the run, or one that holds a
 // file while the run lasts (set up after the snapshot, released before the check).
 using Change = std::function<void()>;
@@ -797,7 +780,7 @@ TEST_F(FaultWizardTest, SettingsFilesAndActiveClient) {
       {"a settings file held without share rights", nullptr, Holding<HeldOpen>(SettingsFile("Zwei"), false), false,
        kBackupFailed, {}},
       {"a settings file held by a writer that lets others read", nullptr,
-       Holding<HeldForWriting>(SettingsFile("Eins")), false, kCannotWrite, {}},
+       Holding<HeldOpen>(SettingsFile("Eins"), false, DWORD{FILE_SHARE_READ}), false, kCannotWrite, {}},
       {"AktMandant.fen missing", [&] { DeleteFileW(active.c_str()); }, nullptr, true, L"",
        {kSettingsFiles, "voro\\AktMandant.fen"}},
       // The settings folder cannot be copied whole while the file is held.

@@ -386,6 +386,39 @@ TEST_F(ShiftraWindowTest, AnotherClickAfterAStopRunsEverythingAgain) {
   ExpectExitsCleanly();
 }
 
+// A write that Windows refuses (another program holds a settings file and
+// lets others only read it) ends the run with the standard error box, which
+// names the file; the window stays usable, and once the file is free a
+// second START finishes.
+TEST_F(ShiftraWindowTest, ARefusedWriteEndsTheRunAndTheWindowStaysUsable) {
+  InstallationPlan plan = Plan(ExeFolder(), AppData());
+  MakeInstallation(plan);
+  const std::wstring settings = SettingsDir() + L"\\VoroAppData_" + fen::ToWide(plan.clients[0]) + L".fen";
+  Launch(ExeFolder());
+  EnterUserName(L"anna");
+  {
+    HeldOpen held(settings, false, FILE_SHARE_READ);
+    ASSERT_TRUE(held.ok());
+    ClickStart(false);
+    auto prompts = Answer({});
+    ASSERT_EQ(1u, prompts.size());
+    EXPECT_EQ(Prompt::Box, prompts[0].kind);
+    EXPECT_EQ(L"Shiftra", prompts[0].caption) << "the program's own error box";
+    EXPECT_NE(std::wstring::npos, prompts[0].text.find(L"kann nicht geschrieben werden")) << U8(prompts[0].text);
+    EXPECT_NE(std::wstring::npos, prompts[0].text.find(settings.substr(settings.rfind(L'\\') + 1)));
+    EXPECT_FALSE(reports_[0].empty()) << "it says where the report is";
+  }
+  EXPECT_TRUE(app_->Running());
+  EXPECT_TRUE(IsWindowEnabled(FindControl(window_, id::StartMaster)));
+  EXPECT_TRUE(IsWindowEnabled(FindControl(window_, id::UserName)));
+  EXPECT_FALSE(IsChecked(FindControl(window_, id::Db3)));
+  ClickStart(false);
+  auto again = Answer({});
+  ASSERT_EQ(1u, again.size());
+  EXPECT_EQ(L"Verarbeitung OK", again[0].text);
+  ExpectExitsCleanly();
+}
+
 const std::wstring kStillRunning = L"Die Umstellung l\u00E4uft noch";
 
 TEST_F(ShiftraWindowTest, WhileARunIsUnderWayTheWindowRefusesToCloseAndAnswers) {

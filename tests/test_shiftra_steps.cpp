@@ -152,13 +152,22 @@ TEST_F(DataFolderTest, FailedRobocopyStopsWithAMessage) {
 }
 
 TEST_F(DataFolderTest, RobocopyThatCannotStartStopsWithAMessage) {
-  // Only where the system folder lets us move robocopy away (the test prefix).
-  const std::wstring robocopy = shiftra::RobocopyPath(), aside = robocopy + L".aside";
-  if (!MoveFileW(robocopy.c_str(), aside.c_str())) GTEST_SKIP() << "robocopy cannot be moved aside here";
+  // Only where the system folder lets us move robocopy away (the test prefix);
+  // it comes back however the test ends, also after one that was cut off.
+  struct Aside {
+    std::wstring robocopy = shiftra::RobocopyPath(), aside = robocopy + L".aside";
+    Aside() {
+      if (!Exists(robocopy)) MoveFileW(aside.c_str(), robocopy.c_str());
+    }
+    bool Move() const { return MoveFileW(robocopy.c_str(), aside.c_str()) != 0; }
+    ~Aside() {
+      if (Exists(aside)) MoveFileW(aside.c_str(), robocopy.c_str());
+    }
+  } moved;
+  if (!moved.Move()) GTEST_SKIP() << "robocopy cannot be moved aside in " << U8(moved.robocopy) << ": case skipped";
   MakeInstallation(Plan());
   ASSERT_TRUE(M().CountClients());
-  bool copied = M().CopyDataFolder();
-  MoveFileW(aside.c_str(), robocopy.c_str());
+  const bool copied = M().CopyDataFolder();
   EXPECT_FALSE(copied);
   EXPECT_FALSE(Ticked(Box::DataCopy));
   ASSERT_EQ(messages_.size(), 1u);

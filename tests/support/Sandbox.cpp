@@ -137,8 +137,8 @@ void Pump() {
   }
 }
 
-HeldOpen::HeldOpen(const std::wstring& path, bool create)
-    : handle_(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+HeldOpen::HeldOpen(const std::wstring& path, bool create, DWORD share)
+    : handle_(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
                           create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
 
 HeldOpen::~HeldOpen() {

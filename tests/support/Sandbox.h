@@ -29,10 +29,11 @@ std::vector<std::string> ListTree(const std::wstring& folder);
 void Pump();
 
 // Holds a file open without any share rights: other opens fail with error 32,
-// on Windows and under Wine alike.
+// on Windows and under Wine alike. With `share`, other programs may still do
+// that much (FILE_SHARE_READ: read it, but not write it).
 class HeldOpen {
  public:
-  explicit HeldOpen(const std::wstring& path, bool create = true);
+  explicit HeldOpen(const std::wstring& path, bool create = true, DWORD share = 0);
   ~HeldOpen();
   HeldOpen(const HeldOpen&) = delete;
   HeldOpen& operator=(const HeldOpen&) = delete;
