@@ -447,8 +447,11 @@ TEST_F(ShiftraWindowTest, WhileARunIsUnderWayTheWindowRefusesToCloseAndAnswers) 
   EXPECT_EQ(0u, told.text.find(kStillRunning)) << U8(told.text);
   EXPECT_TRUE(fentest::Answer(told, IDOK));
   EXPECT_TRUE(WaitGone(told.window));
-  EXPECT_TRUE(app_->Running());
+  // The window must outlive the close it refused: it is still there when the
+  // data copy, which was under way, has ended.
+  for (int i = 0; i < 400 && IsWindow(window_) && !IsChecked(FindControl(window_, id::DataCopy)); ++i) Sleep(25);
   EXPECT_TRUE(IsWindow(window_));
+  EXPECT_TRUE(app_->Running());
   auto prompts = Answer({});
   ASSERT_EQ(1u, prompts.size()) << "one run, one Verarbeitung OK";
   EXPECT_EQ(L"Verarbeitung OK", prompts[0].text);
