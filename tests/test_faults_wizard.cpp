@@ -746,6 +746,97 @@ TEST_F(FaultWizardTest, ClientRegisterContents) {
   EXPECT_EQ(published.ReadSectionKeys("Eins").size(), 1u + 500u + 1u + 2u);
 }
 
+// Client names come from the register, on a follow PC from the cloud drive:
+// a name that cannot be a file name, or a data folder whose last name cannot
+// be a folder name, stops both runs before anything is written, with a
+// message naming the client. Snapshot of the whole sandbox around the
+// settings folder and of the program folder.
+TEST_F(FaultWizardTest, NamesFromTheRegisterNeverLeadOutOfTheirFolders) {
+  struct Row {
+    std::string section;   // added to the register
+    std::string dataName;  // last name of its data folder ("" : a fine one)
+    std::wstring says;     // "" : the run finishes
+  } rows[] = {
+      {"a\\..\\x", "", L"Der Mandant \"a\\..\\x\" kann nicht verwendet werden"},
+      {"..", "", L"Der Mandant \"..\" kann nicht verwendet werden"},
+      {".", "", L"Der Mandant \".\" kann nicht verwendet werden"},
+      {"A:B", "", L"Der Mandant \"A:B\" kann nicht verwendet werden"},
+      {"CON", "", L"Der Mandant \"CON\" kann nicht verwendet werden"},
+      {"x/y", "", L"Der Mandant \"x/y\" kann nicht verwendet werden"},
+      {std::string(300, 'm'), "", L"kann nicht verwendet werden: sein Name ist zu lang"},
+      {"Gut", "..", L"Der Mandant \"Gut\" kann nicht verwendet werden: der Name seines Datenordners"},
+      {"Gut", "A:B", L"Der Mandant \"Gut\" kann nicht verwendet werden: der Name seines Datenordners"},
+      // Windows' profile reader passes over a section without a name.
+      {"", "", L""},
+  };
+  auto around = [this] {
+    Snapshot s = TakeSnapshot({{"sandbox", Root()}, {"sync", L"c:\\pTarvosSynch"}});
+    AddFlatFiles(s, "prog", ExeFolder());
+    return s;
+  };
+  for (const Row& row : rows) {
+    for (bool master : {true, false}) {
+      const std::string what = (master ? "master, [" : "follow, [") + row.section.substr(0, 20) + "] " + row.dataName;
+      SCOPED_TRACE(what);
+      Fresh();
+      MakeInstallation(Plan({"Eins"}));
+      const std::string section = "[" + row.section + "]\r\nVoroIniPfad=" + A(DataRoot()) + "\\" +
+                                  (row.dataName.empty() ? "Eins" : row.dataName) + "\r\npCloud=1\r\n";
+      if (master) {
+        WriteBytes(Register(), ReadBytes(Register()) + section);
+      } else {
+        // The bad name reaches the follow PC in the register on P:.
+        ASSERT_TRUE(MasterDoneNowFollowMachine());
+        WriteBytes(L"p:\\Temp\\Mandanten.ini", ReadBytes(L"p:\\Temp\\Mandanten.ini") + section);
+      }
+      Snapshot before = around();
+      Outcome o = Run(master);
+      if (row.says.empty()) {
+        EXPECT_TRUE(o.ok);
+        continue;
+      }
+      EXPECT_FALSE(o.ok);
+      ASSERT_FALSE(o.texts.empty());
+      EXPECT_NE(o.texts.back().find(row.says), std::wstring::npos) << U8(o.texts.back());
+      // Only the run's own report, which lies on P: here, may be new.
+      EXPECT_EQ(UnexpectedChanges(before, around(), {"sandbox\\localappdata\\Shiftra\\"}), std::vector<std::string>{});
+      TallyCase(o.ok, false);
+    }
+  }
+}
+
+// A user whose profile folder holds a letter the ANSI code page lacks: the
+// run works in the real folder (by its short name); where Windows has no
+// short name for it, the run says so before it starts.
+TEST_F(FaultWizardTest, AProfileFolderTheCodePageCannotHold) {
+  Fresh();
+  const std::wstring profile = Root() + L"\u0141ukasz\\Roaming";
+  InstallationPlan plan = Plan({"Eins"});
+  plan.appData = profile;
+  MakeInstallation(plan);
+  machineAppData_ = profile;
+  SetEnvironmentVariableW(L"APPDATA", profile.c_str());
+  Originals originals = Remember();
+  Outcome o = Run(true);
+  EXPECT_TRUE(o.ok) << U8(o.texts.empty() ? L"" : o.texts.back());
+  EXPECT_EQ(MissingAfterMaster(originals), std::vector<std::string>{});
+  // Nothing landed in a look-alike folder without the letter.
+  EXPECT_FALSE(Exists(Root() + L"Lukasz"));
+
+  Fresh();
+  MakeInstallation(Plan({"Eins"}));
+  const std::wstring nowhere = Root() + L"nirgends\\\u0141ukasz";  // no such folder, so no short name
+  SetEnvironmentVariableW(L"APPDATA", nowhere.c_str());
+  Snapshot before = Local();
+  o = Run(true);
+  EXPECT_FALSE(o.ok);
+  ASSERT_EQ(o.texts.size(), 1u);
+  EXPECT_NE(o.texts[0].find(nowhere), std::wstring::npos) << U8(o.texts[0]);
+  EXPECT_NE(o.texts[0].find(L"(APPDATA)"), std::wstring::npos) << U8(o.texts[0]);
+  EXPECT_EQ(ListTree(DriveP::Folder()), std::vector<std::string>{}) << "told before anything moves";
+  EXPECT_EQ(UnexpectedChanges(before, Local(), {}), std::vector<std::string>{});
+}
+
 TEST_F(FaultWizardTest, ClientRegisterHeldOpenByAnotherProgram) {
   for (bool master : {true, false}) {
     Fresh();
