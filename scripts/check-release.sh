@@ -83,10 +83,15 @@ start_programs() {
           APPDATA="$(winepath -w "$shots/env")" wine "$exe" >/dev/null 2>&1 &
         local shot="$shots/$(basename "$exe" .exe).png" seen=0
         rm -f "$shot"
-        # import waits for ever when the window is not there yet: bound each try.
-        for _ in $(seq 1 20); do
+        # Wait for the window with xwininfo, which only asks: import grabs the
+        # X server while it looks, and tried again and again it keeps a
+        # program that is still starting from making its window.
+        for _ in $(seq 1 60); do
           sleep 1
-          if timeout 5 /usr/bin/import -window "$caption" "$shot" 2>/dev/null; then seen=1; break; fi
+          if xwininfo -name "$caption" >/dev/null 2>&1; then
+            timeout 10 /usr/bin/import -window "$caption" "$shot" 2>/dev/null && seen=1
+            break
+          fi
         done
         if [ $seen = 1 ]; then
           echo "check-release: $exe starts under Wine (window \"$caption\", $shot)"

@@ -16,7 +16,7 @@ set -euo pipefail
 declare -A group_packages=(
   [build]="cmake make g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
            binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 googletest"
-  [run]="wine wine64 fonts-wine fonts-liberation xvfb xauth imagemagick"
+  [run]="wine wine64 fonts-wine fonts-liberation xvfb xauth x11-utils imagemagick"
   [fuzz]="cmake make googletest clang libclang-rt-14-dev"
   [package]="zip"
   [format]="clang-format"
