@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,26 +60,58 @@ class VoroLogTest : public SandboxTest {
   std::unique_ptr<TpMainfrm> form;
 };
 
-TEST_F(VoroLogTest, OpenSwitchesLoggingOnAndCloseSwitchesItOffBothDeleteTheLog) {
-  WriteBytes(Log(), "alt\r\n");
-  Open();
-  EXPECT_FALSE(Exists(Log()));
-  EXPECT_EQ(SchreibeLog(), 1);
-  EXPECT_EQ(form->LineCount(), 0u);
+TEST_F(VoroLogTest, OpeningSwitchesLoggingOnAndEveryEndSwitchesItOffAndDeletesTheLog) {
+  // Windows may end the process once WM_ENDSESSION returns, without WM_CLOSE.
+  struct Row {
+    const char* what;
+    std::function<void(HWND)> end;
+    bool ends;
+  } rows[] = {
+      {"window closed", [](HWND w) { SendMessageW(w, WM_CLOSE, 0, 0); }, true},
+      {"Windows shuts down",
+       [](HWND w) {
+         EXPECT_TRUE(SendMessageW(w, WM_QUERYENDSESSION, 0, 0));
+         SendMessageW(w, WM_ENDSESSION, TRUE, 0);
+       },
+       true},
+      {"the user logs off",
+       [](HWND w) {
+         EXPECT_TRUE(SendMessageW(w, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+         SendMessageW(w, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+       },
+       true},
+      {"the end of the session is called off",
+       [](HWND w) {
+         EXPECT_TRUE(SendMessageW(w, WM_QUERYENDSESSION, 0, 0));
+         SendMessageW(w, WM_ENDSESSION, FALSE, 0);
+       },
+       false},
+  };
+  for (const Row& row : rows) {
+    WriteBytes(Log(), "alt\r\n");
+    Open();
+    EXPECT_FALSE(Exists(Log())) << row.what;
+    EXPECT_EQ(SchreibeLog(), 1) << row.what;
+    EXPECT_EQ(form->LineCount(), 0u) << row.what;
 
-  // The writers log now, and the view shows it at the next reload.
-  FenLogfile().Write("eins", "", "");
-  FenLogfile().Write("zwei", "", "");
-  Reload();
-  EXPECT_EQ(Shown(), (std::vector<std::wstring>{L"eins" + std::wstring(66, L' '), L"zwei" + std::wstring(66, L' ')}));
+    // The writers log now, and the view shows it at the next reload.
+    FenLogfile().Write("eins", "", "");
+    FenLogfile().Write("zwei", "", "");
+    Reload();
+    EXPECT_EQ(Shown(), (std::vector<std::wstring>{L"eins" + std::wstring(66, L' '), L"zwei" + std::wstring(66, L' ')}))
+        << row.what;
 
-  HWND window = form->hwnd();
-  SendMessageW(window, WM_CLOSE, 0, 0);
-  EXPECT_FALSE(IsWindow(window));
-  EXPECT_FALSE(Exists(Log()));
-  EXPECT_EQ(SchreibeLog(), 0);
-  FenLogfile().Write("danach", "", "");
-  EXPECT_FALSE(Exists(Log()));
+    row.end(form->hwnd());
+    EXPECT_EQ(Exists(Log()), !row.ends) << row.what;
+    EXPECT_EQ(SchreibeLog(), row.ends ? 0 : 1) << row.what;
+    FenLogfile().Write("danach", "", "");
+    EXPECT_EQ(Exists(Log()), !row.ends) << row.what;
+    // A later close does what is left to do, and nothing twice.
+    if (IsWindow(form->hwnd())) SendMessageW(form->hwnd(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(SchreibeLog(), 0) << row.what;
+    EXPECT_FALSE(Exists(Log())) << row.what;
+    form.reset();
+  }
 }
 
 TEST_F(VoroLogTest, ClearEmptiesTheViewDeletesTheLogAndLeavesLoggingOn) {

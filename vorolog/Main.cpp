@@ -43,7 +43,7 @@ bool TpMainfrm::Create() {
   bigIcon_ = winui::UniqueIcon(icon(GetSystemMetrics(SM_CXICON)));
   smallIcon_ = winui::UniqueIcon(icon(GetSystemMetrics(SM_CXSMICON)));
   RECT r = winui::CentredWindowRect(kClientWidth, kClientHeight, kStyle);
-  if (!CreateWindowOf(L"TpMainfrmVoroLog", 0, kStyle, L"Log Messages", r.left, r.top, r.right - r.left,
+  if (!CreateWindowOf(kClassName, 0, kStyle, L"Log Messages", r.left, r.top, r.right - r.left,
                       r.bottom - r.top, nullptr, nullptr, nullptr, bigIcon_.get()))
     return false;
   HWND form = hwnd();
@@ -121,10 +121,17 @@ void TpMainfrm::FormCloseQuery() {
   settings.WriteInteger("Allgemein", "SchreibeLog", true, 0);
 }
 
+void TpMainfrm::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  KillTimer(hwnd(), kTimerId);
+  FormCloseQuery();
+}
+
 void TpMainfrm::pLMDCaptionButtons1Buttons0Click() { ClearLog(); }
 
 void TpMainfrm::pTimer1Timer() {
-  if (loading_) return;  // the last tick's whole read is still on its way
+  if (loading_ || shutDown_) return;  // the last tick's whole read is still on its way
   std::wstring path = LogPath();
   // Reading a large log whole takes longer than a tick may block the window.
   if (reader_.NeedsWhole(path, content_.lines)) {
@@ -206,8 +213,14 @@ LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       SetFocus(pAdvMemo1.hwnd());
       return 0;
     case WM_CLOSE:
-      FormCloseQuery();
+      Shutdown();
       DestroyWindow(hwnd());
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      // The process may end without WM_CLOSE once this returns.
+      if (wParam) Shutdown();
       return 0;
     case WM_DESTROY:
       KillTimer(hwnd(), kTimerId);

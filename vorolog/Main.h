@@ -27,6 +27,8 @@ class TpMainfrm : public winui::Window {
   void pTimer1Timer();
   void pLMDCaptionButtons1Buttons0Click();
   void ClearLog();
+  // What closing does, also when the session ends: logging off, log deleted. Once.
+  void Shutdown();
 
   // What the window shows, for tests and the benchmark.
   size_t LineCount() const { return pAdvMemo1.LineCount(); }
@@ -40,6 +42,7 @@ class TpMainfrm : public winui::Window {
   winui::Button pClear;
   winui::Label pStatus;
 
+  static constexpr const wchar_t* kClassName = L"TpMainfrmVoroLog";
   static constexpr UINT kTimerId = 1;
   static constexpr UINT kIntervalMs = 5000;
   static constexpr int kClearId = 1001;
@@ -78,6 +81,7 @@ class TpMainfrm : public winui::Window {
   std::mutex doneLock_;
   std::unique_ptr<WholeRead> done_;  // handed over by the worker
   bool loading_ = false;
+  bool shutDown_ = false;
   unsigned generation_ = 0;  // ClearLog moves it on: a read begun before is dropped
   winui::UniqueFont font_;
   winui::UniqueIcon bigIcon_, smallIcon_;
