@@ -11,6 +11,8 @@
 
 #include "Fenlogfile.h"
 #include "LogFile.h"
+#include "LogtextCases.h"
+#include "LogtextProperties.h"
 #include "Main.h"
 #include "Sandbox.h"
 #include "ViewerReload.h"
@@ -18,12 +20,6 @@
 
 namespace {
 using namespace fentest;
-
-std::wstring W1252(const std::string& bytes) {
-  std::wstring out;
-  for (unsigned char c : bytes) out.push_back(static_cast<wchar_t>(c));  // Latin-1 part only
-  return out;
-}
 
 class VoroLogTest : public SandboxTest {
  protected:
@@ -50,6 +46,14 @@ class VoroLogTest : public SandboxTest {
   std::vector<std::wstring> Shown() const {
     std::vector<std::wstring> lines;
     for (size_t i = 0; i < form->LineCount(); ++i) lines.push_back(form->LineText(i));
+    return lines;
+  }
+  std::vector<native::ShownLine> ShownWithNumbers() const {
+    std::vector<native::ShownLine> lines;
+    for (size_t i = 0; i < form->LineCount(); ++i) {
+      std::wstring text = form->LineText(i);
+      lines.push_back({std::u16string(text.begin(), text.end()), form->LineNumber(i)});
+    }
     return lines;
   }
   void ShowFile(const std::string& bytes) {
@@ -132,27 +136,18 @@ TEST_F(VoroLogTest, ClearEmptiesTheViewDeletesTheLogAndLeavesLoggingOn) {
   EXPECT_EQ(Shown(), std::vector<std::wstring>{L"neu" + std::wstring(67, L' ')});
 }
 
-TEST_F(VoroLogTest, ReloadCutsLongLinesAndDecodesUmlauts) {
+// The known files of the native checks, each written as the log and shown in
+// the window: every line's text and its number in the gutter.
+TEST_F(VoroLogTest, ReloadShowsTheKnownFilesLineByLine) {
   Open();
-  const std::string s70(70, 's');
-  struct Case {
-    const char* what;
-    std::string bytes;
-    std::vector<std::wstring> lines;
-  } cases[] = {
-      {"70-character lines", s70 + "\r\n" + s70 + "\r\n" + s70 + "\r\n",
-       {W1252(s70), W1252(s70), W1252(s70)}},
-      {"300 characters", std::string(124, 'a') + std::string(124, 'b') + std::string(52, 'c') + "\r\n",
-       {std::wstring(124, L'a'), std::wstring(124, L'b'), std::wstring(52, L'c')}},
-      {"UTF-8 Ü and ü", "\xC3\x9C" "berweisung f\xC3\xBC" "r M\xC3\xBC" "ller\r\n", {L"Überweisung für Müller"}},
-      {"ANSI umlauts and other UTF-8", "Gr\xFC\xDF" "e \xE2\x82\xAC 5\r\n", {L"Grüße € 5"}},
-      {"a line longer than the margin runs on", std::string(124, 'x') + "\tende\r\n",
-       {std::wstring(124, L'x'), L"        ende"}},
-  };
-  for (const Case& c : cases) {
+  for (const native::LogCase& c : native::LogCases()) {
     ShowFile(c.bytes);
-    EXPECT_EQ(Shown(), c.lines) << c.what;
+    EXPECT_EQ(ShownWithNumbers(), c.shown) << c.what;
   }
+  // Tabs run to the next multiple of 8 columns; lines run past the margin.
+  ShowFile(std::string(124, 'x') + "\tende\r\n");
+  EXPECT_EQ(ShownWithNumbers(), (std::vector<native::ShownLine>{{std::u16string(124, u'x'), 1},
+                                                                 {u"        ende", 1}}));
 }
 
 TEST_F(VoroLogTest, ReloadEndsOnTheLastLineAndRepaintsOnce) {
@@ -217,22 +212,17 @@ TEST_F(VoroLogTest, LogThatCannotBeOpenedLeavesTheViewAsItIs) {
   }
 }
 
-TEST_F(VoroLogTest, GrowingAndReplacedLogReadsLikeAWholeRead) {
-  // The view reads only what was appended; whatever the cut, the result must
-  // be what reading the whole file gives.
+TEST_F(VoroLogTest, GrowingAndReplacedLogShowsWhatTheModelShows) {
+  // The view reads only what was appended; whatever the cut, it must show
+  // what the reference model shows for the whole file.
   Open();
   std::string grown;
-  const std::vector<std::string> appends = {"eins\r", "\nzwei", " weiter\r\n", std::string(124, 'a'),
-                                            "\r\n", std::string(200, 'b'), "\r\nletzte"};
+  const std::vector<std::string> appends = {"eins\r", "\nzwei", " weiter\r\n", std::string(123, 'a') + "\xC3",
+                                            "\xA4\r\n", std::string(200, 'b'), "\r\nletzte \xE4", "\r\n"};
   for (const std::string& more : appends) {
     grown += more;
     ShowFile(grown);
-    vorolog::LogLines whole;
-    vorolog::LogFileReader fresh;
-    ASSERT_EQ(fresh.Read(Log(), whole), vorolog::LogFileReader::Outcome::Whole);
-    ASSERT_EQ(form->LineCount(), whole.Count()) << grown.size();
-    for (size_t i = 0; i < whole.Count(); ++i)
-      EXPECT_EQ(form->LineText(i), W1252(std::string(whole.Bytes(i)))) << "line " << i;
+    EXPECT_EQ(ShownWithNumbers(), native::ShownModel(grown, vorolog::SystemAnsiTable())) << native::Show(grown);
   }
   // Another file in its place, longer than the old one: read anew.
   ShowFile(std::string(grown.size() + 10, 'n') + "\r\n");

@@ -60,8 +60,8 @@ fen::UniqueFile LogFileReader::Open(const std::wstring& path, Identity& identity
 }
 
 bool LogFileReader::Continues(const Identity& identity, const LogLines& lines) const {
-  return known_ && identity.volume == volume_ && identity.index == index_ && identity.bytes >= resumeOffset_ &&
-         lines.Count() >= resumeLines_;
+  return known_ && identity.volume == volume_ && identity.index == index_ && identity.bytes >= resume_.offset &&
+         lines.Count() >= resume_.pieces;
 }
 
 bool LogFileReader::NeedsWhole(const std::wstring& path, const LogLines& lines) const {
@@ -75,47 +75,44 @@ LogFileReader::Outcome LogFileReader::Read(const std::wstring& path, LogLines& l
   fen::UniqueFile file = Open(path, identity);
   if (!file) return Outcome::Missing;
   Outcome outcome = Outcome::Whole;
-  if (Continues(identity, lines) && ReadTail(file.get(), identity.bytes, lines))
+  if (Continues(identity, lines) && ReadTail(file.get(), lines))
     outcome = Outcome::Tail;
   else
-    ReadWhole(file.get(), identity.bytes, lines);
+    ReadWhole(file.get(), lines);
   volume_ = identity.volume;
   index_ = identity.index;
   return outcome;
 }
 
-bool LogFileReader::ReadTail(HANDLE file, uint64_t size, LogLines& lines) {
+bool LogFileReader::ReadTail(HANDLE file, LogLines& lines) {
   // The bytes before the resume point must be the ones read last time, else
   // the file was replaced by one that happens to be longer.
   std::string start(head_.size(), '\0'), now(sample_.size(), '\0');
   if (!Seek(file, 0) || !ReadExact(file, start.data(), static_cast<DWORD>(start.size())) || start != head_ ||
-      !Seek(file, resumeOffset_ - sample_.size()) || !ReadExact(file, now.data(), static_cast<DWORD>(now.size())) ||
+      !Seek(file, resume_.offset - sample_.size()) || !ReadExact(file, now.data(), static_cast<DWORD>(now.size())) ||
       now != sample_)
     return false;
-  lines.Truncate(resumeLines_);
-  lines.Grow(static_cast<size_t>(size - resumeOffset_), static_cast<size_t>((size - resumeOffset_) / 64 + 16));
-  PieceSplitter splitter(lines, resumeOffset_);
+  lines.Truncate(resume_.pieces);
+  PieceSplitter splitter(lines, resume_);
   FeedRest(file, splitter);
   Remember(file, splitter);
   return true;
 }
 
-void LogFileReader::ReadWhole(HANDLE file, uint64_t size, LogLines& lines) {
+void LogFileReader::ReadWhole(HANDLE file, LogLines& lines) {
   lines.Clear();
-  lines.Reserve(static_cast<size_t>(size), static_cast<size_t>(size / 64 + 16));
   Seek(file, 0);
-  PieceSplitter splitter(lines, 0);
+  PieceSplitter splitter(lines);
   FeedRest(file, splitter);
   Remember(file, splitter);
 }
 
 void LogFileReader::Remember(HANDLE file, const PieceSplitter& splitter) {
-  resumeOffset_ = splitter.ResumeOffset();
-  resumeLines_ = splitter.ResumeLines();
-  size_t n = static_cast<size_t>(std::min<uint64_t>(kSample, resumeOffset_));
+  resume_ = splitter.Resume();
+  size_t n = static_cast<size_t>(std::min<uint64_t>(kSample, resume_.offset));
   sample_.assign(n, '\0');
   head_.assign(n, '\0');
-  known_ = Seek(file, resumeOffset_ - n) && ReadExact(file, sample_.data(), static_cast<DWORD>(n)) &&
+  known_ = Seek(file, resume_.offset - n) && ReadExact(file, sample_.data(), static_cast<DWORD>(n)) &&
            Seek(file, 0) && ReadExact(file, head_.data(), static_cast<DWORD>(n));
 }
 

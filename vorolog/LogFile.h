@@ -31,16 +31,15 @@ class LogFileReader {
   };
   static fen::UniqueFile Open(const std::wstring& path, Identity& identity);
   bool Continues(const Identity& identity, const LogLines& lines) const;
-  bool ReadTail(HANDLE file, uint64_t size, LogLines& lines);
-  void ReadWhole(HANDLE file, uint64_t size, LogLines& lines);
+  bool ReadTail(HANDLE file, LogLines& lines);
+  void ReadWhole(HANDLE file, LogLines& lines);
   void Remember(HANDLE file, const PieceSplitter& splitter);
 
   bool known_ = false;
   DWORD volume_ = 0;
   uint64_t index_ = 0;
-  uint64_t resumeOffset_ = 0;
-  size_t resumeLines_ = 0;
-  std::string sample_;  // the bytes just before resumeOffset_
+  ResumePoint resume_;
+  std::string sample_;  // the bytes just before the resume point
   std::string head_;    // the file's first bytes: a file cut and written anew keeps its index
 };
 

@@ -19,7 +19,9 @@ constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 }  // namespace
 
 std::wstring TpMainfrm::Lines::Line(size_t index) const {
-  return vorolog::DecodeLine(lines.Bytes(index), vorolog::SystemAnsiTable());
+  vorolog::LogString text = vorolog::DecodePiece(lines, index, vorolog::SystemAnsiTable());
+  vorolog::ExpandTabs(text);
+  return text;
 }
 
 TpMainfrm::TpMainfrm() = default;

@@ -33,6 +33,8 @@ class TpMainfrm : public winui::Window {
   // What the window shows, for tests and the benchmark.
   size_t LineCount() const { return pAdvMemo1.LineCount(); }
   std::wstring LineText(size_t index) const { return pAdvMemo1.LineText(index); }
+  // The gutter's number: the file line.
+  size_t LineNumber(size_t index) const { return content_.Number(index); }
   std::wstring StatusText() const { return pStatus.Caption(); }
   // A whole read (first sight of a log, a replaced log) runs on a worker
   // thread; true until its lines are in the view.
@@ -58,6 +60,7 @@ class TpMainfrm : public winui::Window {
    public:
     size_t LineCount() const override { return lines.Count(); }
     std::wstring Line(size_t index) const override;
+    size_t Number(size_t index) const override { return lines.FileLine(index) + 1; }
     vorolog::LogLines lines;
   };
 

@@ -95,7 +95,8 @@ std::wstring LogView::LineText(size_t index) const {
 }
 
 int LogView::TextLeft() const {
-  size_t digits = std::max<size_t>(3, Digits(LineCount()));
+  size_t count = LineCount();
+  size_t digits = std::max<size_t>(3, Digits(count ? source_->Number(count - 1) : 0));
   return static_cast<int>(digits + 1) * charWidth_ + Scale(hwnd(), 6);
 }
 
@@ -429,7 +430,7 @@ void LogView::Paint() {
       PaintLine(memory, top_ + row, y, client.right);
       SelectClipRgn(memory, nullptr);
       SelectObject(memory, font_.get());
-      std::wstring number = std::to_wstring(top_ + row + 1);
+      std::wstring number = std::to_wstring(source_->Number(top_ + row));
       SetTextColor(memory, GetSysColor(COLOR_GRAYTEXT));
       SetTextAlign(memory, TA_RIGHT);
       TextOutW(memory, gutter.right - Scale(hwnd(), 4), y, number.c_str(), static_cast<int>(number.size()));

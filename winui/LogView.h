@@ -19,6 +19,8 @@ class LogView : public Window {
     virtual ~Source() = default;
     virtual size_t LineCount() const = 0;
     virtual std::wstring Line(size_t index) const = 0;
+    // What the gutter shows beside a line; lines may share a number.
+    virtual size_t Number(size_t index) const { return index + 1; }
   };
 
   struct Options {
