@@ -90,13 +90,13 @@ int ChildReload(const std::wstring& path) {
   vorolog::LogLines lines;
   vorolog::LogFileReader reader;
   double t0 = Now();
-  reader.Read(path, lines);
+  reader.ReadWhole(path, lines);
   std::printf("%.4f", Now() - t0);
   PrintPeak();
   std::printf(" %zu", lines.Count());
   vorolog::LogFileReader again;
   t0 = Now();
-  again.Read(path, lines);
+  again.ReadWhole(path, lines);
   std::printf(" %.4f\n", Now() - t0);
   return 0;
 }

@@ -2,18 +2,23 @@
 #pragma once
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include "Main.h"
 #include "Sandbox.h"
 
 namespace fentest {
 
-inline void ReloadAndWait(TpMainfrm& form) {
+// Fails the test when the whole read is still under way after `budgetMs`.
+inline void ReloadAndWait(TpMainfrm& form, DWORD budgetMs = 30000) {
   form.pTimer1Timer();
-  for (int i = 0; i < 3000 && form.Loading(); ++i) {
+  const DWORD start = GetTickCount();
+  while (form.Loading() && GetTickCount() - start < budgetMs) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     Pump();
   }
   Pump();
+  EXPECT_FALSE(form.Loading()) << "the whole read of the log did not end within " << budgetMs << " ms";
 }
 
 }  // namespace fentest

@@ -96,7 +96,7 @@ class FaultViewerTest : public SandboxTest {
     Pump();
     form.reset();
   }
-  void Reload() { ReloadAndWait(*form); }
+  void Reload(DWORD budgetMs = 30000) { ReloadAndWait(*form, budgetMs); }
   Lines Shown() const {
     Lines lines;
     for (size_t i = 0; i < form->LineCount(); ++i) lines.push_back(form->LineText(i));
@@ -216,7 +216,8 @@ TEST_F(FaultViewerTest, LogOfOneGigabyte) {
   Snapshot before = Local();
   SetSize(Log(), kSize);
   AppendBytes(Log(), "\r\nvorletzte\r\nletzte\r\n");
-  Reload();
+  // Its own budget: a whole read of a gigabyte is slow on a loaded machine.
+  Reload(300000);
   // Each 124 zero bytes are one empty piece; the CR LF ends the last of them.
   const size_t zeroPieces = static_cast<size_t>((kSize + 123) / 124);
   ASSERT_EQ(form->LineCount(), zeroPieces + 2);

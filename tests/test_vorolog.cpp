@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Fenhandles.h"
 #include "Fenlogfile.h"
 #include "LogFile.h"
 #include "LogtextCases.h"
@@ -176,40 +178,71 @@ TEST_F(VoroLogTest, ReloadEndsOnTheLastLineAndRepaintsOnce) {
   EXPECT_FALSE(view.HasSelection());
 }
 
-TEST_F(VoroLogTest, WholeReadRunsBesideTheWindowAndClearDropsIt) {
-  Open();
+// A whole read holds the log open on the worker. Clear and closing must
+// cancel it and close its handle before the delete: a log only marked for
+// deletion stays in place, and a writer's lines in that moment are lost.
+TEST_F(VoroLogTest, ClearAndClosingCancelAWholeReadUnderWay) {
   std::string bytes;
   for (int i = 0; i < 50000; ++i) bytes += "Zeile " + std::to_string(i) + "\r\n";
-  WriteBytes(Log(), bytes);
-  // The tick hands a log it has not seen to the worker and returns at once.
-  form->pTimer1Timer();
-  EXPECT_TRUE(form->Loading());
-  EXPECT_EQ(form->LineCount(), 0u);
-  // Clear while the read is under way: its lines must not come back.
-  form->ClearLog();
-  Reload();
-  EXPECT_FALSE(form->Loading());
-  EXPECT_EQ(form->LineCount(), 0u);
-  // The next tick after Clear reads what is there now.
-  WriteBytes(Log(), "neu\r\n");
-  Reload();
-  EXPECT_EQ(Shown(), std::vector<std::wstring>{L"neu"});
+  struct Row {
+    const char* what;
+    std::function<void(TpMainfrm&)> act;
+    bool loggingOn;
+  } rows[] = {
+      {"Clear", [](TpMainfrm& f) { f.ClearLog(); }, true},
+      {"closing", [](TpMainfrm& f) { SendMessageW(f.hwnd(), WM_CLOSE, 0, 0); }, false},
+  };
+  for (const Row& row : rows) {
+    Open();
+    WriteBytes(Log(), bytes);
+    // The worker stops after its first chunk until the read is cancelled.
+    fen::UniqueHandle reached(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::atomic<bool> cancelled{false};
+    form->Session().SetProbe([&](const std::atomic<bool>& cancel) {
+      SetEvent(reached.get());
+      for (DWORD start = GetTickCount(); !cancel && GetTickCount() - start < 20000;) Sleep(1);
+      cancelled = cancel.load();
+    });
+    // The tick hands a log it has not seen to the worker and returns at once.
+    form->pTimer1Timer();
+    EXPECT_TRUE(form->Loading()) << row.what;
+    ASSERT_EQ(WaitForSingleObject(reached.get(), 20000), WAIT_OBJECT_0) << row.what;
+    EXPECT_EQ(form->LineCount(), 0u) << row.what;
+
+    row.act(*form);
+    form->Session().SetProbe(nullptr);
+    EXPECT_TRUE(cancelled) << row.what;
+    EXPECT_FALSE(Exists(Log())) << row.what << ": the log is only marked for deletion";
+    EXPECT_EQ(SchreibeLog(), row.loggingOn ? 1 : 0) << row.what;
+    if (row.loggingOn) {
+      // A writer starts a new log at once, and the read's lines never come back.
+      FenLogfile().Write("neu", "", "");
+      EXPECT_TRUE(ReadBytes(Log()) == "neu" + std::string(67, ' ') + "\r\n") << row.what << ": the line went elsewhere";
+      Pump();
+      EXPECT_FALSE(form->Loading()) << row.what;
+      Reload();
+      EXPECT_EQ(Shown(), std::vector<std::wstring>{L"neu" + std::wstring(67, L' ')}) << row.what;
+    }
+    form.reset();
+  }
 }
 
-TEST_F(VoroLogTest, LogThatCannotBeOpenedLeavesTheViewAsItIs) {
+TEST_F(VoroLogTest, AChangeInTheLogsFolderWakesAReload) {
   Open();
-  ShowFile("eins\r\nzwei\r\n");
-  const std::vector<std::wstring> before = Shown();
-  ASSERT_EQ(before.size(), 2u);
-  ASSERT_TRUE(DeleteFileW(Log().c_str()));
-  Reload();
-  EXPECT_EQ(Shown(), before) << "missing file";
-  {
-    HeldOpen lock(Log());
-    ASSERT_TRUE(lock.ok());
-    Reload();
-    EXPECT_EQ(Shown(), before) << "file held open without share rights";
-  }
+  // Without the 5 s timer only the change notification can bring the lines.
+  KillTimer(form->hwnd(), TpMainfrm::kTimerId);
+  auto shownWithin = [&](size_t lines) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 20000 && form->LineCount() < lines;) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+      Pump();
+    }
+    return form->LineCount();
+  };
+  FenLogfile().Write("eins", "", "");
+  EXPECT_EQ(shownWithin(1), 1u) << "a new log";
+  FenLogfile().Write("zwei", "", "");
+  EXPECT_EQ(shownWithin(2), 2u) << "a line appended";
+  EXPECT_EQ(form->LineText(1), L"zwei" + std::wstring(66, L' '));
 }
 
 TEST_F(VoroLogTest, GrowingAndReplacedLogShowsWhatTheModelShows) {

@@ -7,7 +7,7 @@ namespace vorolog {
 
 namespace {
 
-// Small enough that the buffer costs little beside the lines themselves.
+// Small enough that a cancelled read stops at once, large enough to read fast.
 constexpr DWORD kChunk = 256u << 10;
 constexpr size_t kSample = 256;
 
@@ -22,12 +22,20 @@ std::vector<char>& Buffer() {
   return buffer;
 }
 
-// Feeds everything up to the end of the file as it is now.
-void FeedRest(HANDLE file, PieceSplitter& splitter) {
+// Feeds everything up to the end of the file as it is now; false when cancelled.
+bool FeedRest(HANDLE file, PieceSplitter& splitter, ReadControl* control) {
   std::vector<char>& buffer = Buffer();
   DWORD n = 0;
-  while (ReadFile(file, buffer.data(), kChunk, &n, nullptr) && n > 0) splitter.Feed(buffer.data(), n);
+  while (ReadFile(file, buffer.data(), kChunk, &n, nullptr) && n > 0) {
+    splitter.Feed(buffer.data(), n);
+    if (control) {
+      control->done += n;
+      if (control->probe) control->probe(control->cancel);
+      if (control->cancel) return false;
+    }
+  }
   splitter.Finish();
+  return true;
 }
 
 bool ReadExact(HANDLE file, char* out, DWORD n) {
@@ -40,11 +48,28 @@ bool ReadExact(HANDLE file, char* out, DWORD n) {
   return true;
 }
 
+bool SameTime(const FILETIME& a, const FILETIME& b) {
+  return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
 }  // namespace
 
+bool LogFileReader::Stamp::operator==(const Stamp& o) const {
+  return size == o.size && SameTime(written, o.written) && SameTime(created, o.created);
+}
+
+bool LogFileReader::StampOf(const std::wstring& path, Stamp& stamp) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
+  stamp.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  stamp.written = data.ftLastWriteTime;
+  stamp.created = data.ftCreationTime;
+  return true;
+}
+
 fen::UniqueFile LogFileReader::Open(const std::wstring& path, Identity& identity) {
-  // Writers append while the viewer reads, and the viewer's own delete must
-  // not wait for them: share everything.
+  // Writers append while the viewer reads, and a delete must not wait for
+  // the viewer: share everything.
   fen::UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -61,30 +86,44 @@ fen::UniqueFile LogFileReader::Open(const std::wstring& path, Identity& identity
 
 bool LogFileReader::Continues(const Identity& identity, const LogLines& lines) const {
   return known_ && identity.volume == volume_ && identity.index == index_ && identity.bytes >= resume_.offset &&
-         lines.Count() >= resume_.pieces;
+         identity.bytes - resume_.offset <= kTailLimit && lines.Count() >= resume_.pieces;
 }
 
-bool LogFileReader::NeedsWhole(const std::wstring& path, const LogLines& lines) const {
-  Identity identity;
-  return Open(path, identity) && !Continues(identity, lines);
-}
-
-LogFileReader::Outcome LogFileReader::Read(const std::wstring& path, LogLines& lines) {
+LogFileReader::Outcome LogFileReader::Refresh(const std::wstring& path, LogLines& lines) {
+  // The attributes first: the times and size as before mean no change, and
+  // taken before the read they cannot hide what is written during it.
+  Stamp stamp;
+  if (!StampOf(path, stamp)) return Outcome::Missing;
+  if (known_ && stamp == stamp_) return Outcome::Unchanged;
   Identity identity;
   // Owned: a read that runs out of memory must not leave the log open.
   fen::UniqueFile file = Open(path, identity);
   if (!file) return Outcome::Missing;
-  Outcome outcome = Outcome::Whole;
-  if (Continues(identity, lines) && ReadTail(file.get(), lines))
-    outcome = Outcome::Tail;
-  else
-    ReadWhole(file.get(), lines);
-  volume_ = identity.volume;
-  index_ = identity.index;
-  return outcome;
+  if (!Continues(identity, lines) || !ReadTail(file.get(), identity, lines)) return Outcome::NeedsWhole;
+  const bool grew = identity.bytes != readSize_;
+  stamp_ = stamp;
+  readSize_ = identity.bytes;
+  // Touched but not grown: the same bytes were read again.
+  return grew ? Outcome::Tail : Outcome::Unchanged;
 }
 
-bool LogFileReader::ReadTail(HANDLE file, LogLines& lines) {
+LogFileReader::Outcome LogFileReader::ReadWhole(const std::wstring& path, LogLines& lines, ReadControl* control) {
+  Stamp stamp;
+  Identity identity;
+  fen::UniqueFile file;
+  if (StampOf(path, stamp)) file = Open(path, identity);
+  if (!file) return Outcome::Missing;
+  known_ = false;
+  lines.Clear();
+  PieceSplitter splitter(lines);
+  if (!FeedRest(file.get(), splitter, control)) return Outcome::Cancelled;
+  Remember(file.get(), identity, splitter);
+  stamp_ = stamp;
+  readSize_ = identity.bytes;
+  return Outcome::Whole;
+}
+
+bool LogFileReader::ReadTail(HANDLE file, const Identity& identity, LogLines& lines) {
   // The bytes before the resume point must be the ones read last time, else
   // the file was replaced by one that happens to be longer.
   std::string start(head_.size(), '\0'), now(sample_.size(), '\0');
@@ -94,20 +133,14 @@ bool LogFileReader::ReadTail(HANDLE file, LogLines& lines) {
     return false;
   lines.Truncate(resume_.pieces);
   PieceSplitter splitter(lines, resume_);
-  FeedRest(file, splitter);
-  Remember(file, splitter);
+  FeedRest(file, splitter, nullptr);
+  Remember(file, identity, splitter);
   return true;
 }
 
-void LogFileReader::ReadWhole(HANDLE file, LogLines& lines) {
-  lines.Clear();
-  Seek(file, 0);
-  PieceSplitter splitter(lines);
-  FeedRest(file, splitter);
-  Remember(file, splitter);
-}
-
-void LogFileReader::Remember(HANDLE file, const PieceSplitter& splitter) {
+void LogFileReader::Remember(HANDLE file, const Identity& identity, const PieceSplitter& splitter) {
+  volume_ = identity.volume;
+  index_ = identity.index;
   resume_ = splitter.Resume();
   size_t n = static_cast<size_t>(std::min<uint64_t>(kSample, resume_.offset));
   sample_.assign(n, '\0');
@@ -130,6 +163,39 @@ const AnsiTable& SystemAnsiTable() {
     return t;
   }();
   return table;
+}
+
+DWORD CopyLogTo(const std::wstring& log, const std::wstring& target) {
+  fen::UniqueFile from(CreateFileW(log.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!from) return GetLastError();
+  // Written beside the target and put in its place when complete.
+  const std::wstring partial = target + L".part";
+  DWORD error = 0;
+  {
+    fen::UniqueFile to(CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                   nullptr));
+    if (!to) return GetLastError();
+    std::vector<char>& buffer = Buffer();
+    DWORD n = 0;
+    for (;;) {
+      if (!ReadFile(from.get(), buffer.data(), kChunk, &n, nullptr)) {
+        error = GetLastError();
+        break;
+      }
+      if (n == 0) break;
+      DWORD written = 0;
+      if (!WriteFile(to.get(), buffer.data(), n, &written, nullptr) || written != n) {
+        error = written != n && GetLastError() == 0 ? ERROR_DISK_FULL : GetLastError();
+        break;
+      }
+    }
+    if (!error && !FlushFileBuffers(to.get())) error = GetLastError();
+  }
+  if (!error && !MoveFileExW(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    error = GetLastError();
+  if (error) DeleteFileW(partial.c_str());
+  return error;
 }
 
 }  // namespace vorolog

@@ -15,27 +15,23 @@ constexpr int kClientHeight = 973;
 constexpr int kMinWidth = 1000;
 constexpr int kStripHeight = 30;  // the button strip above the view
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+// A writer's lines arrive this soon; bursts of changes wake one reload.
+constexpr DWORD kWakeGapMs = 100;
 
 }  // namespace
 
 std::wstring TpMainfrm::Lines::Line(size_t index) const {
-  vorolog::LogString text = vorolog::DecodePiece(lines, index, vorolog::SystemAnsiTable());
+  vorolog::LogString text = vorolog::DecodePiece(lines_, index, vorolog::SystemAnsiTable());
   vorolog::ExpandTabs(text);
   return text;
 }
 
-TpMainfrm::TpMainfrm() = default;
+TpMainfrm::TpMainfrm() : content_(session_.Lines()) {}
 
 TpMainfrm::~TpMainfrm() {
-  JoinWorker();
+  watch_.Stop();
   if (pMainfrm == this) pMainfrm = nullptr;
 }
-
-void TpMainfrm::JoinWorker() {
-  if (worker_.joinable()) worker_.join();
-}
-
-std::wstring TpMainfrm::LogPath() const { return fen::ToWide(FenPfade().TempFolder() + "\\VoroLog.txt"); }
 
 bool TpMainfrm::Create() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -74,8 +70,11 @@ bool TpMainfrm::Create() {
   Layout();
 
   pMainfrm = this;
+  session_.NotifyTo(form, kMsgLoaded);
   FormCreate();
   SetTimer(form, kTimerId, kIntervalMs, nullptr);
+  // New lines wake a reload; without notifications the timer still reloads.
+  watch_.Start({fen::ToWide(FenPfade().TempFolder())}, form, kMsgFolderChanged);
   ShowWindow(form, SW_SHOW);
   UpdateWindow(form);
   SetFocus(pAdvMemo1.hwnd());
@@ -92,23 +91,11 @@ void TpMainfrm::Layout() {
 void TpMainfrm::ShowStatus(const std::wstring& text) { pStatus.SetCaption(text); }
 
 void TpMainfrm::ClearLog() {
-  ++generation_;
-  content_.lines = vorolog::LogLines();  // gives the memory back too
-  reader_.Forget();
+  DWORD error = session_.Clear();
   pAdvMemo1.ContentChanged();
-  std::wstring path = LogPath();
-  if (DeleteFileW(path.c_str())) {
-    ShowStatus(L"");
-    return;
-  }
-  DWORD error = GetLastError();
-  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-    ShowStatus(L"");
-    return;
-  }
   // Another program holds the log without delete sharing: say so, else the
   // old lines would come back at the next reload without a word.
-  ShowStatus(L"VoroLog.txt kann nicht gelöscht werden: " + fen::SystemMessage(error));
+  ShowStatus(error ? L"VoroLog.txt kann nicht gelöscht werden: " + fen::SystemMessage(error) : L"");
 }
 
 void TpMainfrm::FormCreate() {
@@ -127,71 +114,47 @@ void TpMainfrm::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   KillTimer(hwnd(), kTimerId);
+  KillTimer(hwnd(), kWakeTimerId);
+  watch_.Stop();
   FormCloseQuery();
 }
 
 void TpMainfrm::pLMDCaptionButtons1Buttons0Click() { ClearLog(); }
 
 void TpMainfrm::pTimer1Timer() {
-  if (loading_ || shutDown_) return;  // the last tick's whole read is still on its way
-  std::wstring path = LogPath();
-  // Reading a large log whole takes longer than a tick may block the window.
-  if (reader_.NeedsWhole(path, content_.lines)) {
-    StartWholeRead(path);
-    return;
-  }
-  // A log that cannot be opened (not written yet) leaves the view as it is.
-  if (reader_.Read(path, content_.lines) == vorolog::LogFileReader::Outcome::Missing) return;
-  pAdvMemo1.ContentChanged();
+  lastTick_ = GetTickCount();
+  if (shutDown_) return;
+  Show(session_.Tick());
 }
 
-void TpMainfrm::StartWholeRead(const std::wstring& path) {
-  JoinWorker();
-  loading_ = true;
-  HWND form = hwnd();
-  unsigned generation = generation_;
-  worker_ = std::thread([this, form, path, generation] {
-    auto result = std::make_unique<WholeRead>();
-    result->generation = generation;
-    try {
-      result->outcome = result->reader.Read(path, result->lines);
-    } catch (...) {
-      result->outcome = vorolog::LogFileReader::Outcome::Missing;  // out of memory: keep the view
-    }
-    {
-      std::lock_guard<std::mutex> hold(doneLock_);
-      done_ = std::move(result);
-    }
-    PostMessageW(form, kMsgLoaded, 0, 0);
-  });
+void TpMainfrm::Wake() {
+  DWORD since = GetTickCount() - lastTick_;
+  if (since >= kWakeGapMs)
+    pTimer1Timer();
+  else
+    SetTimer(hwnd(), kWakeTimerId, kWakeGapMs - since, nullptr);
 }
 
-void TpMainfrm::FinishWholeRead() {
-  std::unique_ptr<WholeRead> result;
-  {
-    std::lock_guard<std::mutex> hold(doneLock_);
-    result = std::move(done_);
-  }
-  if (!result) return;
-  // The worker is only ending now; it is joined before the next whole read,
-  // so the window does not wait for its exit.
-  loading_ = false;
-  if (result->generation != generation_ || result->outcome == vorolog::LogFileReader::Outcome::Missing) return;
-  content_.lines = std::move(result->lines);
-  reader_ = std::move(result->reader);
+void TpMainfrm::Show(const vorolog::LogSession::Update& update) {
+  if (update.kind == vorolog::LogSession::Update::None) return;
   pAdvMemo1.ContentChanged();
 }
 
 LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_TIMER:
-      if (wParam == kTimerId) {
+      if (wParam == kWakeTimerId) KillTimer(hwnd(), kWakeTimerId);
+      if (wParam == kTimerId || wParam == kWakeTimerId) {
         pTimer1Timer();
         return 0;
       }
       break;
     case kMsgLoaded:
-      FinishWholeRead();
+      Show(session_.Loaded());
+      return 0;
+    case kMsgFolderChanged:
+      watch_.Taken(wParam);
+      Wake();
       return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == kClearId && HIWORD(wParam) == BN_CLICKED) {
@@ -226,6 +189,7 @@ LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DESTROY:
       KillTimer(hwnd(), kTimerId);
+      KillTimer(hwnd(), kWakeTimerId);
       PostQuitMessage(0);
       return 0;
   }

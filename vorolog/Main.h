@@ -1,16 +1,14 @@
-// The log viewer's window: the log in a view that is reloaded every 5 s, a
-// "Clear" button above it, logging switched on while the window is open.
+// The log viewer's window: the log in a view that follows it, a "Clear"
+// button above it, logging switched on while the window is open.
 #pragma once
 #include <windows.h>
 
-#include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "Button.h"
+#include "FolderWatch.h"
 #include "Label.h"
-#include "LogFile.h"
+#include "LogSession.h"
 #include "LogText.h"
 #include "LogView.h"
 #include "Window.h"
@@ -24,6 +22,7 @@ class TpMainfrm : public winui::Window {
 
   void FormCreate();
   void FormCloseQuery();
+  // A reload: every 5 s, and soon after something changed in the log's folder.
   void pTimer1Timer();
   void pLMDCaptionButtons1Buttons0Click();
   void ClearLog();
@@ -38,7 +37,8 @@ class TpMainfrm : public winui::Window {
   std::wstring StatusText() const { return pStatus.Caption(); }
   // A whole read (first sight of a log, a replaced log) runs on a worker
   // thread; true until its lines are in the view.
-  bool Loading() const { return loading_; }
+  bool Loading() const { return session_.Loading(); }
+  vorolog::LogSession& Session() { return session_; }
 
   winui::LogView pAdvMemo1;
   winui::Button pClear;
@@ -46,10 +46,12 @@ class TpMainfrm : public winui::Window {
 
   static constexpr const wchar_t* kClassName = L"TpMainfrmVoroLog";
   static constexpr UINT kTimerId = 1;
+  static constexpr UINT kWakeTimerId = 2;
   static constexpr UINT kIntervalMs = 5000;
   static constexpr int kClearId = 1001;
   static constexpr int kViewId = 1002;
   static constexpr UINT kMsgLoaded = WM_APP + 1;
+  static constexpr UINT kMsgFolderChanged = WM_APP + 2;
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -58,34 +60,25 @@ class TpMainfrm : public winui::Window {
   // The view's lines, decoded when they come into sight.
   class Lines : public winui::LogView::Source {
    public:
-    size_t LineCount() const override { return lines.Count(); }
+    explicit Lines(const vorolog::LogLines& lines) : lines_(lines) {}
+    size_t LineCount() const override { return lines_.Count(); }
     std::wstring Line(size_t index) const override;
-    size_t Number(size_t index) const override { return lines.FileLine(index) + 1; }
-    vorolog::LogLines lines;
+    size_t Number(size_t index) const override { return lines_.FileLine(index) + 1; }
+
+   private:
+    const vorolog::LogLines& lines_;
   };
 
-  std::wstring LogPath() const;
   void Layout();
   void ShowStatus(const std::wstring& text);
+  void Show(const vorolog::LogSession::Update& update);
+  void Wake();
 
-  struct WholeRead {
-    vorolog::LogFileReader reader;
-    vorolog::LogLines lines;
-    vorolog::LogFileReader::Outcome outcome = vorolog::LogFileReader::Outcome::Missing;
-    unsigned generation = 0;
-  };
-  void StartWholeRead(const std::wstring& path);
-  void FinishWholeRead();
-  void JoinWorker();
-
+  vorolog::LogSession session_;
   Lines content_;
-  vorolog::LogFileReader reader_;
-  std::thread worker_;
-  std::mutex doneLock_;
-  std::unique_ptr<WholeRead> done_;  // handed over by the worker
-  bool loading_ = false;
+  vorolog::FolderWatch watch_;
+  DWORD lastTick_ = 0;
   bool shutDown_ = false;
-  unsigned generation_ = 0;  // ClearLog moves it on: a read begun before is dropped
   winui::UniqueFont font_;
   winui::UniqueIcon bigIcon_, smallIcon_;
 };
