@@ -21,28 +21,6 @@ using namespace fentest;
 
 using Lines = std::vector<std::wstring>;
 
-// Held open by a writer that lets others read, write and delete, as a
-// logging program that keeps its log open would.
-class OpenForAppending {
- public:
-  explicit OpenForAppending(const std::wstring& path)
-      : handle_(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-  ~OpenForAppending() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  OpenForAppending(const OpenForAppending&) = delete;
-  OpenForAppending& operator=(const OpenForAppending&) = delete;
-  bool Append(const std::string& bytes) {
-    DWORD written = 0;
-    return WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
-  }
-
- private:
-  HANDLE handle_;
-};
-
 // Sets the file's size in place (the same file, not a new one); what it
 // gains reads as zeros and takes no disk.
 void SetSize(const std::wstring& path, LONGLONG size) {
@@ -54,12 +32,6 @@ void SetSize(const std::wstring& path, LONGLONG size) {
   EXPECT_TRUE(SetFilePointerEx(file, to, nullptr, FILE_BEGIN));
   EXPECT_TRUE(SetEndOfFile(file));
   CloseHandle(file);
-}
-
-// Appends to the file as it is, without replacing it.
-void AppendBytes(const std::wstring& path, const std::string& bytes) {
-  OpenForAppending file(path);
-  ASSERT_TRUE(file.Append(bytes));
 }
 
 class FaultViewerTest : public SandboxTest {

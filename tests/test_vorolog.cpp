@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,32 @@ class VoroLogTest : public SandboxTest {
   void ShowFile(const std::string& bytes) {
     WriteBytes(Log(), bytes);
     Reload();
+  }
+  winui::LogView& View() const { return form->pAdvMemo1; }
+  void Mouse(UINT message, const winui::LogView::Position& at, WPARAM keys = 0) {
+    POINT p = View().PointOf(at);
+    SendMessageW(View().hwnd(), message, keys, MAKELPARAM(p.x + 1, p.y + View().LineHeight() / 2));
+  }
+  void Key(WPARAM key, std::initializer_list<int> held) {
+    BYTE state[256];
+    GetKeyboardState(state);
+    for (int k : held) state[k] = 0x80;
+    SetKeyboardState(state);
+    SendMessageW(View().hwnd(), WM_KEYDOWN, key, 0);
+    for (int k : held) state[k] = 0;
+    SetKeyboardState(state);
+  }
+  static std::wstring Clipboard() {
+    std::wstring text;
+    if (!OpenClipboard(nullptr)) return L"<no clipboard>";
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+      if (auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
+        text = p;
+        GlobalUnlock(data);
+      }
+    }
+    CloseClipboard();
+    return text;
   }
 
   std::unique_ptr<TpMainfrm> form;
@@ -152,30 +179,20 @@ TEST_F(VoroLogTest, ReloadShowsTheKnownFilesLineByLine) {
                                                                  {u"        ende", 1}}));
 }
 
-TEST_F(VoroLogTest, ReloadEndsOnTheLastLineAndRepaintsOnce) {
+TEST_F(VoroLogTest, FirstReadEndsOnTheLastLineAndPaintsOnce) {
   Open();
   std::string bytes;
   for (int i = 0; i < 2000; ++i) bytes += "Zeile " + std::to_string(i) + "\r\n";
   WriteBytes(Log(), bytes);
-  unsigned paints = form->pAdvMemo1.PaintCount();
+  unsigned paints = View().PaintCount();
   Reload();
-  EXPECT_EQ(form->pAdvMemo1.PaintCount(), paints + 1);
+  UpdateWindow(View().hwnd());
+  EXPECT_EQ(View().PaintCount(), paints + 1);
   ASSERT_EQ(form->LineCount(), 2000u);
-  const winui::LogView& view = form->pAdvMemo1;
-  EXPECT_EQ(view.TopLine() + static_cast<size_t>(view.VisibleLines()), 2000u);
-  EXPECT_EQ(view.Caret().line, 1999u);
-  EXPECT_FALSE(view.HasSelection());
-
-  // A scrolled view and a selection are gone after the next reload, also
-  // when only a tail was added.
-  SendMessageW(view.hwnd(), WM_VSCROLL, SB_TOP, 0);
-  form->pAdvMemo1.Select({0, 0}, {3, 2});
-  WriteBytes(Log(), bytes + "neu\r\n");
-  Reload();
-  EXPECT_EQ(form->LineCount(), 2001u);
-  EXPECT_EQ(form->LineText(2000), L"neu");
-  EXPECT_EQ(view.TopLine() + static_cast<size_t>(view.VisibleLines()), 2001u);
-  EXPECT_FALSE(view.HasSelection());
+  EXPECT_EQ(View().TopLine() + static_cast<size_t>(View().VisibleLines()), 2000u);
+  EXPECT_EQ(View().Caret().line, 1999u);
+  EXPECT_FALSE(View().HasSelection());
+  EXPECT_TRUE(View().Following());
 }
 
 // A whole read holds the log open on the worker. Clear and closing must
@@ -306,38 +323,246 @@ TEST_F(VoroLogTest, WindowGeometry) {
   EXPECT_EQ(view.bottom, client.bottom);
 }
 
+// A log longer than the view, with long lines that take two pieces, growing
+// while the reader scrolls back, selects and copies.
+class VoroLogFollow : public VoroLogTest {
+ protected:
+  void SetUp() override {
+    VoroLogTest::SetUp();
+    Open();
+    base.clear();
+    for (int i = 1; i <= 600; ++i) base += FileLine(i);
+    ShowFile(base);
+    next = 601;
+  }
+  static std::string FileLine(int n) {
+    std::string text = "Zeile " + std::to_string(n);
+    if (n % 50 == 0) text += " " + std::string(200, 'l');
+    return text + "\r\n";
+  }
+  // Appends file lines and reloads.
+  void Grow(int lines) {
+    std::string more;
+    for (int i = 0; i < lines; ++i) more += FileLine(next++);
+    AppendBytes(Log(), more);
+    Reload();
+  }
+  size_t EndTop() const {
+    size_t count = form->LineCount(), page = static_cast<size_t>(View().VisibleLines());
+    return count > page ? count - page : 0;
+  }
+  // The rows the view shows now, with their numbers.
+  std::vector<winui::LogView::PaintedRow> VisibleRows() const {
+    RECT client;
+    GetClientRect(View().hwnd(), &client);
+    std::vector<winui::LogView::PaintedRow> rows;
+    for (size_t row = 0; static_cast<int>(row) * View().LineHeight() < client.bottom; ++row) {
+      size_t line = View().TopLine() + row;
+      if (line < form->LineCount()) rows.push_back({line, form->LineNumber(line)});
+    }
+    return rows;
+  }
+  void Repaint() { UpdateWindow(View().hwnd()); }
+  void Wheel(int notches) {
+    SendMessageW(View().hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, notches * WHEEL_DELTA), 0);
+  }
+  void ScrollBar(WORD request) { SendMessageW(View().hwnd(), WM_VSCROLL, request, 0); }
+
+  std::string base;
+  int next = 0;
+};
+
+// Scrolling back by wheel, keys or scroll bar shows the earlier lines with
+// their file line numbers; new lines then leave the view where it is and the
+// marker counts them; End or a click on the marker follows the log again.
+TEST_F(VoroLogFollow, ScrollingBackStaysWhileTheLogGrowsUntilEndOrTheMarker) {
+  UINT perNotch = 3;
+  SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &perNotch, 0);
+  struct Row {
+    const char* what;
+    std::function<void()> scroll;
+    std::function<size_t(size_t endTop, size_t page)> top;
+    bool byMarker;
+  } rows[] = {
+      {"wheel up two notches", [&] { Wheel(2); }, [&](size_t end, size_t) { return end - 2 * perNotch; }, false},
+      {"wheel up, then down one notch", [&] { Wheel(3), Wheel(-1); },
+       [&](size_t end, size_t) { return end - 2 * perNotch; }, true},
+      // The caret moves a page from the last line and the view keeps it in sight.
+      {"PageUp", [&] { Key(VK_PRIOR, {}); }, [](size_t end, size_t) { return end - 1; }, true},
+      {"PageUp twice, PageDown once", [&] { Key(VK_PRIOR, {}), Key(VK_PRIOR, {}), Key(VK_NEXT, {}); },
+       [](size_t end, size_t page) { return end - page; }, false},
+      {"scroll bar one line up", [&] { ScrollBar(SB_LINEUP); }, [](size_t end, size_t) { return end - 1; }, true},
+      {"scroll bar one page up", [&] { ScrollBar(SB_PAGEUP); },
+       [](size_t end, size_t page) { return end - (page - 1); }, false},
+      {"scroll bar to the top", [&] { ScrollBar(SB_TOP); }, [](size_t, size_t) { return size_t{0}; }, true},
+  };
+  for (const Row& row : rows) {
+    SetUp();
+    const size_t page = static_cast<size_t>(View().VisibleLines());
+    ASSERT_EQ(View().TopLine(), EndTop()) << row.what;
+    const size_t expectedTop = row.top(EndTop(), page);
+    row.scroll();
+    Repaint();
+    EXPECT_EQ(View().TopLine(), expectedTop) << row.what;
+    EXPECT_EQ(View().LastPainted(), VisibleRows()) << row.what;
+    EXPECT_FALSE(View().Following()) << row.what;
+
+    // Four file lines arrive, one of them in two pieces: nothing moves, and
+    // only the rows under the marker are painted again.
+    const std::vector<winui::LogView::PaintedRow> shown = VisibleRows();
+    const size_t count = form->LineCount();
+    unsigned paints = View().PaintCount();
+    next = 647;  // 650 is a long line
+    Grow(4);
+    Repaint();
+    EXPECT_EQ(form->LineCount(), count + 5) << row.what;
+    EXPECT_EQ(View().TopLine(), expectedTop) << row.what;
+    EXPECT_EQ(VisibleRows(), shown) << row.what;
+    EXPECT_EQ(View().MarkerText(), L"\u25BC 4 neue Zeilen") << row.what;
+    EXPECT_EQ(View().PaintCount(), paints + 1) << row.what;
+    const RECT marker = View().MarkerRect();
+    for (const auto& painted : View().LastPainted()) {
+      const int y = static_cast<int>(painted.line - View().TopLine()) * View().LineHeight();
+      EXPECT_TRUE(y + View().LineHeight() > marker.top && y < marker.bottom)
+          << row.what << ": line " << painted.line << " painted again";
+    }
+
+    if (row.byMarker) {
+      POINT p{(marker.left + marker.right) / 2, (marker.top + marker.bottom) / 2};
+      SendMessageW(View().hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+      SendMessageW(View().hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    } else {
+      Key(VK_END, {});
+    }
+    Repaint();
+    EXPECT_EQ(View().TopLine(), EndTop()) << row.what;
+    EXPECT_EQ(View().MarkerText(), L"") << row.what;
+    EXPECT_TRUE(View().Following()) << row.what;
+    EXPECT_EQ(View().LastPainted(), VisibleRows()) << row.what;
+    // And the next lines scroll in.
+    Grow(2);
+    Repaint();
+    EXPECT_EQ(View().TopLine(), EndTop()) << row.what;
+    EXPECT_EQ(form->LineText(form->LineCount() - 1), L"Zeile " + std::to_wstring(next - 1)) << row.what;
+    EXPECT_EQ(View().LastPainted(), VisibleRows()) << row.what;
+    form.reset();
+  }
+}
+
+// A tick on a log that did not change, also one whose write time moved,
+// costs no paint and moves nothing, at the end and scrolled back with a
+// selection alike.
+TEST_F(VoroLogFollow, UnchangedLogChangesNothingOnScreen) {
+  struct Row {
+    const char* what;
+    std::function<void()> before;
+  } rows[] = {
+      {"following the end", [] {}},
+      {"scrolled back with a selection", [&] {
+         Wheel(5);
+         View().Select({View().TopLine() + 2, 3}, {View().TopLine() + 4, 1});
+       }},
+  };
+  for (const Row& row : rows) {
+    SetUp();
+    row.before();
+    Repaint();
+    const size_t top = View().TopLine();
+    const auto anchor = View().Anchor(), caret = View().Caret();
+    const unsigned paints = View().PaintCount();
+    for (bool touch : {false, true}) {
+      if (touch) {
+        HANDLE file = CreateFileW(Log().c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        FILETIME now{};
+        GetSystemTimeAsFileTime(&now);
+        ULARGE_INTEGER t{};
+        t.LowPart = now.dwLowDateTime;
+        t.HighPart = now.dwHighDateTime;
+        t.QuadPart += 600000000ull;  // a minute ahead
+        FILETIME later{t.LowPart, t.HighPart};
+        SetFileTime(file, nullptr, nullptr, &later);
+        CloseHandle(file);
+      }
+      form->pTimer1Timer();
+      Repaint();
+      EXPECT_EQ(form->Session().LastTick(), vorolog::LogFileReader::Outcome::Unchanged) << row.what;
+      EXPECT_EQ(View().PaintCount(), paints) << row.what << (touch ? ", touched" : "");
+      EXPECT_EQ(View().TopLine(), top) << row.what;
+      EXPECT_TRUE(View().Anchor() == anchor && View().Caret() == caret) << row.what;
+    }
+    form.reset();
+  }
+}
+
+// A drag that spans a tick selects what the mouse went over.
+TEST_F(VoroLogFollow, DragSpanningATickSelectsWhatTheMouseWentOver) {
+  const size_t top = View().TopLine();
+  Mouse(WM_LBUTTONDOWN, {top + 10, 3}, MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, {top + 12, 5}, MK_LBUTTON);
+  Grow(3);
+  Mouse(WM_MOUSEMOVE, {top + 14, 2}, MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, {top + 14, 2});
+  EXPECT_EQ(View().TopLine(), top);
+  std::wstring want = form->LineText(top + 10).substr(3);
+  for (size_t line = top + 11; line < top + 14; ++line) want += L"\r\n" + form->LineText(line);
+  want += L"\r\n" + form->LineText(top + 14).substr(0, 2);
+  EXPECT_EQ(View().SelectedText(), want);
+  EXPECT_EQ(View().MarkerText(), L"\u25BC 3 neue Zeilen");
+}
+
+// A tick while the context menu is open leaves the selection, so "Copy"
+// copies it.
+TEST_F(VoroLogFollow, TickWhileTheContextMenuIsOpenKeepsWhatCopyCopies) {
+  const size_t top = View().TopLine();
+  View().Select({top + 3, 2}, {top + 6, 4});
+  const std::wstring selected = View().SelectedText();
+  ASSERT_FALSE(selected.empty());
+  std::string more;
+  for (int i = 0; i < 3; ++i) more += FileLine(next++);
+  AppendBytes(Log(), more);
+  const LRESULT grown = static_cast<LRESULT>(form->LineCount() + 3);
+
+  HWND view = View().hwnd(), window = form->hwnd();
+  std::atomic<bool> ticked{false}, chosen{false};
+  std::thread user([&] {
+    HWND menu = nullptr;
+    for (DWORD start = GetTickCount(); !menu && GetTickCount() - start < 10000; Sleep(20))
+      menu = FindWindowW(L"#32768", nullptr);
+    if (!menu) return;
+    // The tick runs inside the menu's own message loop.
+    PostMessageW(window, WM_TIMER, TpMainfrm::kTimerId, 0);
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20))
+      if (SendMessageW(view, winui::LogView::kMsgLineCount, 0, 0) == grown) {
+        ticked = true;
+        break;
+      }
+    HMENU items = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
+    for (int i = 0; i < 12 && !(GetMenuState(items, winui::LogView::kCopy, MF_BYCOMMAND) & MF_HILITE); ++i) {
+      PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+      Sleep(50);
+    }
+    chosen = (GetMenuState(items, winui::LogView::kCopy, MF_BYCOMMAND) & MF_HILITE) != 0;
+    PostMessageW(menu, chosen ? WM_KEYDOWN : WM_CANCELMODE, VK_RETURN, 0);
+  });
+  POINT at = View().PointOf({top + 4, 1});
+  ClientToScreen(view, &at);
+  SendMessageW(view, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view), MAKELPARAM(at.x, at.y));
+  user.join();
+  EXPECT_TRUE(ticked);
+  EXPECT_TRUE(chosen);
+  EXPECT_EQ(View().TopLine(), top);
+  EXPECT_EQ(View().SelectedText(), selected);
+  EXPECT_EQ(Clipboard(), selected);
+}
+
 class VoroLogSelection : public VoroLogTest {
  protected:
   void SetUp() override {
     VoroLogTest::SetUp();
     Open();
     ShowFile("erste Zeile\r\nzweite Zeile\r\nsiehe www.tarvos.de\r\n");
-    view = form->pAdvMemo1.hwnd();
-  }
-  void Mouse(UINT message, const winui::LogView::Position& at, WPARAM keys = 0) {
-    POINT p = form->pAdvMemo1.PointOf(at);
-    SendMessageW(view, message, keys, MAKELPARAM(p.x + 1, p.y + form->pAdvMemo1.LineHeight() / 2));
-  }
-  void Key(WPARAM key, std::initializer_list<int> held) {
-    BYTE state[256];
-    GetKeyboardState(state);
-    for (int k : held) state[k] = 0x80;
-    SetKeyboardState(state);
-    SendMessageW(view, WM_KEYDOWN, key, 0);
-    for (int k : held) state[k] = 0;
-    SetKeyboardState(state);
-  }
-  static std::wstring Clipboard() {
-    std::wstring text;
-    if (!OpenClipboard(nullptr)) return L"<no clipboard>";
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-      if (auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
-        text = p;
-        GlobalUnlock(data);
-      }
-    }
-    CloseClipboard();
-    return text;
+    view = View().hwnd();
   }
   HWND view = nullptr;
 };

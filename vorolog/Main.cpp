@@ -92,7 +92,7 @@ void TpMainfrm::ShowStatus(const std::wstring& text) { pStatus.SetCaption(text);
 
 void TpMainfrm::ClearLog() {
   DWORD error = session_.Clear();
-  pAdvMemo1.ContentChanged();
+  pAdvMemo1.ContentReplaced();
   // Another program holds the log without delete sharing: say so, else the
   // old lines would come back at the next reload without a word.
   ShowStatus(error ? L"VoroLog.txt kann nicht gelöscht werden: " + fen::SystemMessage(error) : L"");
@@ -136,8 +136,8 @@ void TpMainfrm::Wake() {
 }
 
 void TpMainfrm::Show(const vorolog::LogSession::Update& update) {
-  if (update.kind == vorolog::LogSession::Update::None) return;
-  pAdvMemo1.ContentChanged();
+  if (update.kind == vorolog::LogSession::Update::Appended) pAdvMemo1.ContentAppended(update.firstChanged);
+  if (update.kind == vorolog::LogSession::Update::Replaced) pAdvMemo1.ContentReplaced();
 }
 
 LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

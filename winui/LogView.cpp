@@ -78,6 +78,12 @@ void LogView::Place(int x, int y, int width, int height) {
   MoveWindow(hwnd(), x, y, width, height, TRUE);
 }
 
+void LogView::SetSource(const Source* source) {
+  source_ = source;
+  known_ = seenNumber_ = 0;
+  UpdateGutter();
+}
+
 size_t LogView::LineCount() const { return source_ ? source_->LineCount() : 0; }
 
 std::wstring LogView::LineText(size_t index) const {
@@ -94,10 +100,14 @@ std::wstring LogView::LineText(size_t index) const {
   return out;
 }
 
-int LogView::TextLeft() const {
+int LogView::TextLeft() const { return static_cast<int>(digits_ + 1) * charWidth_ + Scale(hwnd(), 6); }
+
+bool LogView::UpdateGutter() {
   size_t count = LineCount();
   size_t digits = std::max<size_t>(3, Digits(count ? source_->Number(count - 1) : 0));
-  return static_cast<int>(digits + 1) * charWidth_ + Scale(hwnd(), 6);
+  bool changed = digits != digits_;
+  digits_ = digits;
+  return changed;
 }
 
 int LogView::VisibleLines() const {
@@ -117,16 +127,92 @@ POINT LogView::PointOf(const Position& p) const {
           (static_cast<int>(p.line) - static_cast<int>(top_)) * lineHeight_};
 }
 
-void LogView::ContentChanged() {
-  size_t count = LineCount();
-  size_t last = count ? count - 1 : 0;
-  caret_ = anchor_ = Position{last, count ? LineLength(last) : 0};
+void LogView::ContentReplaced() {
+  seenNumber_ = 0;
+  FollowEnd();
+}
+
+void LogView::FollowEnd() {
+  known_ = LineCount();
+  UpdateGutter();
+  size_t last = known_ ? known_ - 1 : 0;
+  caret_ = anchor_ = Position{last, known_ ? LineLength(last) : 0};
   size_t page = static_cast<size_t>(VisibleLines());
-  top_ = count > page ? count - page : 0;
+  top_ = known_ > page ? known_ - page : 0;
   left_ = 0;
   UpdateScrollBars();
   PlaceCaret();
   InvalidateRect(hwnd(), nullptr, FALSE);
+  NoteSeen();
+  MarkerChanged();
+}
+
+bool LogView::LastLineInView() const { return top_ + static_cast<size_t>(VisibleLines()) >= known_; }
+
+bool LogView::Following() const { return LastLineInView() && !HasSelection() && !dragging_; }
+
+void LogView::ContentAppended(size_t firstChanged) {
+  const bool follow = Following();
+  known_ = LineCount();
+  bool all = UpdateGutter();
+  if (follow) {
+    size_t page = static_cast<size_t>(VisibleLines());
+    size_t top = known_ > page ? known_ - page : 0;
+    all = all || top != top_;
+    top_ = top;
+  }
+  UpdateScrollBars();
+  if (all) {
+    InvalidateRect(hwnd(), nullptr, FALSE);
+  } else if (firstChanged < top_ + static_cast<size_t>(VisibleLines()) + 1) {
+    // Only the rows from the first changed line down.
+    RECT rows;
+    GetClientRect(hwnd(), &rows);
+    rows.top = firstChanged > top_ ? static_cast<LONG>((firstChanged - top_) * static_cast<size_t>(lineHeight_)) : 0;
+    InvalidateRect(hwnd(), &rows, FALSE);
+  }
+  PlaceCaret();
+  NoteSeen();
+  MarkerChanged();
+}
+
+void LogView::NoteSeen() {
+  if (known_ && LastLineInView()) seenNumber_ = source_->Number(known_ - 1);
+}
+
+std::wstring LogView::MarkerText() const {
+  size_t waiting = known_ ? source_->Number(known_ - 1) - std::min(seenNumber_, source_->Number(known_ - 1)) : 0;
+  if (waiting == 0) return {};
+  return L"\u25BC " + std::to_wstring(waiting) + (waiting == 1 ? L" neue Zeile" : L" neue Zeilen");
+}
+
+RECT LogView::MarkerRect() const {
+  std::wstring text = MarkerText();
+  if (text.empty()) return {};
+  RECT c;
+  GetClientRect(hwnd(), &c);
+  int width = static_cast<int>(text.size() + 2) * charWidth_, height = lineHeight_ + Scale(hwnd(), 4);
+  int margin = Scale(hwnd(), 8);
+  return {c.right - width - margin, c.bottom - height - margin, c.right - margin, c.bottom - margin};
+}
+
+void LogView::MarkerChanged() {
+  std::wstring text = MarkerText();
+  if (text == markerText_) return;
+  markerText_ = text;
+  RECT now = MarkerRect();
+  if (!IsRectEmpty(&markerShown_)) InvalidateRect(hwnd(), &markerShown_, FALSE);
+  if (!IsRectEmpty(&now)) InvalidateRect(hwnd(), &now, FALSE);
+  markerShown_ = now;
+}
+
+void LogView::PaintMarker(HDC dc) {
+  if (markerText_.empty()) return;
+  RECT r = MarkerRect();
+  SetBkColor(dc, kSelectionBack);
+  SetTextColor(dc, kSelectionText);
+  ExtTextOutW(dc, r.left + charWidth_, r.top + (r.bottom - r.top - lineHeight_) / 2, ETO_OPAQUE | ETO_CLIPPED, &r,
+              markerText_.c_str(), static_cast<UINT>(markerText_.size()), nullptr);
 }
 
 void LogView::UpdateScrollBars() {
@@ -157,6 +243,8 @@ void LogView::ScrollTo(size_t top, size_t left) {
   UpdateScrollBars();
   PlaceCaret();
   InvalidateRect(hwnd(), nullptr, FALSE);
+  NoteSeen();
+  MarkerChanged();
 }
 
 void LogView::ScrollCaretIntoView() {
@@ -311,6 +399,8 @@ void LogView::OnKey(WPARAM key) {
       p = control ? Position{0, 0} : Position{p.line, 0};
       break;
     case VK_END:
+      // End goes back to the log's end and follows it; Shift+End selects.
+      if (!shift) return FollowEnd();
       p.line = control ? count - 1 : p.line;
       p.column = LineLength(p.line);
       break;
@@ -398,45 +488,52 @@ void LogView::PaintLine(HDC dc, size_t line, int y, int width) {
 
 void LogView::Paint() {
   ++paints_;
+  painted_.clear();
   PaintDc paint(hwnd());
-  RECT client;
+  RECT client, area;
   GetClientRect(hwnd(), &client);
-  if (client.right <= 0 || client.bottom <= 0) return;
-  // Drawn off-screen first: no flicker while the log scrolls every few seconds.
+  if (!IntersectRect(&area, &paint.area(), &client)) return;
+  // Drawn off-screen first, only the area asked for: no flicker, and a line
+  // that arrives repaints its rows alone.
   MemoryDc memoryDc(CreateCompatibleDC(paint.dc()));
   HDC memory = memoryDc.get();
-  UniqueBitmap bitmap(CreateCompatibleBitmap(paint.dc(), client.right, client.bottom));
+  UniqueBitmap bitmap(CreateCompatibleBitmap(paint.dc(), area.right - area.left, area.bottom - area.top));
   {
     SelectedObject keepBitmap(memory, bitmap.get());
     SelectedObject keepFont(memory, font_.get());
+    SetViewportOrgEx(memory, -area.left, -area.top, nullptr);  // client coordinates below
     SetBkMode(memory, TRANSPARENT);
-    FillRect(memory, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    FillRect(memory, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     int left = TextLeft();
-    RECT gutter{0, 0, left - Scale(hwnd(), 3), client.bottom};
+    RECT gutter{0, area.top, left - Scale(hwnd(), 3), area.bottom};
     FillRect(memory, &gutter, GetSysColorBrush(COLOR_BTNFACE));
 
     int margin = left + (options_.marginColumn - static_cast<int>(left_)) * charWidth_;
     if (margin >= left) {
-      RECT line{margin, 0, margin + 1, client.bottom};
+      RECT line{margin, area.top, margin + 1, area.bottom};
       SetBkColor(memory, options_.marginColour);
       ExtTextOutW(memory, 0, 0, ETO_OPAQUE, &line, nullptr, 0, nullptr);
     }
     size_t count = LineCount();
-    size_t rows = static_cast<size_t>(client.bottom / lineHeight_ + 1);
-    UniqueRegion clip(CreateRectRgn(left, 0, client.right, client.bottom));
-    for (size_t row = 0; row < rows && top_ + row < count; ++row) {
+    size_t firstRow = static_cast<size_t>(area.top / lineHeight_);
+    size_t endRow = static_cast<size_t>((area.bottom + lineHeight_ - 1) / lineHeight_);
+    for (size_t row = firstRow; row < endRow && top_ + row < count; ++row) {
       int y = static_cast<int>(row) * lineHeight_;
-      SelectClipRgn(memory, clip.get());
+      SaveDC(memory);
+      IntersectClipRect(memory, left, area.top, area.right, area.bottom);
       PaintLine(memory, top_ + row, y, client.right);
-      SelectClipRgn(memory, nullptr);
-      SelectObject(memory, font_.get());
-      std::wstring number = std::to_wstring(source_->Number(top_ + row));
+      RestoreDC(memory, -1);
+      size_t number = source_->Number(top_ + row);
+      std::wstring digits = std::to_wstring(number);
       SetTextColor(memory, GetSysColor(COLOR_GRAYTEXT));
       SetTextAlign(memory, TA_RIGHT);
-      TextOutW(memory, gutter.right - Scale(hwnd(), 4), y, number.c_str(), static_cast<int>(number.size()));
+      TextOutW(memory, gutter.right - Scale(hwnd(), 4), y, digits.c_str(), static_cast<int>(digits.size()));
       SetTextAlign(memory, TA_LEFT);
+      painted_.push_back({top_ + row, number});
     }
-    BitBlt(paint.dc(), 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+    PaintMarker(memory);
+    BitBlt(paint.dc(), area.left, area.top, area.right - area.left, area.bottom - area.top, memory, area.left,
+           area.top, SRCCOPY);
   }
 }
 
@@ -451,6 +548,8 @@ LRESULT LogView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       UpdateScrollBars();
       PlaceCaret();
       InvalidateRect(hwnd(), nullptr, FALSE);
+      NoteSeen();
+      MarkerChanged();
       return 0;
     case kMsgWidened:
       UpdateScrollBars();
@@ -503,6 +602,12 @@ LRESULT LogView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_LBUTTONDOWN: {
       SetFocus(hwnd());
+      POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      RECT marker = MarkerRect();
+      if (PtInRect(&marker, at)) {
+        FollowEnd();
+        return 0;
+      }
       SetCapture(hwnd());
       dragging_ = true;
       Position p = HitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));

@@ -1,6 +1,8 @@
 // A read-only text view for very long logs: the lines stay with their owner
 // (a Source) and only the ones in sight are fetched and painted. Selection by
-// mouse and shift+keys, copy as Unicode text, a context menu.
+// mouse and shift+keys, copy as Unicode text, a context menu. It follows a
+// growing source while its last line is in view and nothing is selected;
+// otherwise it stays where the reader is and a marker counts the new lines.
 #pragma once
 #include <windows.h>
 
@@ -53,10 +55,22 @@ class LogView : public Window {
   enum Command { kUndo = 101, kRedo, kCopy, kCut, kPaste, kDelete, kSelectAll };
 
   bool Create(HWND parent, int id, const Options& options);
-  void SetSource(const Source* source) { source_ = source; }
+  void SetSource(const Source* source);
   // The source changed as a whole: selection dropped, the last line in
   // sight, one repaint.
-  void ContentChanged();
+  void ContentReplaced();
+  // The source grew, and its lines from `firstChanged` on may have changed.
+  // Following: the new lines scroll in. Else nothing moves and the marker
+  // counts them. Selection and caret stay; only changed rows are painted.
+  void ContentAppended(size_t firstChanged);
+  // Whether new lines would scroll in: the last line is in view, nothing is
+  // selected and no drag is under way.
+  bool Following() const;
+  // Back to the end, nothing selected, following (End, or a click on the marker).
+  void FollowEnd();
+  // The marker's text and place; empty while no new line waits below.
+  std::wstring MarkerText() const;
+  RECT MarkerRect() const;
   // Position and size in device pixels inside the parent.
   void Place(int x, int y, int width, int height);
 
@@ -67,6 +81,13 @@ class LogView : public Window {
   size_t LeftColumn() const { return left_; }
   int VisibleLines() const;  // lines that fit whole
   unsigned PaintCount() const { return paints_; }
+  // The lines the last paint drew and the numbers beside them.
+  struct PaintedRow {
+    size_t line;
+    size_t number;
+    bool operator==(const PaintedRow& o) const { return line == o.line && number == o.number; }
+  };
+  const std::vector<PaintedRow>& LastPainted() const { return painted_; }
   int LineHeight() const { return lineHeight_; }
   int CharWidth() const { return charWidth_; }
   // Client coordinates of a position's top-left corner.
@@ -89,6 +110,13 @@ class LogView : public Window {
  private:
   void Paint();
   void PaintLine(HDC dc, size_t line, int y, int width);
+  void PaintMarker(HDC dc);
+  bool LastLineInView() const;
+  // The gutter's width follows the largest number; true when it changed.
+  bool UpdateGutter();
+  void MarkerChanged();
+  // Notes the last line as seen when it is in view.
+  void NoteSeen();
   void UpdateScrollBars();
   void ScrollTo(size_t top, size_t left);
   void ScrollCaretIntoView();
@@ -112,7 +140,13 @@ class LogView : public Window {
   bool dragging_ = false;
   bool focused_ = false;
   unsigned paints_ = 0;
+  std::vector<PaintedRow> painted_;
   int wheelRest_ = 0;
+  size_t known_ = 0;       // lines the view has been told of
+  size_t digits_ = 3;      // of the gutter's largest number
+  size_t seenNumber_ = 0;  // the number of the last line the reader had in view
+  std::wstring markerText_;
+  RECT markerShown_{};
 };
 
 }  // namespace winui
