@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cwctype>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -554,6 +555,173 @@ TEST_F(VoroLogFollow, TickWhileTheContextMenuIsOpenKeepsWhatCopyCopies) {
   EXPECT_EQ(View().TopLine(), top);
   EXPECT_EQ(View().SelectedText(), selected);
   EXPECT_EQ(Clipboard(), selected);
+}
+
+// Ctrl+F, typing, F3 and Shift+F3, the case option and Escape, in a log with
+// matches on lines above and below the view, two in one line, and one in a
+// UTF-8 line.
+class VoroLogFind : public VoroLogTest {
+ protected:
+  void SetUp() override {
+    VoroLogTest::SetUp();
+    Open();
+    std::string bytes;
+    for (int i = 0; i < 300; ++i) bytes += Line(i);
+    ShowFile(bytes);
+  }
+  static std::string Line(int i) {
+    std::string n = std::to_string(i);
+    if (i == 120) return "Zeile " + n + " FEHLER und fehler\r\n";
+    if (i == 10 || i == 50 || i == 200 || i == 290) return "Zeile " + n + " FEHLER bei M\xC3\xBCller\r\n";
+    return "Zeile " + n + " Buchung OK\r\n";
+  }
+  void Type(const std::wstring& text) {
+    for (wchar_t c : text) {
+      SendMessageW(form->pFind.Edit(), WM_CHAR, c, 0);
+      WaitForSearch();
+    }
+  }
+  void WaitForSearch() {
+    for (DWORD start = GetTickCount(); form->Searching() && GetTickCount() - start < 30000;) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      Pump();
+    }
+    Pump();
+    EXPECT_FALSE(form->Searching()) << "the search did not end";
+  }
+  // Matches of `query` in what the view shows, counted apart from the viewer.
+  static size_t Occurrences(std::wstring text, std::wstring query, bool matchCase) {
+    if (!matchCase) {
+      for (wchar_t& c : text) c = static_cast<wchar_t>(towlower(c));
+      for (wchar_t& c : query) c = static_cast<wchar_t>(towlower(c));
+    }
+    size_t n = 0;
+    for (size_t at = text.find(query); at != std::wstring::npos; at = text.find(query, at + query.size())) ++n;
+    return n;
+  }
+  // "n von m" with the n-th match on `line`, counted from the view's lines.
+  std::wstring CountAt(size_t line, const std::wstring& query, bool matchCase = false) const {
+    size_t before = 0, total = 0;
+    for (size_t i = 0; i < form->LineCount(); ++i) {
+      size_t k = Occurrences(form->LineText(i), query, matchCase);
+      if (i < line) before += k;
+      total += k;
+    }
+    return std::to_wstring(before + 1) + L" von " + std::to_wstring(total);
+  }
+  std::vector<size_t> MarksPainted() const {
+    UpdateWindow(View().hwnd());
+    std::vector<size_t> marks;
+    for (const auto& row : View().LastPainted()) marks.push_back(row.marks);
+    return marks;
+  }
+  std::vector<size_t> MarksExpected(const std::wstring& query, bool matchCase) const {
+    InvalidateRect(View().hwnd(), nullptr, FALSE);
+    UpdateWindow(View().hwnd());
+    std::vector<size_t> marks;
+    for (const auto& row : View().LastPainted()) marks.push_back(Occurrences(form->LineText(row.line), query, matchCase));
+    return marks;
+  }
+};
+
+TEST_F(VoroLogFind, FindsAsTheUserTypesAndStepsWithF3) {
+  Key('F', {VK_CONTROL});
+  ASSERT_TRUE(IsWindowVisible(form->pFind.Edit()));
+  EXPECT_EQ(GetFocus(), form->pFind.Edit());
+  // The first match at or below the top of the view becomes current.
+  const size_t top = View().TopLine();
+  Type(L"fehler");
+  EXPECT_EQ(View().SelectedText(), L"FEHLER");
+  const size_t first = View().Anchor().line;
+  EXPECT_GE(first, top);
+  EXPECT_EQ(form->LineText(first).find(L"FEHLER"), View().Anchor().column);
+  EXPECT_EQ(form->pFind.Count(), CountAt(first, L"fehler"));
+  EXPECT_EQ(form->pFind.Count(), L"6 von 6") << "the last match, on line 291";
+  // F3 wraps to the first match, Shift+F3 back; the view shows the match.
+  struct Step {
+    WPARAM key;
+    std::initializer_list<int> held;
+    const wchar_t* count;
+    size_t line;
+    size_t column;
+  } steps[] = {
+      {VK_F3, {}, L"1 von 6", 10, 9},        {VK_F3, {}, L"2 von 6", 50, 9},
+      {VK_F3, {}, L"3 von 6", 120, 10},      {VK_F3, {}, L"4 von 6", 120, 21},
+      {VK_F3, {VK_SHIFT}, L"3 von 6", 120, 10}, {VK_RETURN, {}, L"4 von 6", 120, 21},
+  };
+  for (const Step& step : steps) {
+    if (step.key == VK_RETURN)
+      SendMessageW(form->pFind.Edit(), WM_KEYDOWN, VK_RETURN, 0);
+    else
+      Key(step.key, step.held);
+    EXPECT_EQ(form->pFind.Count(), step.count);
+    EXPECT_EQ(View().Anchor().line, step.line) << step.count;
+    EXPECT_EQ(View().Anchor().column, step.column) << step.count;
+    EXPECT_EQ(View().SelectedText().size(), 6u) << step.count;
+    EXPECT_TRUE(View().Anchor().line >= View().TopLine() &&
+                View().Anchor().line < View().TopLine() + static_cast<size_t>(View().VisibleLines()))
+        << step.count;
+  }
+  // Every match in sight is highlighted.
+  EXPECT_EQ(MarksPainted(), MarksExpected(L"fehler", false));
+  EXPECT_NE(MarksPainted(), std::vector<size_t>(MarksPainted().size(), 0));
+
+  // With case: only the capitals; a query without match says so.
+  SendMessageW(form->pFind.MatchCaseBox(), BM_CLICK, 0, 0);
+  WaitForSearch();
+  EXPECT_EQ(form->pFind.Count(), L"1 von 1");
+  EXPECT_EQ(View().SelectedText(), L"fehler");
+  SendMessageW(form->pFind.MatchCaseBox(), BM_CLICK, 0, 0);
+  Type(L"x");
+  EXPECT_EQ(form->pFind.Count(), L"kein Treffer");
+
+  // Escape closes the field; no marks are left.
+  SendMessageW(form->pFind.Edit(), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_FALSE(IsWindowVisible(form->pFind.Edit()));
+  EXPECT_EQ(MarksPainted(), std::vector<size_t>(MarksPainted().size(), 0));
+}
+
+// The view stays at the match while the log grows; the new lines count.
+TEST_F(VoroLogFind, LinesThatArriveAreSearchedToo) {
+  Key('F', {VK_CONTROL});
+  Type(L"fehler");
+  Key(VK_F3, {});
+  ASSERT_EQ(form->pFind.Count(), L"1 von 6");
+  const size_t top = View().TopLine();
+  AppendBytes(Log(), "neu: Fehler\r\n" + std::string(130, 'f') + "ehler\r\n");
+  Reload();
+  EXPECT_EQ(form->pFind.Count(), L"1 von 8");
+  EXPECT_EQ(View().TopLine(), top);
+  EXPECT_EQ(View().SelectedText(), L"FEHLER");
+  Key(VK_F3, {VK_SHIFT});
+  EXPECT_EQ(form->pFind.Count(), L"8 von 8");
+  EXPECT_EQ(View().Anchor().line, form->LineCount() - 1);
+}
+
+// The search runs beside the window: held on its worker, the window keeps
+// reading the log and answering, and the count says it is searching.
+TEST_F(VoroLogFind, SearchRunsBesideTheWindow) {
+  std::atomic<bool> release{false}, held{false};
+  form->Search().SetProbe([&](const std::atomic<bool>& cancel) {
+    held = true;
+    for (DWORD start = GetTickCount(); !release && !cancel && GetTickCount() - start < 20000;) Sleep(1);
+  });
+  Key('F', {VK_CONTROL});
+  SendMessageW(form->pFind.Edit(), WM_CHAR, L'f', 0);
+  for (DWORD start = GetTickCount(); !held && GetTickCount() - start < 20000;) Sleep(1);
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(form->Searching());
+  EXPECT_EQ(form->pFind.Count(), L"Suche\u2026");
+  AppendBytes(Log(), "noch ein Fehler\r\n");
+  Reload();
+  EXPECT_EQ(SendMessageW(View().hwnd(), winui::LogView::kMsgLineCount, 0, 0), 301);
+  release = true;
+  WaitForSearch();
+  form->Search().SetProbe(nullptr);
+  EXPECT_EQ(form->pFind.Count(), CountAt(View().Anchor().line, L"f"));
+  size_t total = 0;
+  for (size_t i = 0; i < form->LineCount(); ++i) total += Occurrences(form->LineText(i), L"f", false);
+  EXPECT_EQ(form->Search().Total(), total);
 }
 
 class VoroLogSelection : public VoroLogTest {

@@ -48,9 +48,7 @@ void LogSession::StartWholeRead(const std::wstring& path) {
   if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
     read->total = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   running_ = read;
-  HWND window = window_;
-  UINT message = loadedMessage_;
-  worker_ = std::thread([read, window, message, path] {
+  worker_ = std::thread([read, notice = notice_, path] {
     try {
       read->outcome = read->reader.ReadWhole(path, read->lines, &read->control);
     } catch (...) {
@@ -59,7 +57,7 @@ void LogSession::StartWholeRead(const std::wstring& path) {
       read->lines.Clear();
     }
     read->finished = true;
-    PostMessageW(window, message, 0, 0);
+    notice.Post();
   });
 }
 

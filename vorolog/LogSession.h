@@ -12,6 +12,7 @@
 
 #include "LogFile.h"
 #include "LogText.h"
+#include "WindowNotice.h"
 
 namespace vorolog {
 
@@ -28,11 +29,8 @@ class LogSession {
   LogSession(const LogSession&) = delete;
   LogSession& operator=(const LogSession&) = delete;
 
-  // `window` gets `message` when a whole read has ended.
-  void NotifyTo(HWND window, UINT message) {
-    window_ = window;
-    loadedMessage_ = message;
-  }
+  // The window gets this when a whole read has ended.
+  void NotifyTo(const WindowNotice& notice) { notice_ = notice; }
   // %TEMP%\VoroLog.txt, worked out afresh.
   static std::wstring LogPath();
 
@@ -75,8 +73,7 @@ class LogSession {
   void JoinWorker();
   void NoteRead();
 
-  HWND window_ = nullptr;
-  UINT loadedMessage_ = 0;
+  WindowNotice notice_;
   LogLines lines_;
   LogFileReader reader_;
   std::shared_ptr<WholeRead> running_;  // shared with the worker

@@ -18,6 +18,16 @@ constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 // A writer's lines arrive this soon; bursts of changes wake one reload.
 constexpr DWORD kWakeGapMs = 100;
 
+// 1234567 as "1.234.567".
+std::wstring GroupedNumber(size_t n) {
+  std::wstring digits = std::to_wstring(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i && (digits.size() - i) % 3 == 0) out += L'.';
+    out += digits[i];
+  }
+  return out;
+}
+
 }  // namespace
 
 std::wstring TpMainfrm::Lines::Line(size_t index) const {
@@ -26,7 +36,15 @@ std::wstring TpMainfrm::Lines::Line(size_t index) const {
   return text;
 }
 
-TpMainfrm::TpMainfrm() : content_(session_.Lines()) {}
+void TpMainfrm::Lines::Marks(size_t index, const std::wstring& text, std::vector<Mark>& marks) const {
+  if (!search_.Active()) return;
+  std::vector<size_t> starts;
+  search_.MatchesIn(text, starts);
+  for (size_t start : starts)
+    marks.push_back({start, start + search_.QueryLength(), current && current->line == index && current->column == start});
+}
+
+TpMainfrm::TpMainfrm() : search_(vorolog::SystemAnsiTable()), content_(session_.Lines(), search_) {}
 
 TpMainfrm::~TpMainfrm() {
   watch_.Stop();
@@ -62,6 +80,7 @@ bool TpMainfrm::Create() {
   l.y = 9;
   l.font = font_.get();
   pStatus.Create(form, L"", l);
+  pFind.Create(form, kFindId, kMatchCaseId, font_.get());
 
   winui::LogView::Options v;
   v.widestLine = static_cast<int>(vorolog::kPieceBytes);
@@ -70,7 +89,8 @@ bool TpMainfrm::Create() {
   Layout();
 
   pMainfrm = this;
-  session_.NotifyTo(form, kMsgLoaded);
+  session_.NotifyTo({form, kMsgLoaded});
+  search_.NotifyTo({form, kMsgSearched});
   FormCreate();
   SetTimer(form, kTimerId, kIntervalMs, nullptr);
   // New lines wake a reload; without notifications the timer still reloads.
@@ -84,7 +104,12 @@ bool TpMainfrm::Create() {
 void TpMainfrm::Layout() {
   RECT r;
   GetClientRect(hwnd(), &r);
-  int strip = winui::Scale(hwnd(), kStripHeight);
+  auto px = [&](int pixels96) { return winui::Scale(hwnd(), pixels96); };
+  int strip = px(kStripHeight);
+  // Beside "Clear": the find field while it is open, then the status.
+  pFind.Place(px(112), px(4), px(22), px(220), px(96), px(8));
+  int statusLeft = pFind.Visible() ? px(560) : px(116);
+  SetWindowPos(pStatus.hwnd(), nullptr, statusLeft, px(9), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   pAdvMemo1.Place(0, strip, r.right, std::max(0, static_cast<int>(r.bottom) - strip));
 }
 
@@ -136,8 +161,76 @@ void TpMainfrm::Wake() {
 }
 
 void TpMainfrm::Show(const vorolog::LogSession::Update& update) {
-  if (update.kind == vorolog::LogSession::Update::Appended) pAdvMemo1.ContentAppended(update.firstChanged);
-  if (update.kind == vorolog::LogSession::Update::Replaced) pAdvMemo1.ContentReplaced();
+  if (update.kind == vorolog::LogSession::Update::Appended) {
+    pAdvMemo1.ContentAppended(update.firstChanged);
+    search_.Appended(session_.Lines(), update.firstChanged);
+  }
+  if (update.kind == vorolog::LogSession::Update::Replaced) {
+    pAdvMemo1.ContentReplaced();
+    content_.current.reset();
+    search_.Restart(session_.Lines());
+  }
+  if (update.kind != vorolog::LogSession::Update::None) ShowFindCount();
+}
+
+void TpMainfrm::OnKey(WPARAM key) {
+  const bool control = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+  if (control && key == 'F') OpenFind();
+  if (key == VK_F3 || key == VK_RETURN) FindNext(!shift);
+  if (key == VK_ESCAPE) CloseFind();
+}
+
+void TpMainfrm::OpenFind() {
+  if (!pFind.Visible()) {
+    pFind.Show(true);
+    Layout();
+    if (!pFind.Query().empty()) FindChanged();
+  }
+  SetFocus(pFind.Edit());
+  SendMessageW(pFind.Edit(), EM_SETSEL, 0, -1);
+}
+
+void TpMainfrm::CloseFind() {
+  if (!pFind.Visible()) return;
+  pFind.Show(false);
+  Layout();
+  search_.Stop();
+  content_.current.reset();
+  pAdvMemo1.Refresh();
+  SetFocus(pAdvMemo1.hwnd());
+}
+
+void TpMainfrm::FindChanged() {
+  content_.current.reset();
+  search_.Start(pFind.Query(), pFind.MatchCase(), session_.Lines());
+  ShowFindCount();
+  pAdvMemo1.Refresh();
+}
+
+void TpMainfrm::FindNext(bool forward) {
+  if (search_.Searching() || !search_.Step(forward)) return;
+  ShowMatch();
+}
+
+void TpMainfrm::ShowMatch() {
+  vorolog::LogSearch::Match match;
+  if (search_.Current(session_.Lines(), match)) {
+    content_.current = match;
+    // Selected, so the view stays at the match while the log grows.
+    pAdvMemo1.SelectAndShow({match.line, match.column}, {match.line, match.column + search_.QueryLength()});
+  }
+  ShowFindCount();
+  pAdvMemo1.Refresh();
+}
+
+void TpMainfrm::ShowFindCount() {
+  std::wstring text;
+  if (search_.Searching())
+    text = L"Suche\u2026";
+  else if (search_.Active())
+    text = search_.Total() == 0 ? L"kein Treffer"
+                                : GroupedNumber(search_.CurrentOrdinal()) + L" von " + GroupedNumber(search_.Total());
+  pFind.SetCount(text);
 }
 
 LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -156,9 +249,25 @@ LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       watch_.Taken(wParam);
       Wake();
       return 0;
+    case kMsgSearched:
+      if (search_.Finished(session_.Lines())) {
+        if (search_.SelectFrom(pAdvMemo1.TopLine()))
+          ShowMatch();
+        else
+          ShowFindCount();
+      }
+      return 0;
+    case winui::LogView::kMsgKey:
+      OnKey(wParam);
+      return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == kClearId && HIWORD(wParam) == BN_CLICKED) {
         pLMDCaptionButtons1Buttons0Click();
+        return 0;
+      }
+      if ((LOWORD(wParam) == kFindId && HIWORD(wParam) == EN_CHANGE) ||
+          (LOWORD(wParam) == kMatchCaseId && HIWORD(wParam) == BN_CLICKED)) {
+        FindChanged();
         return 0;
       }
       break;

@@ -5,9 +5,13 @@
 
 #include <string>
 
+#include <optional>
+
 #include "Button.h"
+#include "FindBar.h"
 #include "FolderWatch.h"
 #include "Label.h"
+#include "LogSearch.h"
 #include "LogSession.h"
 #include "LogText.h"
 #include "LogView.h"
@@ -28,6 +32,11 @@ class TpMainfrm : public winui::Window {
   void ClearLog();
   // What closing does, also when the session ends: logging off, log deleted. Once.
   void Shutdown();
+  // Find: Ctrl+F opens the find field, F3 and Shift+F3 step through the
+  // matches, Escape closes it.
+  void OpenFind();
+  void CloseFind();
+  void FindNext(bool forward);
 
   // What the window shows, for tests and the benchmark.
   size_t LineCount() const { return pAdvMemo1.LineCount(); }
@@ -39,10 +48,13 @@ class TpMainfrm : public winui::Window {
   // thread; true until its lines are in the view.
   bool Loading() const { return session_.Loading(); }
   vorolog::LogSession& Session() { return session_; }
+  bool Searching() const { return search_.Searching(); }
+  vorolog::LogSearch& Search() { return search_; }
 
   winui::LogView pAdvMemo1;
   winui::Button pClear;
   winui::Label pStatus;
+  vorolog::FindBar pFind;
 
   static constexpr const wchar_t* kClassName = L"TpMainfrmVoroLog";
   static constexpr UINT kTimerId = 1;
@@ -50,31 +62,42 @@ class TpMainfrm : public winui::Window {
   static constexpr UINT kIntervalMs = 5000;
   static constexpr int kClearId = 1001;
   static constexpr int kViewId = 1002;
+  static constexpr int kFindId = 1003;
+  static constexpr int kMatchCaseId = 1004;
   static constexpr UINT kMsgLoaded = WM_APP + 1;
   static constexpr UINT kMsgFolderChanged = WM_APP + 2;
+  static constexpr UINT kMsgSearched = WM_APP + 3;
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  // The view's lines, decoded when they come into sight.
+  // The view's lines, decoded when they come into sight, with the search's matches.
   class Lines : public winui::LogView::Source {
    public:
-    explicit Lines(const vorolog::LogLines& lines) : lines_(lines) {}
+    Lines(const vorolog::LogLines& lines, const vorolog::LogSearch& search) : lines_(lines), search_(search) {}
     size_t LineCount() const override { return lines_.Count(); }
     std::wstring Line(size_t index) const override;
     size_t Number(size_t index) const override { return lines_.FileLine(index) + 1; }
+    void Marks(size_t index, const std::wstring& text, std::vector<Mark>& marks) const override;
+    std::optional<vorolog::LogSearch::Match> current;  // the match F3 went to
 
    private:
     const vorolog::LogLines& lines_;
+    const vorolog::LogSearch& search_;
   };
 
   void Layout();
+  void OnKey(WPARAM key);
+  void FindChanged();
+  void ShowMatch();
+  void ShowFindCount();
   void ShowStatus(const std::wstring& text);
   void Show(const vorolog::LogSession::Update& update);
   void Wake();
 
   vorolog::LogSession session_;
+  vorolog::LogSearch search_;
   Lines content_;
   vorolog::FolderWatch watch_;
   DWORD lastTick_ = 0;

@@ -14,6 +14,8 @@ constexpr UINT_PTR kDragTimer = 1;
 const COLORREF kSelectionText = RGB(255, 255, 255);
 const COLORREF kSelectionBack = RGB(0, 0, 128);
 const COLORREF kLink = RGB(0, 0, 255);
+const COLORREF kMark = RGB(255, 232, 110);
+const COLORREF kCurrentMark = RGB(255, 150, 40);
 
 size_t Digits(size_t n) {
   size_t d = 1;
@@ -278,6 +280,13 @@ void LogView::Select(const Position& anchor, const Position& caret) {
   InvalidateRect(hwnd(), nullptr, FALSE);
 }
 
+void LogView::SelectAndShow(const Position& anchor, const Position& caret) {
+  Select(anchor, caret);
+  ScrollCaretIntoView();
+  // The whole selection in sight when it fits.
+  if (anchor_.column < left_) ScrollTo(top_, anchor_.column);
+}
+
 void LogView::SelectAll() {
   size_t count = LineCount();
   if (count == 0) return;
@@ -362,6 +371,12 @@ void LogView::MoveCaret(const Position& to, bool extend) {
 void LogView::OnKey(WPARAM key) {
   bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0;
   size_t count = LineCount();
+  const bool moves = key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN || key == VK_PRIOR ||
+                     key == VK_NEXT || key == VK_HOME || key == VK_END;
+  if (!moves && !(control && (key == 'A' || key == 'C' || key == VK_INSERT))) {
+    SendMessageW(GetParent(hwnd()), kMsgKey, key, 0);
+    return;
+  }
   if (control && (key == 'A')) return SelectAll();
   if (control && (key == 'C' || key == VK_INSERT)) {
     Copy();
@@ -434,7 +449,7 @@ void LogView::OnScroll(int bar, WORD request) {
     ScrollTo(top_, value);
 }
 
-void LogView::PaintLine(HDC dc, size_t line, int y, int width) {
+size_t LogView::PaintLine(HDC dc, size_t line, int y, int width) {
   std::wstring text = LineText(line);
   if (text.size() > widest_) {
     widest_ = text.size();
@@ -451,14 +466,17 @@ void LogView::PaintLine(HDC dc, size_t line, int y, int width) {
   auto xOf = [&](size_t column) {
     return left + (static_cast<int>(column) - static_cast<int>(left_)) * charWidth_;
   };
-  if (selEnd > selBegin) {
-    RECT sel{std::max(left, xOf(selBegin)), y, std::min(width, xOf(selEnd)), y + lineHeight_};
-    if (sel.right > sel.left) {
-      SetBkColor(dc, kSelectionBack);
-      ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &sel, nullptr, 0, nullptr);
-    }
-  }
-  if (text.size() <= left_) return;
+  auto fill = [&](size_t begin, size_t end, COLORREF colour) {
+    RECT r{std::max(left, xOf(begin)), y, std::min(width, xOf(end)), y + lineHeight_};
+    if (r.right <= r.left) return;
+    SetBkColor(dc, colour);
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+  };
+  std::vector<Source::Mark> marks;
+  source_->Marks(line, text, marks);
+  for (const Source::Mark& m : marks) fill(m.begin, m.end, m.current ? kCurrentMark : kMark);
+  if (selEnd > selBegin) fill(selBegin, selEnd, kSelectionBack);
+  if (text.size() <= left_) return marks.size();
   auto links = FindLinks(text);
   size_t firstColumn = left_;
   size_t lastColumn = std::min(text.size(), left_ + static_cast<size_t>(VisibleColumns()) + 2);
@@ -484,6 +502,7 @@ void LogView::PaintLine(HDC dc, size_t line, int y, int width) {
                 dx.data());
     column = runEnd;
   }
+  return marks.size();
 }
 
 void LogView::Paint() {
@@ -521,7 +540,7 @@ void LogView::Paint() {
       int y = static_cast<int>(row) * lineHeight_;
       SaveDC(memory);
       IntersectClipRect(memory, left, area.top, area.right, area.bottom);
-      PaintLine(memory, top_ + row, y, client.right);
+      size_t marks = PaintLine(memory, top_ + row, y, client.right);
       RestoreDC(memory, -1);
       size_t number = source_->Number(top_ + row);
       std::wstring digits = std::to_wstring(number);
@@ -529,7 +548,7 @@ void LogView::Paint() {
       SetTextAlign(memory, TA_RIGHT);
       TextOutW(memory, gutter.right - Scale(hwnd(), 4), y, digits.c_str(), static_cast<int>(digits.size()));
       SetTextAlign(memory, TA_LEFT);
-      painted_.push_back({top_ + row, number});
+      painted_.push_back({top_ + row, number, marks});
     }
     PaintMarker(memory);
     BitBlt(paint.dc(), area.left, area.top, area.right - area.left, area.bottom - area.top, memory, area.left,

@@ -23,6 +23,14 @@ class LogView : public Window {
     virtual std::wstring Line(size_t index) const = 0;
     // What the gutter shows beside a line; lines may share a number.
     virtual size_t Number(size_t index) const { return index + 1; }
+    // Columns of `text` (the line as shown) to highlight, e.g. the matches of a search.
+    struct Mark {
+      size_t begin, end;
+      bool current;
+    };
+    virtual void Marks(size_t index, const std::wstring& text, std::vector<Mark>& marks) const {
+      (void)index, (void)text, (void)marks;
+    }
   };
 
   struct Options {
@@ -52,6 +60,8 @@ class LogView : public Window {
   static constexpr UINT kMsgLineCount = WM_USER + 1;
   // Posted to itself when a painted line was wider than the scroll range.
   static constexpr UINT kMsgWidened = WM_USER + 2;
+  // Sent to the parent with a key the view does not use (F3, Ctrl+F, Escape…).
+  static constexpr UINT kMsgKey = WM_USER + 3;
   enum Command { kUndo = 101, kRedo, kCopy, kCut, kPaste, kDelete, kSelectAll };
 
   bool Create(HWND parent, int id, const Options& options);
@@ -85,7 +95,8 @@ class LogView : public Window {
   struct PaintedRow {
     size_t line;
     size_t number;
-    bool operator==(const PaintedRow& o) const { return line == o.line && number == o.number; }
+    size_t marks = 0;  // highlights drawn in it
+    bool operator==(const PaintedRow& o) const { return line == o.line && number == o.number && marks == o.marks; }
   };
   const std::vector<PaintedRow>& LastPainted() const { return painted_; }
   int LineHeight() const { return lineHeight_; }
@@ -94,6 +105,10 @@ class LogView : public Window {
   POINT PointOf(const Position& p) const;
 
   void Select(const Position& anchor, const Position& caret);
+  // Selects and scrolls the selection into view.
+  void SelectAndShow(const Position& anchor, const Position& caret);
+  // Repaints every line, e.g. when the marks changed.
+  void Refresh() { InvalidateRect(hwnd(), nullptr, FALSE); }
   void SelectAll();
   bool HasSelection() const { return !(anchor_ == caret_); }
   Position Anchor() const { return anchor_; }
@@ -109,7 +124,8 @@ class LogView : public Window {
 
  private:
   void Paint();
-  void PaintLine(HDC dc, size_t line, int y, int width);
+  // Paints one line; returns the number of marks drawn.
+  size_t PaintLine(HDC dc, size_t line, int y, int width);
   void PaintMarker(HDC dc);
   bool LastLineInView() const;
   // The gutter's width follows the largest number; true when it changed.
