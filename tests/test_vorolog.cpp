@@ -8,12 +8,14 @@
 #include <cwctype>
 #include <functional>
 #include <memory>
+#include <set>
 #include <thread>
 #include <string>
 #include <vector>
 
 #include "Fenhandles.h"
 #include "Fenlogfile.h"
+#include "GuiDriver.h"
 #include "LogFile.h"
 #include "LogtextCases.h"
 #include "LogtextProperties.h"
@@ -722,6 +724,133 @@ TEST_F(VoroLogFind, SearchRunsBesideTheWindow) {
   size_t total = 0;
   for (size_t i = 0; i < form->LineCount(); ++i) total += Occurrences(form->LineText(i), L"f", false);
   EXPECT_EQ(form->Search().Total(), total);
+}
+
+// "Speichern unter…" in the real save dialog, answered as a user would from
+// another thread: the proposed name, the log's bytes as they are on disk, and
+// a target that cannot be written.
+class VoroLogSave : public VoroLogTest {
+ protected:
+  // A visible dialog of the window's: owned by it, or by a dialog it owns.
+  static HWND FindDialog(HWND owner, const std::set<HWND>& done) {
+    HWND found = nullptr;
+    for (HWND w = FindWindowW(L"#32770", nullptr); w; w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
+      HWND by = GetWindow(w, GW_OWNER);
+      if (!IsWindowVisible(w) || done.count(w) || !(by == owner || (by && GetWindow(by, GW_OWNER) == owner)))
+        continue;
+      if (!found || by != owner) found = w;  // the innermost first
+    }
+    return found;
+  }
+  // The edit inside the dialog's file name box (a combo box, maybe extended).
+  static HWND FileNameEdit(HWND dialog) {
+    std::function<HWND(HWND)> edit = [&](HWND parent) -> HWND {
+      for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        wchar_t name[32] = L"";
+        GetClassNameW(c, name, 32);
+        if (lstrcmpiW(name, L"Edit") == 0) return c;
+        if (HWND inner = edit(c)) return inner;
+      }
+      return nullptr;
+    };
+    HWND box = GetDlgItem(dialog, 0x47C);
+    return box ? edit(box) : GetDlgItem(dialog, 0x480);
+  }
+  static void Press(HWND dialog, int id) {
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+  }
+
+  struct Answers {
+    std::wstring proposed;            // the name the save dialog proposed
+    std::vector<std::wstring> boxes;  // texts of the message boxes shown
+  };
+  // Runs `act` on this thread while another answers as a user would: the
+  // save dialog with `target` (empty: Cancel), a message box with its first
+  // button ("Yes" to replacing a file).
+  Answers Save(const std::function<void()>& act, const std::wstring& target) {
+    Answers answers;
+    HWND owner = form->hwnd();
+    std::atomic<bool> acted{false};
+    std::thread user([&] {
+      std::set<HWND> done;
+      while (!acted) {
+        HWND dialog = FindDialog(owner, done);
+        if (!dialog) {
+          Sleep(20);
+          continue;
+        }
+        done.insert(dialog);
+        if (HWND text = GetDlgItem(dialog, 0xFFFF)) {
+          answers.boxes.push_back(fentest::TextOf(text));
+          Press(dialog, GetDlgItem(dialog, IDYES) ? IDYES : IDOK);
+          continue;
+        }
+        HWND edit = FileNameEdit(dialog);
+        answers.proposed = fentest::TextOf(edit);
+        // Never save where the test did not say.
+        if (target.empty() || !edit) {
+          Press(dialog, IDCANCEL);
+          continue;
+        }
+        SetWindowTextW(edit, target.c_str());
+        Press(dialog, IDOK);
+      }
+    });
+    act();
+    acted = true;
+    user.join();
+    return answers;
+  }
+  static bool LooksProposed(const std::wstring& name) {
+    // VoroLog-YYYY-MM-DD-HHMMSS.txt
+    if (name.size() != 29 || name.compare(0, 8, L"VoroLog-") != 0 || name.compare(25, 4, L".txt") != 0) return false;
+    for (size_t i : {8u, 9u, 10u, 11u, 13u, 14u, 16u, 17u, 19u, 20u, 21u, 22u, 23u, 24u})
+      if (!iswdigit(name[i])) return false;
+    return name[12] == L'-' && name[15] == L'-' && name[18] == L'-';
+  }
+};
+
+TEST_F(VoroLogSave, SavesTheLogAsItIsOnDisk) {
+  Open();
+  // Bytes the view shows differently: CR LF, a line cut into pieces, ANSI.
+  const std::string bytes = "eins\r\n" + std::string(200, 'x') + "\r\nGr\xFC\xDF" "e\r\nohne Ende";
+  ShowFile(bytes);
+  const std::wstring target = Temp() + L"\\gesichert.txt";
+  Answers answers = Save([&] { SendMessageW(form->pSave.hwnd(), BM_CLICK, 0, 0); }, target);
+  EXPECT_TRUE(LooksProposed(answers.proposed)) << U8(answers.proposed);
+  EXPECT_EQ(answers.boxes, std::vector<std::wstring>{});
+  EXPECT_EQ(ReadBytes(target), bytes);
+  EXPECT_EQ(ReadBytes(Log()), bytes) << "the log stays";
+  EXPECT_EQ(form->pSave.Caption(), L"Speichern unter\u2026");
+
+  // Ctrl+S opens the same dialog; Cancel saves nothing.
+  DeleteFileW(target.c_str());
+  answers = Save([&] { Key('S', {VK_CONTROL}); }, L"");
+  EXPECT_TRUE(LooksProposed(answers.proposed)) << U8(answers.proposed);
+  EXPECT_FALSE(Exists(target));
+}
+
+TEST_F(VoroLogSave, ATargetThatCannotBeWrittenIsSaidAndKept) {
+  Open();
+  ShowFile("eins\r\n");
+  const std::wstring target = Temp() + L"\\belegt.txt";
+  WriteBytes(target, "alt");
+  {
+    HeldOpen held(target, false);
+    Answers answers = Save([&] { SendMessageW(form->pSave.hwnd(), BM_CLICK, 0, 0); }, target);
+    ASSERT_FALSE(answers.boxes.empty());
+    const std::wstring error = answers.boxes.back();
+    EXPECT_EQ(error.rfind(L"Das Protokoll konnte nicht als \u201E" + target + L"\u201C gespeichert werden: ", 0), 0u)
+        << U8(error);
+  }
+  EXPECT_EQ(ReadBytes(target), "alt");
+  EXPECT_FALSE(Exists(target + L".part"));
+
+  // No log to save: said before any dialog.
+  form->ClearLog();
+  Answers answers = Save([&] { Key('S', {VK_CONTROL}); }, L"");
+  EXPECT_EQ(answers.proposed, L"");
+  EXPECT_EQ(answers.boxes, std::vector<std::wstring>{L"Es gibt kein Protokoll zum Speichern: VoroLog.txt ist nicht vorhanden."});
 }
 
 class VoroLogSelection : public VoroLogTest {

@@ -1,5 +1,9 @@
 #include "Main.h"
 
+#include <commdlg.h>
+
+#include <cwchar>
+
 #include "Fenappdata.h"
 #include "Fenerrortext.h"
 #include "Fenpcloud.h"
@@ -75,6 +79,9 @@ bool TpMainfrm::Create() {
   b.height = 24;
   b.font = font_.get();
   pClear.Create(form, kClearId, L"Clear", b);
+  b.x = 108;
+  b.width = 120;
+  pSave.Create(form, kSaveId, L"Speichern unter\u2026", b);
   winui::Label::Options l;
   l.x = 116;
   l.y = 9;
@@ -107,8 +114,8 @@ void TpMainfrm::Layout() {
   auto px = [&](int pixels96) { return winui::Scale(hwnd(), pixels96); };
   int strip = px(kStripHeight);
   // Beside "Clear": the find field while it is open, then the status.
-  pFind.Place(px(112), px(4), px(22), px(220), px(96), px(8));
-  int statusLeft = pFind.Visible() ? px(560) : px(116);
+  pFind.Place(px(236), px(4), px(22), px(220), px(96), px(8));
+  int statusLeft = pFind.Visible() ? px(684) : px(240);
   SetWindowPos(pStatus.hwnd(), nullptr, statusLeft, px(9), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   pAdvMemo1.Place(0, strip, r.right, std::max(0, static_cast<int>(r.bottom) - strip));
 }
@@ -178,6 +185,48 @@ void TpMainfrm::OnKey(WPARAM key) {
   if (control && key == 'F') OpenFind();
   if (key == VK_F3 || key == VK_RETURN) FindNext(!shift);
   if (key == VK_ESCAPE) CloseFind();
+  if (control && key == 'S') SaveAs();
+}
+
+std::wstring TpMainfrm::ProposedName(const SYSTEMTIME& now) {
+  wchar_t name[64];
+  swprintf(name, 64, L"VoroLog-%04u-%02u-%02u-%02u%02u%02u.txt", now.wYear, now.wMonth, now.wDay, now.wHour,
+           now.wMinute, now.wSecond);
+  return name;
+}
+
+void TpMainfrm::Tell(const std::wstring& text) {
+  const std::wstring& title = winui::ApplicationTitle();
+  MessageBoxW(hwnd(), text.c_str(), title.empty() ? L"Tarvos Log" : title.c_str(), MB_OK | MB_ICONERROR);
+}
+
+void TpMainfrm::SaveAs() {
+  const std::wstring log = vorolog::LogSession::LogPath();
+  if (GetFileAttributesW(log.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    Tell(L"Es gibt kein Protokoll zum Speichern: VoroLog.txt ist nicht vorhanden.");
+    return;
+  }
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  std::wstring file = ProposedName(now);
+  file.resize(32768, L'\0');
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = hwnd();
+  dialog.lpstrFilter = L"Textdateien (*.txt)\0*.txt\0Alle Dateien (*.*)\0*.*\0";
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = static_cast<DWORD>(file.size());
+  dialog.lpstrDefExt = L"txt";
+  dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+  if (!GetSaveFileNameW(&dialog)) {
+    if (DWORD error = CommDlgExtendedError())
+      Tell(L"Der Dialog zum Speichern kann nicht geöffnet werden (Fehler " + std::to_wstring(error) + L").");
+    return;
+  }
+  file.resize(wcslen(file.c_str()));
+  if (DWORD error = vorolog::CopyLogTo(log, file))
+    Tell(L"Das Protokoll konnte nicht als \u201E" + file + L"\u201C gespeichert werden: " +
+         fen::SystemMessage(error) + L".");
 }
 
 void TpMainfrm::OpenFind() {
@@ -263,6 +312,10 @@ LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       if (LOWORD(wParam) == kClearId && HIWORD(wParam) == BN_CLICKED) {
         pLMDCaptionButtons1Buttons0Click();
+        return 0;
+      }
+      if (LOWORD(wParam) == kSaveId && HIWORD(wParam) == BN_CLICKED) {
+        SaveAs();
         return 0;
       }
       if ((LOWORD(wParam) == kFindId && HIWORD(wParam) == EN_CHANGE) ||

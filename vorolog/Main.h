@@ -37,6 +37,11 @@ class TpMainfrm : public winui::Window {
   void OpenFind();
   void CloseFind();
   void FindNext(bool forward);
+  // "Speichern unter…" and Ctrl+S: the log as it is on disk, to a file the
+  // user picks in the standard save dialog.
+  void SaveAs();
+  // The name the save dialog proposes: VoroLog-<date>-<time>.txt.
+  static std::wstring ProposedName(const SYSTEMTIME& now);
 
   // What the window shows, for tests and the benchmark.
   size_t LineCount() const { return pAdvMemo1.LineCount(); }
@@ -53,6 +58,7 @@ class TpMainfrm : public winui::Window {
 
   winui::LogView pAdvMemo1;
   winui::Button pClear;
+  winui::Button pSave;
   winui::Label pStatus;
   vorolog::FindBar pFind;
 
@@ -64,6 +70,7 @@ class TpMainfrm : public winui::Window {
   static constexpr int kViewId = 1002;
   static constexpr int kFindId = 1003;
   static constexpr int kMatchCaseId = 1004;
+  static constexpr int kSaveId = 1005;
   static constexpr UINT kMsgLoaded = WM_APP + 1;
   static constexpr UINT kMsgFolderChanged = WM_APP + 2;
   static constexpr UINT kMsgSearched = WM_APP + 3;
@@ -92,6 +99,7 @@ class TpMainfrm : public winui::Window {
   void FindChanged();
   void ShowMatch();
   void ShowFindCount();
+  void Tell(const std::wstring& text);
   void ShowStatus(const std::wstring& text);
   void Show(const vorolog::LogSession::Update& update);
   void Wake();
