@@ -323,7 +323,72 @@ TEST_F(VoroLogTest, WindowGeometry) {
   MapWindowPoints(nullptr, form->hwnd(), reinterpret_cast<POINT*>(&button), 2);
   EXPECT_GE(view.top, button.bottom);
   EXPECT_EQ(view.right, client.right);
-  EXPECT_EQ(view.bottom, client.bottom);
+  // The status line below it, at the bottom.
+  RECT status;
+  GetWindowRect(form->pStatusBar.hwnd(), &status);
+  MapWindowPoints(nullptr, form->hwnd(), reinterpret_cast<POINT*>(&status), 2);
+  EXPECT_EQ(view.bottom, status.top);
+  EXPECT_EQ(status.bottom, client.bottom);
+}
+
+// The status line: whether logging is on (also when someone else switches
+// it), the log's size and lines, the time of the last read, and a whole
+// read under way.
+TEST_F(VoroLogTest, StatusLineTellsLoggingSizeLinesTimeAndReading) {
+  auto isTime = [](const std::wstring& text) {
+    return text.size() == 14 && text.compare(0, 6, L"Stand ") == 0 && text[8] == L':' && text[11] == L':' &&
+           iswdigit(text[6]) && iswdigit(text[7]) && iswdigit(text[9]) && iswdigit(text[10]) &&
+           iswdigit(text[12]) && iswdigit(text[13]);
+  };
+  Open();
+  EXPECT_EQ(form->StatusText(TpMainfrm::kLoggingPart), L"Protokollierung ein");
+  EXPECT_TRUE(isTime(form->StatusText(TpMainfrm::kReadPart))) << U8(form->StatusText(TpMainfrm::kReadPart));
+  std::string kilo, mega;
+  for (int i = 0; i < 24; ++i) kilo += std::string(62, 'k') + "\r\n";
+  for (int i = 0; i < 3 * 16384; ++i) mega += std::string(62, 'm') + "\r\n";
+  struct Row {
+    std::string bytes;
+    const wchar_t* size;
+    const wchar_t* lines;
+  } rows[] = {
+      {"", L"0 Bytes", L"0 Zeilen"},
+      {"eins\r\n", L"6 Bytes", L"1 Zeile"},
+      {std::string(300, 'x') + "\r\nzwei\r\n", L"308 Bytes", L"2 Zeilen"},
+      {kilo, L"1,5 KB", L"24 Zeilen"},
+      {mega, L"3,0 MB", L"49.152 Zeilen"},
+  };
+  for (const Row& row : rows) {
+    ShowFile(row.bytes);
+    EXPECT_EQ(form->StatusText(TpMainfrm::kSizePart), row.size);
+    EXPECT_EQ(form->StatusText(TpMainfrm::kLinesPart), row.lines);
+    EXPECT_TRUE(isTime(form->StatusText(TpMainfrm::kReadPart)));
+    EXPECT_EQ(form->StatusText(), L"");
+  }
+
+  // A whole read under way is said until its lines are in.
+  std::atomic<bool> release{false}, held{false};
+  form->Session().SetProbe([&](const std::atomic<bool>& cancel) {
+    held = true;
+    for (DWORD start = GetTickCount(); !release && !cancel && GetTickCount() - start < 20000;) Sleep(1);
+  });
+  WriteBytes(Log(), kilo + mega);
+  form->pTimer1Timer();
+  for (DWORD start = GetTickCount(); !held && GetTickCount() - start < 20000;) Sleep(1);
+  EXPECT_EQ(form->StatusText().rfind(L"Lese Protokoll\u2026", 0), 0u) << U8(form->StatusText());
+  release = true;
+  Reload();
+  form->Session().SetProbe(nullptr);
+  EXPECT_EQ(form->StatusText(), L"");
+  EXPECT_EQ(form->StatusText(TpMainfrm::kLinesPart), L"49.176 Zeilen");
+
+  // Someone else switches logging off: the status line follows.
+  WritePrivateProfileStringW(L"Allgemein", L"SchreibeLog", L"0", Settings().c_str());
+  for (DWORD start = GetTickCount();
+       form->StatusText(TpMainfrm::kLoggingPart) != L"Protokollierung aus" && GetTickCount() - start < 20000;) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    Pump();
+  }
+  EXPECT_EQ(form->StatusText(TpMainfrm::kLoggingPart), L"Protokollierung aus");
 }
 
 // A log longer than the view, with long lines that take two pieces, growing

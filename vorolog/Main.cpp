@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
 #include <cwchar>
 
 #include "Fenappdata.h"
@@ -22,6 +23,8 @@ constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 // A writer's lines arrive this soon; bursts of changes wake one reload.
 constexpr DWORD kWakeGapMs = 100;
 
+constexpr WPARAM kLogFolder = 0;  // the first folder watched
+
 // 1234567 as "1.234.567".
 std::wstring GroupedNumber(size_t n) {
   std::wstring digits = std::to_wstring(n), out;
@@ -29,6 +32,20 @@ std::wstring GroupedNumber(size_t n) {
     if (i && (digits.size() - i) % 3 == 0) out += L'.';
     out += digits[i];
   }
+  return out;
+}
+
+// "512 Bytes", "1,5 KB", "12,3 MB", "1,0 GB".
+std::wstring SizeText(uint64_t bytes) {
+  if (bytes < 1024) return std::to_wstring(bytes) + (bytes == 1 ? L" Byte" : L" Bytes");
+  const wchar_t* units[] = {L"KB", L"MB", L"GB", L"TB"};
+  double value = static_cast<double>(bytes) / 1024;
+  size_t unit = 0;
+  while (value >= 1024 && unit + 1 < 4) value /= 1024, ++unit;
+  wchar_t text[32];
+  swprintf(text, 32, L"%.1f %ls", value, units[unit]);
+  std::wstring out = text;
+  std::replace(out.begin(), out.end(), L'.', L',');
   return out;
 }
 
@@ -82,11 +99,7 @@ bool TpMainfrm::Create() {
   b.x = 108;
   b.width = 120;
   pSave.Create(form, kSaveId, L"Speichern unter\u2026", b);
-  winui::Label::Options l;
-  l.x = 116;
-  l.y = 9;
-  l.font = font_.get();
-  pStatus.Create(form, L"", l);
+  pStatusBar.Create(form, kStatusId, font_.get());
   pFind.Create(form, kFindId, kMatchCaseId, font_.get());
 
   winui::LogView::Options v;
@@ -101,7 +114,9 @@ bool TpMainfrm::Create() {
   FormCreate();
   SetTimer(form, kTimerId, kIntervalMs, nullptr);
   // New lines wake a reload; without notifications the timer still reloads.
-  watch_.Start({fen::ToWide(FenPfade().TempFolder())}, form, kMsgFolderChanged);
+  // The settings folder: someone else may switch logging.
+  watch_.Start({fen::ToWide(FenPfade().TempFolder()), fen::ToWide(FenPfade().SettingsFolder(true))}, form,
+               kMsgFolderChanged);
   ShowWindow(form, SW_SHOW);
   UpdateWindow(form);
   SetFocus(pAdvMemo1.hwnd());
@@ -113,27 +128,58 @@ void TpMainfrm::Layout() {
   GetClientRect(hwnd(), &r);
   auto px = [&](int pixels96) { return winui::Scale(hwnd(), pixels96); };
   int strip = px(kStripHeight);
-  // Beside "Clear": the find field while it is open, then the status.
+  // Beside "Clear" and "Speichern unter…": the find field while it is open.
   pFind.Place(px(236), px(4), px(22), px(220), px(96), px(8));
-  int statusLeft = pFind.Visible() ? px(684) : px(240);
-  SetWindowPos(pStatus.hwnd(), nullptr, statusLeft, px(9), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  pAdvMemo1.Place(0, strip, r.right, std::max(0, static_cast<int>(r.bottom) - strip));
+  pStatusBar.Resize();
+  pStatusBar.SetParts({px(140), px(90), px(120), px(110)});
+  int bottom = static_cast<int>(r.bottom) - pStatusBar.Height();
+  pAdvMemo1.Place(0, strip, r.right, std::max(0, bottom - strip));
 }
 
-void TpMainfrm::ShowStatus(const std::wstring& text) { pStatus.SetCaption(text); }
+void TpMainfrm::ShowMessage(const std::wstring& text) {
+  message_ = text;
+  ShowState();
+}
+
+void TpMainfrm::ShowState() {
+  const vorolog::LogLines& lines = session_.Lines();
+  pStatusBar.SetText(kSizePart, SizeText(session_.Size()));
+  size_t fileLines = lines.FileLines();
+  pStatusBar.SetText(kLinesPart, GroupedNumber(fileLines) + (fileLines == 1 ? L" Zeile" : L" Zeilen"));
+  SYSTEMTIME read;
+  if (session_.LastRead(read)) {
+    wchar_t when[32];
+    swprintf(when, 32, L"Stand %02u:%02u:%02u", read.wHour, read.wMinute, read.wSecond);
+    pStatusBar.SetText(kReadPart, when);
+  }
+  std::wstring activity = message_;
+  if (session_.Loading()) {
+    activity = L"Lese Protokoll\u2026";
+    if (uint64_t total = session_.LoadingTotal())
+      activity += L" " + std::to_wstring(std::min<uint64_t>(100, session_.LoadingDone() * 100 / total)) + L" %";
+  }
+  pStatusBar.SetText(kActivityPart, activity);
+}
+
+void TpMainfrm::ShowLogging() {
+  // Read back: a switch that could not be written leaves logging off.
+  bool on = FenAppData().ReadBool("Allgemein", "SchreibeLog", false);
+  pStatusBar.SetText(kLoggingPart, on ? L"Protokollierung ein" : L"Protokollierung aus");
+}
 
 void TpMainfrm::ClearLog() {
   DWORD error = session_.Clear();
   pAdvMemo1.ContentReplaced();
   // Another program holds the log without delete sharing: say so, else the
   // old lines would come back at the next reload without a word.
-  ShowStatus(error ? L"VoroLog.txt kann nicht gelöscht werden: " + fen::SystemMessage(error) : L"");
+  ShowMessage(error ? L"VoroLog.txt kann nicht gelöscht werden: " + fen::SystemMessage(error) : L"");
 }
 
 void TpMainfrm::FormCreate() {
   FenAppData settings;
   ClearLog();
   settings.WriteInteger("Allgemein", "SchreibeLog", true, 1);
+  ShowLogging();
 }
 
 void TpMainfrm::FormCloseQuery() {
@@ -147,6 +193,7 @@ void TpMainfrm::Shutdown() {
   shutDown_ = true;
   KillTimer(hwnd(), kTimerId);
   KillTimer(hwnd(), kWakeTimerId);
+  KillTimer(hwnd(), kProgressTimerId);
   watch_.Stop();
   FormCloseQuery();
 }
@@ -156,7 +203,13 @@ void TpMainfrm::pLMDCaptionButtons1Buttons0Click() { ClearLog(); }
 void TpMainfrm::pTimer1Timer() {
   lastTick_ = GetTickCount();
   if (shutDown_) return;
+  const bool loading = session_.Loading();
   Show(session_.Tick());
+  if (session_.Loading() && !loading) {
+    // A whole read began: say so while it lasts.
+    ShowState();
+    SetTimer(hwnd(), kProgressTimerId, 250, nullptr);
+  }
 }
 
 void TpMainfrm::Wake() {
@@ -177,7 +230,10 @@ void TpMainfrm::Show(const vorolog::LogSession::Update& update) {
     content_.current.reset();
     search_.Restart(session_.Lines());
   }
-  if (update.kind != vorolog::LogSession::Update::None) ShowFindCount();
+  if (update.kind != vorolog::LogSession::Update::None) {
+    ShowFindCount();
+    ShowState();
+  }
 }
 
 void TpMainfrm::OnKey(WPARAM key) {
@@ -285,6 +341,10 @@ void TpMainfrm::ShowFindCount() {
 LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_TIMER:
+      if (wParam == kProgressTimerId) {
+        ShowState();
+        return 0;
+      }
       if (wParam == kWakeTimerId) KillTimer(hwnd(), kWakeTimerId);
       if (wParam == kTimerId || wParam == kWakeTimerId) {
         pTimer1Timer();
@@ -292,11 +352,16 @@ LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case kMsgLoaded:
+      KillTimer(hwnd(), kProgressTimerId);
       Show(session_.Loaded());
+      ShowState();
       return 0;
     case kMsgFolderChanged:
       watch_.Taken(wParam);
-      Wake();
+      if (wParam == kLogFolder)
+        Wake();
+      else
+        ShowLogging();
       return 0;
     case kMsgSearched:
       if (search_.Finished(session_.Lines())) {
@@ -352,6 +417,7 @@ LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       KillTimer(hwnd(), kTimerId);
       KillTimer(hwnd(), kWakeTimerId);
+      KillTimer(hwnd(), kProgressTimerId);
       PostQuitMessage(0);
       return 0;
   }

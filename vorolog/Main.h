@@ -10,11 +10,11 @@
 #include "Button.h"
 #include "FindBar.h"
 #include "FolderWatch.h"
-#include "Label.h"
 #include "LogSearch.h"
 #include "LogSession.h"
 #include "LogText.h"
 #include "LogView.h"
+#include "StatusBar.h"
 #include "Window.h"
 
 class TpMainfrm : public winui::Window {
@@ -48,7 +48,10 @@ class TpMainfrm : public winui::Window {
   std::wstring LineText(size_t index) const { return pAdvMemo1.LineText(index); }
   // The gutter's number: the file line.
   size_t LineNumber(size_t index) const { return content_.Number(index); }
-  std::wstring StatusText() const { return pStatus.Caption(); }
+  // The status line: logging on or off, the log's size, its lines, the
+  // time of the last read, and what is under way or went wrong.
+  enum StatusPart { kLoggingPart, kSizePart, kLinesPart, kReadPart, kActivityPart };
+  std::wstring StatusText(StatusPart part = kActivityPart) const { return pStatusBar.Text(part); }
   // A whole read (first sight of a log, a replaced log) runs on a worker
   // thread; true until its lines are in the view.
   bool Loading() const { return session_.Loading(); }
@@ -59,18 +62,20 @@ class TpMainfrm : public winui::Window {
   winui::LogView pAdvMemo1;
   winui::Button pClear;
   winui::Button pSave;
-  winui::Label pStatus;
+  winui::StatusBar pStatusBar;
   vorolog::FindBar pFind;
 
   static constexpr const wchar_t* kClassName = L"TpMainfrmVoroLog";
   static constexpr UINT kTimerId = 1;
   static constexpr UINT kWakeTimerId = 2;
+  static constexpr UINT kProgressTimerId = 3;
   static constexpr UINT kIntervalMs = 5000;
   static constexpr int kClearId = 1001;
   static constexpr int kViewId = 1002;
   static constexpr int kFindId = 1003;
   static constexpr int kMatchCaseId = 1004;
   static constexpr int kSaveId = 1005;
+  static constexpr int kStatusId = 1006;
   static constexpr UINT kMsgLoaded = WM_APP + 1;
   static constexpr UINT kMsgFolderChanged = WM_APP + 2;
   static constexpr UINT kMsgSearched = WM_APP + 3;
@@ -100,7 +105,10 @@ class TpMainfrm : public winui::Window {
   void ShowMatch();
   void ShowFindCount();
   void Tell(const std::wstring& text);
-  void ShowStatus(const std::wstring& text);
+  // What a Clear or a save reported, until the next one.
+  void ShowMessage(const std::wstring& text);
+  void ShowState();
+  void ShowLogging();
   void Show(const vorolog::LogSession::Update& update);
   void Wake();
 
@@ -109,6 +117,7 @@ class TpMainfrm : public winui::Window {
   Lines content_;
   vorolog::FolderWatch watch_;
   DWORD lastTick_ = 0;
+  std::wstring message_;
   bool shutDown_ = false;
   winui::UniqueFont font_;
   winui::UniqueIcon bigIcon_, smallIcon_;
