@@ -2,6 +2,8 @@
 // is open, the log reloaded, cut and decoded, cleared, and its delete refused.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -329,6 +331,65 @@ TEST_F(VoroLogTest, WindowGeometry) {
   MapWindowPoints(nullptr, form->hwnd(), reinterpret_cast<POINT*>(&status), 2);
   EXPECT_EQ(view.bottom, status.top);
   EXPECT_EQ(status.bottom, client.bottom);
+}
+
+// Moved to a monitor of another DPI, the window makes its fonts and metrics
+// anew; moved back, they are as they were.
+TEST_F(VoroLogTest, DpiChangeMakesFontsAndMetricsAnew) {
+  Open();
+  std::string bytes;
+  for (int i = 0; i < 200; ++i) bytes += "Zeile " + std::to_string(i) + "\r\n";
+  ShowFile(bytes);
+  struct Metrics {
+    int fontHeight, buttonHeight, viewTop, firstPart, lineHeight, charWidth;
+    bool operator==(const Metrics& o) const {
+      return fontHeight == o.fontHeight && buttonHeight == o.buttonHeight && viewTop == o.viewTop &&
+             firstPart == o.firstPart && lineHeight == o.lineHeight && charWidth == o.charWidth;
+    }
+  };
+  auto measure = [&] {
+    Metrics m{};
+    LOGFONTW lf{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(form->pClear.hwnd(), WM_GETFONT, 0, 0)), sizeof lf, &lf);
+    m.fontHeight = lf.lfHeight;
+    RECT r;
+    GetWindowRect(form->pClear.hwnd(), &r);
+    m.buttonHeight = r.bottom - r.top;
+    GetWindowRect(View().hwnd(), &r);
+    MapWindowPoints(nullptr, form->hwnd(), reinterpret_cast<POINT*>(&r), 2);
+    m.viewTop = r.top;
+    int parts[8] = {};
+    SendMessageW(form->pStatusBar.hwnd(), SB_GETPARTS, 8, reinterpret_cast<LPARAM>(parts));
+    m.firstPart = parts[0];
+    m.lineHeight = View().LineHeight();
+    m.charWidth = View().CharWidth();
+    return m;
+  };
+  const UINT dpi = winui::DpiOf(form->hwnd());
+  const Metrics before = measure();
+  EXPECT_EQ(before.fontHeight, -MulDiv(11, static_cast<int>(dpi), 96));
+  UINT now = dpi;
+  for (UINT to : {dpi * 3 / 2, dpi}) {
+    RECT r;
+    GetWindowRect(form->hwnd(), &r);
+    RECT suggested{r.left, r.top, r.left + MulDiv(r.right - r.left, static_cast<int>(to), static_cast<int>(now)),
+                   r.top + MulDiv(r.bottom - r.top, static_cast<int>(to), static_cast<int>(now))};
+    SendMessageW(form->hwnd(), WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
+    now = to;
+    const Metrics m = measure();
+    auto scaled = [&](int pixels96) { return MulDiv(pixels96, static_cast<int>(to), 96); };
+    EXPECT_EQ(m.fontHeight, -scaled(11)) << to;
+    EXPECT_EQ(m.buttonHeight, scaled(24)) << to;
+    EXPECT_EQ(m.viewTop, scaled(30)) << to;
+    EXPECT_EQ(m.firstPart, scaled(140)) << to;
+    if (to > dpi) {
+      EXPECT_GT(m.lineHeight, before.lineHeight) << to;
+      EXPECT_GT(m.charWidth, before.charWidth) << to;
+    }
+    // Still at the end, with the rows of the new line height.
+    EXPECT_EQ(View().TopLine() + static_cast<size_t>(View().VisibleLines()), form->LineCount()) << to;
+  }
+  EXPECT_TRUE(measure() == before);
 }
 
 // The status line: whether logging is on (also when someone else switches

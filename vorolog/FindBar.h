@@ -21,6 +21,7 @@ class FindBar {
   std::wstring Count() const;
   HWND Edit() const { return edit_; }
   HWND MatchCaseBox() const { return matchCase_; }
+  HWND CountLabel() const { return count_; }
 
  private:
   static LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,

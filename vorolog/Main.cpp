@@ -86,7 +86,8 @@ bool TpMainfrm::Create() {
   HWND form = hwnd();
   if (smallIcon_) SendMessageW(form, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
   if (bigIcon_) SendMessageW(form, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
-  font_ = winui::MakeFont(L"Tahoma", 11, false, form);
+  dpi_ = winui::DpiOf(form);
+  font_ = winui::MakeFontAt(L"Tahoma", 11, dpi_);
   SendMessageW(form, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
 
   winui::Button::Options b;
@@ -126,14 +127,27 @@ bool TpMainfrm::Create() {
 void TpMainfrm::Layout() {
   RECT r;
   GetClientRect(hwnd(), &r);
-  auto px = [&](int pixels96) { return winui::Scale(hwnd(), pixels96); };
-  int strip = px(kStripHeight);
+  int strip = Px(kStripHeight);
+  MoveWindow(pClear.hwnd(), Px(4), Px(3), Px(100), Px(24), TRUE);
+  MoveWindow(pSave.hwnd(), Px(108), Px(3), Px(120), Px(24), TRUE);
   // Beside "Clear" and "Speichern unter…": the find field while it is open.
-  pFind.Place(px(236), px(4), px(22), px(220), px(96), px(8));
+  pFind.Place(Px(236), Px(4), Px(22), Px(220), Px(96), Px(8));
   pStatusBar.Resize();
-  pStatusBar.SetParts({px(140), px(90), px(120), px(110)});
+  pStatusBar.SetParts({Px(140), Px(90), Px(120), Px(110)});
   int bottom = static_cast<int>(r.bottom) - pStatusBar.Height();
   pAdvMemo1.Place(0, strip, r.right, std::max(0, bottom - strip));
+}
+
+void TpMainfrm::ApplyDpi(UINT dpi) {
+  dpi_ = dpi;
+  // The children take the new font before the old one goes.
+  winui::UniqueFont font = winui::MakeFontAt(L"Tahoma", 11, dpi_);
+  for (HWND child : {hwnd(), pClear.hwnd(), pSave.hwnd(), pFind.Edit(), pFind.MatchCaseBox(), pFind.CountLabel(),
+                     pStatusBar.hwnd()})
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+  font_ = std::move(font);
+  pAdvMemo1.SetDpi(dpi_);
+  Layout();
 }
 
 void TpMainfrm::ShowMessage(const std::wstring& text) {
@@ -393,9 +407,10 @@ LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       Layout();
       return 0;
     case WM_GETMINMAXINFO:
-      reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize.x = winui::Scale(hwnd(), kMinWidth);
+      reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize.x = Px(kMinWidth);
       return 0;
     case WM_DPICHANGED: {
+      ApplyDpi(HIWORD(wParam) ? HIWORD(wParam) : 96);
       const RECT* r = reinterpret_cast<const RECT*>(lParam);
       SetWindowPos(hwnd(), nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                    SWP_NOZORDER | SWP_NOACTIVATE);

@@ -100,6 +100,9 @@ class TpMainfrm : public winui::Window {
   };
 
   void Layout();
+  // Fonts and metrics for the DPI of the window's monitor.
+  void ApplyDpi(UINT dpi);
+  int Px(int pixels96) const { return MulDiv(pixels96, static_cast<int>(dpi_), 96); }
   void OnKey(WPARAM key);
   void FindChanged();
   void ShowMatch();
@@ -117,6 +120,7 @@ class TpMainfrm : public winui::Window {
   Lines content_;
   vorolog::FolderWatch watch_;
   DWORD lastTick_ = 0;
+  UINT dpi_ = 96;
   std::wstring message_;
   bool shutDown_ = false;
   winui::UniqueFont font_;

@@ -56,24 +56,45 @@ bool LogView::Create(HWND parent, int id, const Options& options) {
                       L"", 0, 0, 100, 100, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                       static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))))
     return false;
-  font_ = MakeFont(options.face, options.fontPx, false, hwnd());
+  dpi_ = DpiOf(hwnd());
+  MakeFonts();
+  UpdateScrollBars();
+  return true;
+}
+
+void LogView::MakeFonts() {
+  font_ = MakeFontAt(options_.face, options_.fontPx, dpi_);
   LOGFONTW lf{};
   GetObjectW(font_.get(), sizeof lf, &lf);
   lf.lfUnderline = TRUE;
   linkFont_ = UniqueFont(CreateFontIndirectW(&lf));
-  {
-    WindowDc window(hwnd());
-    HDC dc = window.get();
-    SelectedObject select(dc, font_.get());
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    lineHeight_ = std::max<int>(1, tm.tmHeight);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, L"M", 1, &size);
-    charWidth_ = std::max<int>(1, size.cx);
-  }
+  WindowDc window(hwnd());
+  HDC dc = window.get();
+  SelectedObject select(dc, font_.get());
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  lineHeight_ = std::max<int>(1, tm.tmHeight);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, L"M", 1, &size);
+  charWidth_ = std::max<int>(1, size.cx);
+}
+
+void LogView::SetDpi(UINT dpi) {
+  const bool follow = Following();
+  dpi_ = dpi;
+  MakeFonts();
+  if (follow) KeepEnd();
   UpdateScrollBars();
-  return true;
+  if (focused_) {
+    DestroyCaret();
+    CreateCaret(hwnd(), nullptr, std::max(1, Px(1)), lineHeight_);
+    ShowCaret(hwnd());
+  }
+  PlaceCaret();
+  InvalidateRect(hwnd(), nullptr, FALSE);
+  NoteSeen();
+  markerText_.clear();
+  MarkerChanged();
 }
 
 void LogView::Place(int x, int y, int width, int height) {
@@ -102,7 +123,7 @@ std::wstring LogView::LineText(size_t index) const {
   return out;
 }
 
-int LogView::TextLeft() const { return static_cast<int>(digits_ + 1) * charWidth_ + Scale(hwnd(), 6); }
+int LogView::TextLeft() const { return static_cast<int>(digits_ + 1) * charWidth_ + Px(6); }
 
 bool LogView::UpdateGutter() {
   size_t count = LineCount();
@@ -139,8 +160,7 @@ void LogView::FollowEnd() {
   UpdateGutter();
   size_t last = known_ ? known_ - 1 : 0;
   caret_ = anchor_ = Position{last, known_ ? LineLength(last) : 0};
-  size_t page = static_cast<size_t>(VisibleLines());
-  top_ = known_ > page ? known_ - page : 0;
+  KeepEnd();
   left_ = 0;
   UpdateScrollBars();
   PlaceCaret();
@@ -151,6 +171,11 @@ void LogView::FollowEnd() {
 
 bool LogView::LastLineInView() const { return top_ + static_cast<size_t>(VisibleLines()) >= known_; }
 
+void LogView::KeepEnd() {
+  size_t page = static_cast<size_t>(VisibleLines());
+  top_ = known_ > page ? known_ - page : 0;
+}
+
 bool LogView::Following() const { return LastLineInView() && !HasSelection() && !dragging_; }
 
 void LogView::ContentAppended(size_t firstChanged) {
@@ -158,10 +183,9 @@ void LogView::ContentAppended(size_t firstChanged) {
   known_ = LineCount();
   bool all = UpdateGutter();
   if (follow) {
-    size_t page = static_cast<size_t>(VisibleLines());
-    size_t top = known_ > page ? known_ - page : 0;
+    size_t top = top_;
+    KeepEnd();
     all = all || top != top_;
-    top_ = top;
   }
   UpdateScrollBars();
   if (all) {
@@ -193,8 +217,8 @@ RECT LogView::MarkerRect() const {
   if (text.empty()) return {};
   RECT c;
   GetClientRect(hwnd(), &c);
-  int width = static_cast<int>(text.size() + 2) * charWidth_, height = lineHeight_ + Scale(hwnd(), 4);
-  int margin = Scale(hwnd(), 8);
+  int width = static_cast<int>(text.size() + 2) * charWidth_, height = lineHeight_ + Px(4);
+  int margin = Px(8);
   return {c.right - width - margin, c.bottom - height - margin, c.right - margin, c.bottom - margin};
 }
 
@@ -220,6 +244,7 @@ void LogView::PaintMarker(HDC dc) {
 void LogView::UpdateScrollBars() {
   size_t count = LineCount();
   size_t page = static_cast<size_t>(VisibleLines());
+  rows_ = page;
   size_t maxTop = count > page ? count - page : 0;
   top_ = std::min(top_, maxTop);
   SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0, 0, 0, 0, 0};
@@ -524,7 +549,7 @@ void LogView::Paint() {
     SetBkMode(memory, TRANSPARENT);
     FillRect(memory, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     int left = TextLeft();
-    RECT gutter{0, area.top, left - Scale(hwnd(), 3), area.bottom};
+    RECT gutter{0, area.top, left - Px(3), area.bottom};
     FillRect(memory, &gutter, GetSysColorBrush(COLOR_BTNFACE));
 
     int margin = left + (options_.marginColumn - static_cast<int>(left_)) * charWidth_;
@@ -546,7 +571,7 @@ void LogView::Paint() {
       std::wstring digits = std::to_wstring(number);
       SetTextColor(memory, GetSysColor(COLOR_GRAYTEXT));
       SetTextAlign(memory, TA_RIGHT);
-      TextOutW(memory, gutter.right - Scale(hwnd(), 4), y, digits.c_str(), static_cast<int>(digits.size()));
+      TextOutW(memory, gutter.right - Px(4), y, digits.c_str(), static_cast<int>(digits.size()));
       SetTextAlign(memory, TA_LEFT);
       painted_.push_back({top_ + row, number, marks});
     }
@@ -563,13 +588,17 @@ LRESULT LogView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ERASEBKGND:
       return 1;
-    case WM_SIZE:
+    case WM_SIZE: {
+      // A view that followed the log keeps its last line in sight.
+      const bool follow = top_ + rows_ >= known_ && !HasSelection() && !dragging_;
+      if (follow) KeepEnd();
       UpdateScrollBars();
       PlaceCaret();
       InvalidateRect(hwnd(), nullptr, FALSE);
       NoteSeen();
       MarkerChanged();
       return 0;
+    }
     case kMsgWidened:
       UpdateScrollBars();
       return 0;
@@ -608,7 +637,7 @@ LRESULT LogView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
       focused_ = true;
-      CreateCaret(hwnd(), nullptr, std::max(1, Scale(hwnd(), 1)), lineHeight_);
+      CreateCaret(hwnd(), nullptr, std::max(1, Px(1)), lineHeight_);
       PlaceCaret();
       ShowCaret(hwnd());
       return 0;

@@ -83,6 +83,8 @@ class LogView : public Window {
   RECT MarkerRect() const;
   // Position and size in device pixels inside the parent.
   void Place(int x, int y, int width, int height);
+  // The monitor's DPI changed: fonts and metrics are made anew.
+  void SetDpi(UINT dpi);
 
   size_t LineCount() const;
   // A line as shown: tabs expanded to the next multiple of 8 columns.
@@ -128,6 +130,8 @@ class LogView : public Window {
   size_t PaintLine(HDC dc, size_t line, int y, int width);
   void PaintMarker(HDC dc);
   bool LastLineInView() const;
+  // The last line at the bottom of the view.
+  void KeepEnd();
   // The gutter's width follows the largest number; true when it changed.
   bool UpdateGutter();
   void MarkerChanged();
@@ -144,12 +148,16 @@ class LogView : public Window {
   int TextLeft() const;
   int VisibleColumns() const;
   void PlaceCaret();
+  void MakeFonts();
+  // Pixels at 96 DPI to pixels at the view's DPI.
+  int Px(int pixels96) const { return MulDiv(pixels96, static_cast<int>(dpi_), 96); }
   std::wstring AllText() const;
 
   Options options_;
   const Source* source_ = nullptr;
   UniqueFont font_, linkFont_;
   int lineHeight_ = 16, charWidth_ = 8;
+  UINT dpi_ = 96;
   size_t top_ = 0, left_ = 0;
   size_t widest_ = 0;
   Position anchor_, caret_;
@@ -159,6 +167,7 @@ class LogView : public Window {
   std::vector<PaintedRow> painted_;
   int wheelRest_ = 0;
   size_t known_ = 0;       // lines the view has been told of
+  size_t rows_ = 0;        // lines that fitted at the last layout
   size_t digits_ = 3;      // of the gutter's largest number
   size_t seenNumber_ = 0;  // the number of the last line the reader had in view
   std::wstring markerText_;
