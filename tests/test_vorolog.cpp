@@ -418,10 +418,18 @@ TEST_F(VoroLogTest, StatusLineTellsLoggingSizeLinesTimeAndReading) {
       {kilo, L"1,5 KB", L"24 Zeilen"},
       {mega, L"3,0 MB", L"49.152 Zeilen"},
   };
+  // While lines arrive the figures change at most once a second.
+  auto settled = [&](TpMainfrm::StatusPart part, const std::wstring& want) {
+    for (DWORD start = GetTickCount(); form->StatusText(part) != want && GetTickCount() - start < 5000;) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+      Pump();
+    }
+    return form->StatusText(part);
+  };
   for (const Row& row : rows) {
     ShowFile(row.bytes);
-    EXPECT_EQ(form->StatusText(TpMainfrm::kSizePart), row.size);
-    EXPECT_EQ(form->StatusText(TpMainfrm::kLinesPart), row.lines);
+    EXPECT_EQ(settled(TpMainfrm::kSizePart, row.size), row.size);
+    EXPECT_EQ(settled(TpMainfrm::kLinesPart, row.lines), row.lines);
     EXPECT_TRUE(isTime(form->StatusText(TpMainfrm::kReadPart)));
     EXPECT_EQ(form->StatusText(), L"");
   }

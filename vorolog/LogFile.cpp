@@ -1,5 +1,7 @@
 #include "LogFile.h"
 
+#include <winternl.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -38,6 +40,15 @@ bool FeedRest(HANDLE file, PieceSplitter& splitter, ReadControl* control) {
   return true;
 }
 
+// Reads at a file position; the bytes read, 0 at the end or on an error.
+DWORD ReadAt(HANDLE file, uint64_t offset, char* out, DWORD n) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  return ReadFile(file, out, n, &got, &at) ? got : 0;
+}
+
 bool ReadExact(HANDLE file, char* out, DWORD n) {
   DWORD got = 0;
   while (n > 0) {
@@ -46,6 +57,23 @@ bool ReadExact(HANDLE file, char* out, DWORD n) {
     n -= got;
   }
   return true;
+}
+
+// The file's index on its volume. Asked of the file system directly: the
+// handle's full information also looks up the volume, which under Wine costs
+// milliseconds, more than the rest of a tick.
+uint64_t FileIndex(HANDLE file) {
+  using QueryInformationFile = LONG(NTAPI*)(HANDLE, IO_STATUS_BLOCK*, void*, ULONG, ULONG);
+  static const auto query = reinterpret_cast<QueryInformationFile>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+  constexpr ULONG kFileInternalInformation = 6;
+  IO_STATUS_BLOCK status{};
+  LARGE_INTEGER index{};
+  if (query && query(file, &status, &index, sizeof index, kFileInternalInformation) >= 0)
+    return static_cast<uint64_t>(index.QuadPart);
+  BY_HANDLE_FILE_INFORMATION info{};
+  GetFileInformationByHandle(file, &info);
+  return (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
 }
 
 bool SameTime(const FILETIME& a, const FILETIME& b) {
@@ -74,18 +102,16 @@ fen::UniqueFile LogFileReader::Open(const std::wstring& path, Identity& identity
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file) return file;
-  LARGE_INTEGER size{};
-  BY_HANDLE_FILE_INFORMATION info{};
-  GetFileSizeEx(file.get(), &size);
-  GetFileInformationByHandle(file.get(), &info);
-  identity.bytes = static_cast<uint64_t>(size.QuadPart);
-  identity.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  identity.volume = info.dwVolumeSerialNumber;
+  FILE_STANDARD_INFO standard{};
+  GetFileInformationByHandleEx(file.get(), FileStandardInfo, &standard, sizeof standard);
+  identity.bytes = static_cast<uint64_t>(standard.EndOfFile.QuadPart);
+  // The path is fixed, so the volume is too: the index tells files apart.
+  identity.index = FileIndex(file.get());
   return file;
 }
 
 bool LogFileReader::Continues(const Identity& identity, const LogLines& lines) const {
-  return known_ && identity.volume == volume_ && identity.index == index_ && identity.bytes >= resume_.offset &&
+  return known_ && identity.index == index_ && identity.bytes >= resume_.offset &&
          identity.bytes - resume_.offset <= kTailLimit && lines.Count() >= resume_.pieces;
 }
 
@@ -124,22 +150,45 @@ LogFileReader::Outcome LogFileReader::ReadWhole(const std::wstring& path, LogLin
 }
 
 bool LogFileReader::ReadTail(HANDLE file, const Identity& identity, LogLines& lines) {
-  // The bytes before the resume point must be the ones read last time, else
-  // the file was replaced by one that happens to be longer.
-  std::string start(head_.size(), '\0'), now(sample_.size(), '\0');
-  if (!Seek(file, 0) || !ReadExact(file, start.data(), static_cast<DWORD>(start.size())) || start != head_ ||
-      !Seek(file, resume_.offset - sample_.size()) || !ReadExact(file, now.data(), static_cast<DWORD>(now.size())) ||
-      now != sample_)
-    return false;
+  // The file's first bytes and those just before the resume point must be
+  // the ones read last time, else the file was replaced or written anew.
+  char start[kSample];
+  const DWORD startBytes = ReadAt(file, 0, start, kSample);
+  if (startBytes < head_.size() || head_.compare(0, head_.size(), start, head_.size()) != 0) return false;
+  std::vector<char>& buffer = Buffer();
+  uint64_t at = resume_.offset - sample_.size();
+  DWORD n = ReadAt(file, at, buffer.data(), kChunk);
+  if (n < sample_.size() || sample_.compare(0, sample_.size(), buffer.data(), sample_.size()) != 0) return false;
   lines.Truncate(resume_.pieces);
   PieceSplitter splitter(lines, resume_);
-  FeedRest(file, splitter, nullptr);
-  Remember(file, identity, splitter);
+  // The last bytes read give the next check bytes without reading again.
+  std::string recent;
+  uint64_t recentAt = at;
+  for (size_t skip = sample_.size(); n > 0; skip = 0) {
+    splitter.Feed(buffer.data() + skip, n - skip);
+    recent.append(buffer.data(), n);
+    if (recent.size() > 4 * kSample) {
+      recentAt += recent.size() - 2 * kSample;
+      recent.erase(0, recent.size() - 2 * kSample);
+    }
+    at += n;
+    n = ReadAt(file, at, buffer.data(), kChunk);
+  }
+  splitter.Finish();
+  resume_ = splitter.Resume();
+  index_ = identity.index;
+  const uint64_t sampleFrom = resume_.offset - std::min<uint64_t>(kSample, resume_.offset);
+  if (sampleFrom < recentAt) {
+    Remember(file, identity, splitter);
+    return true;
+  }
+  sample_.assign(recent, static_cast<size_t>(sampleFrom - recentAt), static_cast<size_t>(resume_.offset - sampleFrom));
+  head_.assign(start, static_cast<size_t>(std::min<uint64_t>({kSample, resume_.offset, startBytes})));
+  known_ = true;
   return true;
 }
 
 void LogFileReader::Remember(HANDLE file, const Identity& identity, const PieceSplitter& splitter) {
-  volume_ = identity.volume;
   index_ = identity.index;
   resume_ = splitter.Resume();
   size_t n = static_cast<size_t>(std::min<uint64_t>(kSample, resume_.offset));

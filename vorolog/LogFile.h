@@ -57,7 +57,6 @@ class LogFileReader {
   struct Identity {
     uint64_t bytes = 0;
     uint64_t index = 0;
-    DWORD volume = 0;
   };
   static bool StampOf(const std::wstring& path, Stamp& stamp);
   static fen::UniqueFile Open(const std::wstring& path, Identity& identity);
@@ -68,7 +67,6 @@ class LogFileReader {
   bool known_ = false;
   Stamp stamp_;
   uint64_t readSize_ = 0;
-  DWORD volume_ = 0;
   uint64_t index_ = 0;
   ResumePoint resume_;
   std::string sample_;  // the bytes just before the resume point

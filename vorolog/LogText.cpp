@@ -1,6 +1,7 @@
 #include "LogText.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vorolog {
 
@@ -22,6 +23,12 @@ size_t SequenceLength(unsigned char b) {
 void Utf8Check::Feed(const char* data, size_t n) {
   const auto* p = reinterpret_cast<const unsigned char*>(data);
   for (size_t i = 0; i < n && valid_; ++i) {
+    // Logs are mostly ASCII: eight bytes at a time while no byte has its high bit.
+    if (!need_) {
+      uint64_t word;
+      while (i + 8 <= n && (std::memcpy(&word, p + i, 8), (word & 0x8080808080808080ull) == 0)) i += 8;
+      if (i == n) break;
+    }
     unsigned char b = p[i];
     if (need_) {
       if (b < low_ || b > high_) {

@@ -22,6 +22,8 @@ constexpr int kStripHeight = 30;  // the button strip above the view
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 // A writer's lines arrive this soon; bursts of changes wake one reload.
 constexpr DWORD kWakeGapMs = 100;
+// The status line's figures change at most this often while lines arrive.
+constexpr DWORD kStateGapMs = 1000;
 
 constexpr WPARAM kLogFolder = 0;  // the first folder watched
 
@@ -155,17 +157,31 @@ void TpMainfrm::ShowMessage(const std::wstring& text) {
   ShowState();
 }
 
+void TpMainfrm::ShowStateSoon() {
+  const DWORD since = GetTickCount() - lastState_;
+  if (since >= kStateGapMs) {
+    ShowState();
+  } else if (!stateDue_) {
+    stateDue_ = true;
+    SetTimer(hwnd(), kStateTimerId, kStateGapMs - since, nullptr);
+  }
+}
+
 void TpMainfrm::ShowState() {
-  const vorolog::LogLines& lines = session_.Lines();
-  pStatusBar.SetText(kSizePart, SizeText(session_.Size()));
-  size_t fileLines = lines.FileLines();
-  pStatusBar.SetText(kLinesPart, GroupedNumber(fileLines) + (fileLines == 1 ? L" Zeile" : L" Zeilen"));
+  lastState_ = GetTickCount();
+  if (stateDue_) KillTimer(hwnd(), kStateTimerId);
+  stateDue_ = false;
+  std::vector<std::wstring> texts(kActivityPart);
+  texts[kSizePart] = SizeText(session_.Size());
+  size_t fileLines = session_.Lines().FileLines();
+  texts[kLinesPart] = GroupedNumber(fileLines) + (fileLines == 1 ? L" Zeile" : L" Zeilen");
   SYSTEMTIME read;
   if (session_.LastRead(read)) {
     wchar_t when[32];
     swprintf(when, 32, L"Stand %02u:%02u:%02u", read.wHour, read.wMinute, read.wSecond);
-    pStatusBar.SetText(kReadPart, when);
+    texts[kReadPart] = when;
   }
+  pStatusBar.SetTexts(texts);
   std::wstring activity = message_;
   if (session_.Loading()) {
     activity = L"Lese Protokoll\u2026";
@@ -244,10 +260,9 @@ void TpMainfrm::Show(const vorolog::LogSession::Update& update) {
     content_.current.reset();
     search_.Restart(session_.Lines());
   }
-  if (update.kind != vorolog::LogSession::Update::None) {
-    ShowFindCount();
-    ShowState();
-  }
+  if (update.kind != vorolog::LogSession::Update::None) ShowFindCount();
+  if (update.kind == vorolog::LogSession::Update::Appended) ShowStateSoon();
+  if (update.kind == vorolog::LogSession::Update::Replaced) ShowState();
 }
 
 void TpMainfrm::OnKey(WPARAM key) {
@@ -355,7 +370,7 @@ void TpMainfrm::ShowFindCount() {
 LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_TIMER:
-      if (wParam == kProgressTimerId) {
+      if (wParam == kProgressTimerId || wParam == kStateTimerId) {
         ShowState();
         return 0;
       }
@@ -433,6 +448,7 @@ LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       KillTimer(hwnd(), kTimerId);
       KillTimer(hwnd(), kWakeTimerId);
       KillTimer(hwnd(), kProgressTimerId);
+      KillTimer(hwnd(), kStateTimerId);
       PostQuitMessage(0);
       return 0;
   }

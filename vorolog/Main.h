@@ -69,6 +69,7 @@ class TpMainfrm : public winui::Window {
   static constexpr UINT kTimerId = 1;
   static constexpr UINT kWakeTimerId = 2;
   static constexpr UINT kProgressTimerId = 3;
+  static constexpr UINT kStateTimerId = 4;
   static constexpr UINT kIntervalMs = 5000;
   static constexpr int kClearId = 1001;
   static constexpr int kViewId = 1002;
@@ -111,6 +112,9 @@ class TpMainfrm : public winui::Window {
   // What a Clear or a save reported, until the next one.
   void ShowMessage(const std::wstring& text);
   void ShowState();
+  // After lines arrived: at once, or within a second when the status line
+  // changed less than a second ago.
+  void ShowStateSoon();
   void ShowLogging();
   void Show(const vorolog::LogSession::Update& update);
   void Wake();
@@ -120,6 +124,8 @@ class TpMainfrm : public winui::Window {
   Lines content_;
   vorolog::FolderWatch watch_;
   DWORD lastTick_ = 0;
+  DWORD lastState_ = 0;
+  bool stateDue_ = false;
   UINT dpi_ = 96;
   std::wstring message_;
   bool shutDown_ = false;

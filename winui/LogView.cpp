@@ -247,20 +247,41 @@ void LogView::UpdateScrollBars() {
   rows_ = page;
   size_t maxTop = count > page ? count - page : 0;
   top_ = std::min(top_, maxTop);
-  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0, 0, 0, 0, 0};
-  si.nMax = count ? static_cast<int>(std::min<size_t>(count - 1, INT_MAX - 1)) : 0;
-  si.nPage = static_cast<UINT>(page);
-  si.nPos = static_cast<int>(top_);
-  SetScrollInfo(hwnd(), SB_VERT, &si, TRUE);
-
+  SetBar(SB_VERT, count ? static_cast<int>(std::min<size_t>(count - 1, INT_MAX - 1)) : 0, page, top_);
   size_t columns = static_cast<size_t>(VisibleColumns());
   size_t maxLeft = widest_ > columns ? widest_ - columns : 0;
   left_ = std::min(left_, maxLeft);
-  SCROLLINFO sh{sizeof sh, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
-  sh.nMax = static_cast<int>(widest_);
-  sh.nPage = static_cast<UINT>(columns + 1);
-  sh.nPos = static_cast<int>(left_);
-  SetScrollInfo(hwnd(), SB_HORZ, &sh, TRUE);
+  SetBar(SB_HORZ, static_cast<int>(widest_), columns + 1, left_);
+}
+
+// Where the thumb of a bar with these values lies, in pixels along the bar;
+// {-1, -1} when it has none.
+std::pair<int, int> LogView::ThumbOf(int bar, const Bar& b) const {
+  RECT c;
+  GetClientRect(hwnd(), &c);
+  const bool vertical = bar == SB_VERT;
+  const int arrow = GetSystemMetrics(vertical ? SM_CYVSCROLL : SM_CXHSCROLL);
+  const int track = (vertical ? c.bottom : c.right) - 2 * arrow;
+  const long long range = static_cast<long long>(b.max) + 1;
+  if (track <= 0 || static_cast<long long>(b.page) >= range) return {-1, -1};
+  const int size = std::max(GetSystemMetrics(vertical ? SM_CYVTHUMB : SM_CXHTHUMB),
+                            static_cast<int>(track * static_cast<long long>(b.page) / range));
+  const long long span = range - static_cast<long long>(b.page);
+  return {arrow + static_cast<int>((track - size) * std::min<long long>(b.pos, span) / span), size};
+}
+
+void LogView::SetBar(int bar, int max, size_t page, size_t pos) {
+  Bar& known = bar == SB_VERT ? vertical_ : horizontal_;
+  const Bar now{max, static_cast<UINT>(page), static_cast<int>(pos), true};
+  if (known.set && known.max == now.max && known.page == now.page && known.pos == now.pos) return;
+  // Drawing a scroll bar costs more than the rest of an append (several ms
+  // under Wine): it is redrawn only when its thumb moves on screen, which
+  // lines added to a long log rarely make it do.
+  const bool redraw = !known.set || ThumbOf(bar, known) != ThumbOf(bar, now);
+  known = now;
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, now.max, now.page, now.pos, 0};
+  if (bar == SB_VERT) si.fMask |= SIF_DISABLENOSCROLL;
+  SetScrollInfo(hwnd(), bar, &si, redraw);
 }
 
 void LogView::ScrollTo(size_t top, size_t left) {
@@ -541,11 +562,14 @@ void LogView::Paint() {
   // that arrives repaints its rows alone.
   MemoryDc memoryDc(CreateCompatibleDC(paint.dc()));
   HDC memory = memoryDc.get();
-  UniqueBitmap bitmap(CreateCompatibleBitmap(paint.dc(), area.right - area.left, area.bottom - area.top));
+  // Kept between paints: the view repaints often while the log grows.
+  if (bufferSize_.cx < client.right || bufferSize_.cy < client.bottom) {
+    backBuffer_ = UniqueBitmap(CreateCompatibleBitmap(paint.dc(), client.right, client.bottom));
+    bufferSize_ = {client.right, client.bottom};
+  }
   {
-    SelectedObject keepBitmap(memory, bitmap.get());
+    SelectedObject keepBitmap(memory, backBuffer_.get());
     SelectedObject keepFont(memory, font_.get());
-    SetViewportOrgEx(memory, -area.left, -area.top, nullptr);  // client coordinates below
     SetBkMode(memory, TRANSPARENT);
     FillRect(memory, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     int left = TextLeft();
@@ -560,21 +584,22 @@ void LogView::Paint() {
     }
     size_t count = LineCount();
     size_t firstRow = static_cast<size_t>(area.top / lineHeight_);
-    size_t endRow = static_cast<size_t>((area.bottom + lineHeight_ - 1) / lineHeight_);
-    for (size_t row = firstRow; row < endRow && top_ + row < count; ++row) {
-      int y = static_cast<int>(row) * lineHeight_;
-      SaveDC(memory);
-      IntersectClipRect(memory, left, area.top, area.right, area.bottom);
-      size_t marks = PaintLine(memory, top_ + row, y, client.right);
-      RestoreDC(memory, -1);
+    size_t endRow = std::min(static_cast<size_t>((area.bottom + lineHeight_ - 1) / lineHeight_),
+                             count > top_ ? count - top_ : 0);
+    std::wstring numbers;
+    SaveDC(memory);
+    IntersectClipRect(memory, left, area.top, area.right, area.bottom);
+    for (size_t row = firstRow; row < endRow; ++row) {
+      size_t marks = PaintLine(memory, top_ + row, static_cast<int>(row) * lineHeight_, client.right);
       size_t number = source_->Number(top_ + row);
-      std::wstring digits = std::to_wstring(number);
-      SetTextColor(memory, GetSysColor(COLOR_GRAYTEXT));
-      SetTextAlign(memory, TA_RIGHT);
-      TextOutW(memory, gutter.right - Px(4), y, digits.c_str(), static_cast<int>(digits.size()));
-      SetTextAlign(memory, TA_LEFT);
+      numbers += std::to_wstring(number) + L"\n";
       painted_.push_back({top_ + row, number, marks});
     }
+    RestoreDC(memory, -1);
+    // The gutter's numbers in one call, a line each.
+    RECT column{0, static_cast<LONG>(firstRow) * lineHeight_, gutter.right - Px(4), area.bottom};
+    SetTextColor(memory, GetSysColor(COLOR_GRAYTEXT));
+    DrawTextW(memory, numbers.c_str(), static_cast<int>(numbers.size()), &column, DT_RIGHT | DT_NOPREFIX | DT_NOCLIP);
     PaintMarker(memory);
     BitBlt(paint.dc(), area.left, area.top, area.right - area.left, area.bottom - area.top, memory, area.left,
            area.top, SRCCOPY);

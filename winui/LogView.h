@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Handles.h"
@@ -138,6 +139,14 @@ class LogView : public Window {
   // Notes the last line as seen when it is in view.
   void NoteSeen();
   void UpdateScrollBars();
+  struct Bar {
+    int max = 0;
+    UINT page = 0;
+    int pos = 0;
+    bool set = false;
+  };
+  void SetBar(int bar, int max, size_t page, size_t pos);
+  std::pair<int, int> ThumbOf(int bar, const Bar& b) const;
   void ScrollTo(size_t top, size_t left);
   void ScrollCaretIntoView();
   void MoveCaret(const Position& to, bool extend);
@@ -164,8 +173,11 @@ class LogView : public Window {
   bool dragging_ = false;
   bool focused_ = false;
   unsigned paints_ = 0;
+  UniqueBitmap backBuffer_;
+  SIZE bufferSize_{};
   std::vector<PaintedRow> painted_;
   int wheelRest_ = 0;
+  Bar vertical_, horizontal_;  // as last set
   size_t known_ = 0;       // lines the view has been told of
   size_t rows_ = 0;        // lines that fitted at the last layout
   size_t digits_ = 3;      // of the gutter's largest number

@@ -29,6 +29,22 @@ void StatusBar::SetText(size_t part, const std::wstring& text) {
   SendMessageW(hwnd_, SB_SETTEXTW, part, reinterpret_cast<LPARAM>(texts_[part].c_str()));
 }
 
+void StatusBar::SetTexts(const std::vector<std::wstring>& texts) {
+  std::vector<size_t> changed;
+  for (size_t part = 0; part < texts.size() && part < texts_.size(); ++part)
+    if (!texts[part].empty() && texts[part] != texts_[part]) changed.push_back(part);
+  if (changed.empty()) return;
+  // Each text set alone would redraw the bar; drawing it once is cheaper.
+  SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+  for (size_t part : changed) SetText(part, texts[part]);
+  SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+  for (size_t part : changed) {
+    RECT r{};
+    SendMessageW(hwnd_, SB_GETRECT, part, reinterpret_cast<LPARAM>(&r));
+    InvalidateRect(hwnd_, &r, TRUE);
+  }
+}
+
 std::wstring StatusBar::Text(size_t part) const {
   if (!hwnd_) return {};
   size_t length = LOWORD(SendMessageW(hwnd_, SB_GETTEXTLENGTHW, part, 0));

@@ -15,6 +15,8 @@ class StatusBar {
   // Widths in device pixels of all parts but the last.
   void SetParts(const std::vector<int>& widths);
   void SetText(size_t part, const std::wstring& text);
+  // Several parts at once (empty: leave that part), drawn together.
+  void SetTexts(const std::vector<std::wstring>& texts);
   std::wstring Text(size_t part) const;
   // Follows the parent's size; call on its WM_SIZE.
   void Resize();
