@@ -84,8 +84,8 @@ size_t MakeLog(const std::wstring& path, int mb) {
   size_t lines = static_cast<size_t>(mb * kMB / static_cast<double>(LogLine(12345).size()));
   AppendLines(path, 0, lines);
   // In the file cache, as a log just written is; read and dropped.
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   std::vector<char> chunk(1u << 20);
   DWORD n = 0;
   while (ReadFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &n, nullptr) && n > 0) {
@@ -104,7 +104,8 @@ int ChildRaw(const std::wstring& path) {
   size_t at = 0;
   DWORD n = 0;
   while (at < all.size() &&
-         ReadFile(file, all.data() + at, static_cast<DWORD>(std::min<size_t>(1u << 20, all.size() - at)), &n, nullptr) &&
+         ReadFile(file, all.data() + at, static_cast<DWORD>(std::min<size_t>(1u << 20, all.size() - at)), &n,
+                  nullptr) &&
          n > 0)
     at += n;
   CloseHandle(file);
@@ -142,7 +143,9 @@ std::wstring PrepareSandbox(const std::wstring& name) {
 }
 
 // Paints the window and its children that wait for it.
-void PaintNow(const TpMainfrm& form) { RedrawWindow(form.hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); }
+void PaintNow(const TpMainfrm& form) {
+  RedrawWindow(form.hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
 
 void PumpAll() {
   MSG msg;
@@ -154,11 +157,16 @@ void PumpAll() {
 
 const char* PathName(vorolog::LogFileReader::Outcome o) {
   switch (o) {
-    case vorolog::LogFileReader::Outcome::Unchanged: return "unchanged";
-    case vorolog::LogFileReader::Outcome::Tail: return "tail";
-    case vorolog::LogFileReader::Outcome::NeedsWhole: return "whole read";
-    case vorolog::LogFileReader::Outcome::Missing: return "missing";
-    default: return "other";
+    case vorolog::LogFileReader::Outcome::Unchanged:
+      return "unchanged";
+    case vorolog::LogFileReader::Outcome::Tail:
+      return "tail";
+    case vorolog::LogFileReader::Outcome::NeedsWhole:
+      return "whole read";
+    case vorolog::LogFileReader::Outcome::Missing:
+      return "missing";
+    default:
+      return "other";
   }
 }
 
@@ -241,9 +249,9 @@ int ChildTick(int mb) {
     replacedUi.push_back(replaced.ui);
     replacedShown.push_back(replaced.shown);
   }
-  std::printf("%.4f %.4f %.4f %.4f %.4f %.4f %.4f %.1f %.1f %.1f %.1f %zu\n", first.ui, first.shown, Median(unchanged),
-              Median(grownUi), Median(grownShown), Median(replacedUi), Median(replacedShown), fileMB, peakFirst,
-              peakFirst - before, PeakPagefileMB(), form.LineCount());
+  std::printf("%.4f %.4f %.4f %.4f %.4f %.4f %.4f %.1f %.1f %.1f %.1f %zu\n", first.ui, first.shown,
+              Median(unchanged), Median(grownUi), Median(grownShown), Median(replacedUi), Median(replacedShown),
+              fileMB, peakFirst, peakFirst - before, PeakPagefileMB(), form.LineCount());
   form.pAdvMemo1.SetSource(nullptr);
   return right ? 0 : 2;
 }
@@ -418,18 +426,21 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring path = work + L"\\log" + std::to_wstring(mb) + L".txt";
     MakeLog(path, mb);
     std::wstring quoted = L" \"" + path + L"\"";
-    std::vector<double> raw = Runs(L"raw" + quoted, runs, 4, failed), reload = Runs(L"reload" + quoted, runs, 5, failed);
+    std::vector<double> raw = Runs(L"raw" + quoted, runs, 4, failed),
+                        reload = Runs(L"reload" + quoted, runs, 5, failed);
     if (failed) return Fail("reload");
     std::printf("%6d %10.0f %10.1f %10.1f %7.2f %9.1f %12.1f %12.1f %8.2f %10.1f\n", mb, reload[3], raw[0] * 1000,
-                reload[0] * 1000, reload[0] / raw[0], reload[4] * 1000, reload[1], reload[2], reload[2] / mb, raw[2]);
+                reload[0] * 1000, reload[0] / raw[0], reload[4] * 1000, reload[1], reload[2], reload[2] / mb,
+                raw[2]);
   }
 
-  std::printf("\nwork per tick in the window (timer handler, worker, every paint it causes), median of 9 ticks;\n");
+  std::printf(
+      "\nwork per tick in the window (timer handler, worker, every paint it causes), median of 9 ticks;\n");
   std::printf("UI: the window thread's share; shown: until the lines are on screen. Memory: peak private\n");
   std::printf("memory of the whole process after the first read, the same less what the process held\n");
   std::printf("before it, and the peak at the end (a replaced log is read while the old one is shown).\n");
-  std::printf("%6s %9s %9s %10s %9s %9s %9s %9s %8s %9s %9s %9s\n", "MB", "first UI", "shown", "unchanged", "100 UI",
-              "shown", "repl UI", "shown", "file MB", "peak/file", "net/file", "end/file");
+  std::printf("%6s %9s %9s %10s %9s %9s %9s %9s %8s %9s %9s %9s\n", "MB", "first UI", "shown", "unchanged",
+              "100 UI", "shown", "repl UI", "shown", "file MB", "peak/file", "net/file", "end/file");
   for (int mb : {10, 100}) {
     std::vector<double> t = Runs(L"tick " + std::to_wstring(mb), 1, 12, failed);
     if (failed) return Fail("tick");
@@ -440,8 +451,10 @@ int wmain(int argc, wchar_t** argv) {
 
   std::vector<double> latency = Runs(L"latency 10", 1, 2, failed);
   if (failed) return Fail("latency");
-  std::printf("\na line written by another program until it is painted (10 MB log, 15 lines): median %.0f ms, "
-              "max %.0f ms\n", latency[0] * 1000, latency[1] * 1000);
+  std::printf(
+      "\na line written by another program until it is painted (10 MB log, 15 lines): median %.0f ms, "
+      "max %.0f ms\n",
+      latency[0] * 1000, latency[1] * 1000);
 
   std::vector<double> closing = Runs(L"close 100", 1, 2, failed);
   if (failed) return Fail("close");
@@ -450,8 +463,10 @@ int wmain(int argc, wchar_t** argv) {
 
   std::vector<double> search = Runs(L"search 100", 1, 4, failed);
   if (failed) return Fail("search");
-  std::printf("search of a 100 MB log, median of 3 queries: keystroke %.2f ms on the window thread, results after "
-              "%.0f ms, taking them %.2f ms\n", search[0] * 1000, search[1] * 1000, search[2] * 1000);
+  std::printf(
+      "search of a 100 MB log, median of 3 queries: keystroke %.2f ms on the window thread, results after "
+      "%.0f ms, taking them %.2f ms\n",
+      search[0] * 1000, search[1] * 1000, search[2] * 1000);
   RemoveTree(work);
   return 0;
 }

@@ -69,9 +69,10 @@ class TallyPrinter : public ::testing::Environment {
       std::printf("fault matrix: %d cases, false 'Verarbeitung OK' %d, local files changed unexpectedly %d\n",
                   t.cases, t.falseOk, t.changed);
     if (t.viewerCases)
-      std::printf("fault matrix (viewer): %d cases, view differs from the log %d, logging left on %d, "
-                  "local files changed unexpectedly %d\n",
-                  t.viewerCases, t.viewWrong, t.loggingLeftOn, t.viewerChanged);
+      std::printf(
+          "fault matrix (viewer): %d cases, view differs from the log %d, logging left on %d, "
+          "local files changed unexpectedly %d\n",
+          t.viewerCases, t.viewWrong, t.loggingLeftOn, t.viewerChanged);
     std::fflush(stdout);
   }
 };

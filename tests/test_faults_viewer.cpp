@@ -134,22 +134,37 @@ TEST_F(FaultViewerTest, LogFileBetweenTwoReloads) {
   };
   struct Row {
     const char* what;
-    std::string first;                        // the log at the first reload
+    std::string first;                               // the log at the first reload
     std::function<std::shared_ptr<void>()> between;  // what happens before the second; may hold a file
-    Lines shown;                              // the view after the second reload
+    Lines shown;                                     // the view after the second reload
   } rows[] = {
-      {"missing", "eins\r\n", [&] { DeleteFileW(Log().c_str()); return std::shared_ptr<void>(); }, {L"eins"}},
-      {"held without share rights", "eins\r\n",
-       [&] { return std::shared_ptr<void>(std::make_shared<HeldOpen>(Log(), false)); }, {L"eins"}},
-      {"held open by a writer that appends", "eins\r\n",
+      {"missing",
+       "eins\r\n",
+       [&] {
+         DeleteFileW(Log().c_str());
+         return std::shared_ptr<void>();
+       },
+       {L"eins"}},
+      {"held without share rights",
+       "eins\r\n",
+       [&] { return std::shared_ptr<void>(std::make_shared<HeldOpen>(Log(), false)); },
+       {L"eins"}},
+      {"held open by a writer that appends",
+       "eins\r\n",
        [&] {
          auto writer = std::make_shared<OpenForAppending>(Log());
          writer->Append("zwei\r\n");
          return std::shared_ptr<void>(writer);
        },
        {L"eins", L"zwei"}},
-      {"deleted and recreated shorter", "eins\r\nzwei\r\ndrei\r\n",
-       [&] { DeleteFileW(Log().c_str()); WriteBytes(Log(), "neu\r\n"); return std::shared_ptr<void>(); }, {L"neu"}},
+      {"deleted and recreated shorter",
+       "eins\r\nzwei\r\ndrei\r\n",
+       [&] {
+         DeleteFileW(Log().c_str());
+         WriteBytes(Log(), "neu\r\n");
+         return std::shared_ptr<void>();
+       },
+       {L"neu"}},
       {"deleted and recreated, other start, same end, longer", "ALT\r\n" + common,
        [&] {
          DeleteFileW(Log().c_str());
@@ -157,9 +172,20 @@ TEST_F(FaultViewerTest, LogFileBetweenTwoReloads) {
          return std::shared_ptr<void>();
        },
        with(with({L"NEU"}, commonLines), {L"mehr"})},
-      {"truncated to nothing", "eins\r\nzwei\r\n", [&] { SetSize(Log(), 0); return std::shared_ptr<void>(); }, {}},
-      {"truncated mid-line", "eins\r\nzweite Zeile\r\n",
-       [&] { SetSize(Log(), 10); return std::shared_ptr<void>(); }, {L"eins", L"zwei"}},
+      {"truncated to nothing",
+       "eins\r\nzwei\r\n",
+       [&] {
+         SetSize(Log(), 0);
+         return std::shared_ptr<void>();
+       },
+       {}},
+      {"truncated mid-line",
+       "eins\r\nzweite Zeile\r\n",
+       [&] {
+         SetSize(Log(), 10);
+         return std::shared_ptr<void>();
+       },
+       {L"eins", L"zwei"}},
       {"truncated and written anew past the old end", "ALT\r\n" + common,
        [&] {
          SetSize(Log(), 0);
@@ -167,7 +193,8 @@ TEST_F(FaultViewerTest, LogFileBetweenTwoReloads) {
          return std::shared_ptr<void>();
        },
        with(with({L"NEU"}, commonLines), {L"mehr"})},
-      {"invalid UTF-8 and NUL bytes", "eins\r\n",
+      {"invalid UTF-8 and NUL bytes",
+       "eins\r\n",
        [&] {
          // A lone continuation byte, a cut sequence, an overlong form and a
          // surrogate show as ANSI characters; a NUL ends what its line shows.
@@ -243,29 +270,39 @@ TEST_F(FaultViewerTest, SettingsFilesAndActiveClient) {
   const std::wstring active = SettingsDir() + L"\\AktMandant.fen";
   struct Row {
     const char* what;
-    std::function<void()> change;                  // before the viewer opens
+    std::function<void()> change;                 // before the viewer opens
     std::function<std::shared_ptr<void>()> hold;  // while it is open
-    const char* switched;                          // the client whose logging switch is written
+    const char* switched;                         // the client whose logging switch is written
     std::vector<std::string> mayChange;
     bool logoKept = true;  // the other keys of the active client's file stay
   } rows[] = {
       {"settings file missing", [&] { DeleteFileW(Settings("Muster").c_str()); }, nullptr, "Muster", kViewerWrites,
        false},
-      {"settings file held without share rights", nullptr,
-       [&] { return std::shared_ptr<void>(std::make_shared<HeldOpen>(Settings("Muster"), false)); }, nullptr, {}},
+      {"settings file held without share rights",
+       nullptr,
+       [&] { return std::shared_ptr<void>(std::make_shared<HeldOpen>(Settings("Muster"), false)); },
+       nullptr,
+       {}},
       {"AktMandant.fen missing", [&] { DeleteFileW(active.c_str()); }, nullptr, "Muster", kViewerWrites},
       // The active client cannot be read: the settings file has no client in its name.
-      {"AktMandant.fen held without share rights", nullptr,
-       [&] { return std::shared_ptr<void>(std::make_shared<HeldOpen>(active, false)); }, "",
+      {"AktMandant.fen held without share rights",
+       nullptr,
+       [&] { return std::shared_ptr<void>(std::make_shared<HeldOpen>(active, false)); },
+       "",
        {"voro\\VoroAppData_.fen"}},
       {"AktMandant.fen names a client that is gone",
-       [&] { WriteBytes(active, "[Mandant]\r\naktiv=Geloescht\r\n"); }, nullptr, "Geloescht",
+       [&] { WriteBytes(active, "[Mandant]\r\naktiv=Geloescht\r\n"); },
+       nullptr,
+       "Geloescht",
        {"voro\\VoroAppData_Geloescht.fen"}},
-      {"client register missing", [&] {
+      {"client register missing",
+       [&] {
          DeleteFileW(Register().c_str());
          DeleteFileW(active.c_str());
        },
-       nullptr, "", {"voro\\VoroAppData_.fen"}},
+       nullptr,
+       "",
+       {"voro\\VoroAppData_.fen"}},
   };
   for (const Row& row : rows) {
     Case c{row.what};

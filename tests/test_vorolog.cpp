@@ -11,8 +11,8 @@
 #include <functional>
 #include <memory>
 #include <set>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Fenhandles.h"
@@ -42,7 +42,9 @@ class VoroLogTest : public SandboxTest {
   }
   std::wstring Log() const { return Temp() + L"\\VoroLog.txt"; }
   std::wstring Settings() const { return SettingsDir() + L"\\VoroAppData_Muster.fen"; }
-  int SchreibeLog() const { return static_cast<int>(GetPrivateProfileIntW(L"Allgemein", L"SchreibeLog", -1, Settings().c_str())); }
+  int SchreibeLog() const {
+    return static_cast<int>(GetPrivateProfileIntW(L"Allgemein", L"SchreibeLog", -1, Settings().c_str()));
+  }
 
   void Open() {
     form = std::make_unique<TpMainfrm>();
@@ -136,7 +138,8 @@ TEST_F(VoroLogTest, OpeningSwitchesLoggingOnAndEveryEndSwitchesItOffAndDeletesTh
     FenLogfile().Write("eins", "", "");
     FenLogfile().Write("zwei", "", "");
     Reload();
-    EXPECT_EQ(Shown(), (std::vector<std::wstring>{L"eins" + std::wstring(66, L' '), L"zwei" + std::wstring(66, L' ')}))
+    EXPECT_EQ(Shown(),
+              (std::vector<std::wstring>{L"eins" + std::wstring(66, L' '), L"zwei" + std::wstring(66, L' ')}))
         << row.what;
 
     row.end(form->hwnd());
@@ -180,8 +183,8 @@ TEST_F(VoroLogTest, ReloadShowsTheKnownFilesLineByLine) {
   }
   // Tabs run to the next multiple of 8 columns; lines run past the margin.
   ShowFile(std::string(124, 'x') + "\tende\r\n");
-  EXPECT_EQ(ShownWithNumbers(), (std::vector<native::ShownLine>{{std::u16string(124, u'x'), 1},
-                                                                 {u"        ende", 1}}));
+  EXPECT_EQ(ShownWithNumbers(),
+            (std::vector<native::ShownLine>{{std::u16string(124, u'x'), 1}, {u"        ende", 1}}));
 }
 
 TEST_F(VoroLogTest, FirstReadEndsOnTheLastLineAndPaintsOnce) {
@@ -239,7 +242,8 @@ TEST_F(VoroLogTest, ClearAndClosingCancelAWholeReadUnderWay) {
     if (row.loggingOn) {
       // A writer starts a new log at once, and the read's lines never come back.
       FenLogfile().Write("neu", "", "");
-      EXPECT_TRUE(ReadBytes(Log()) == "neu" + std::string(67, ' ') + "\r\n") << row.what << ": the line went elsewhere";
+      EXPECT_TRUE(ReadBytes(Log()) == "neu" + std::string(67, ' ') + "\r\n")
+          << row.what << ": the line went elsewhere";
       Pump();
       EXPECT_FALSE(form->Loading()) << row.what;
       Reload();
@@ -272,8 +276,10 @@ TEST_F(VoroLogTest, GrowingAndReplacedLogShowsWhatTheModelShows) {
   // what the reference model shows for the whole file.
   Open();
   std::string grown;
-  const std::vector<std::string> appends = {"eins\r", "\nzwei", " weiter\r\n", std::string(123, 'a') + "\xC3",
-                                            "\xA4\r\n", std::string(200, 'b'), "\r\nletzte \xE4", "\r\n"};
+  const std::vector<std::string> appends = {"eins\r",          "\nzwei",
+                                            " weiter\r\n",     std::string(123, 'a') + "\xC3",
+                                            "\xA4\r\n",        std::string(200, 'b'),
+                                            "\r\nletzte \xE4", "\r\n"};
   for (const std::string& more : appends) {
     grown += more;
     ShowFile(grown);
@@ -291,7 +297,8 @@ TEST_F(VoroLogTest, RefusedDeleteIsShownInTheWindow) {
     ASSERT_TRUE(lock.ok());
     Open();
     EXPECT_TRUE(Exists(Log()));
-    EXPECT_EQ(form->StatusText().rfind(L"VoroLog.txt kann nicht gelöscht werden: ", 0), 0u) << U8(form->StatusText());
+    EXPECT_EQ(form->StatusText().rfind(L"VoroLog.txt kann nicht gelöscht werden: ", 0), 0u)
+        << U8(form->StatusText());
     EXPECT_EQ(SchreibeLog(), 1);
   }
   form->pLMDCaptionButtons1Buttons0Click();
@@ -500,9 +507,7 @@ class VoroLogFollow : public VoroLogTest {
     return rows;
   }
   void Repaint() { UpdateWindow(View().hwnd()); }
-  void Wheel(int notches) {
-    SendMessageW(View().hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, notches * WHEEL_DELTA), 0);
-  }
+  void Wheel(int notches) { SendMessageW(View().hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, notches * WHEEL_DELTA), 0); }
   void ScrollBar(WORD request) { SendMessageW(View().hwnd(), WM_VSCROLL, request, 0); }
 
   std::string base;
@@ -595,7 +600,8 @@ TEST_F(VoroLogFollow, UnchangedLogChangesNothingOnScreen) {
     std::function<void()> before;
   } rows[] = {
       {"following the end", [] {}},
-      {"scrolled back with a selection", [&] {
+      {"scrolled back with a selection",
+       [&] {
          Wheel(5);
          View().Select({View().TopLine() + 2, 3}, {View().TopLine() + 4, 1});
        }},
@@ -609,8 +615,8 @@ TEST_F(VoroLogFollow, UnchangedLogChangesNothingOnScreen) {
     const unsigned paints = View().PaintCount();
     for (bool touch : {false, true}) {
       if (touch) {
-        HANDLE file = CreateFileW(Log().c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
+        HANDLE file = CreateFileW(Log().c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
         FILETIME now{};
         GetSystemTimeAsFileTime(&now);
         ULARGE_INTEGER t{};
@@ -755,7 +761,8 @@ class VoroLogFind : public VoroLogTest {
     InvalidateRect(View().hwnd(), nullptr, FALSE);
     UpdateWindow(View().hwnd());
     std::vector<size_t> marks;
-    for (const auto& row : View().LastPainted()) marks.push_back(Occurrences(form->LineText(row.line), query, matchCase));
+    for (const auto& row : View().LastPainted())
+      marks.push_back(Occurrences(form->LineText(row.line), query, matchCase));
     return marks;
   }
 };
@@ -781,8 +788,8 @@ TEST_F(VoroLogFind, FindsAsTheUserTypesAndStepsWithF3) {
     size_t line;
     size_t column;
   } steps[] = {
-      {VK_F3, {}, L"1 von 6", 10, 9},        {VK_F3, {}, L"2 von 6", 50, 9},
-      {VK_F3, {}, L"3 von 6", 120, 10},      {VK_F3, {}, L"4 von 6", 120, 21},
+      {VK_F3, {}, L"1 von 6", 10, 9},           {VK_F3, {}, L"2 von 6", 50, 9},
+      {VK_F3, {}, L"3 von 6", 120, 10},         {VK_F3, {}, L"4 von 6", 120, 21},
       {VK_F3, {VK_SHIFT}, L"3 von 6", 120, 10}, {VK_RETURN, {}, L"4 von 6", 120, 21},
   };
   for (const Step& step : steps) {
@@ -937,7 +944,8 @@ class VoroLogSave : public VoroLogTest {
   }
   static bool LooksProposed(const std::wstring& name) {
     // VoroLog-YYYY-MM-DD-HHMMSS.txt
-    if (name.size() != 29 || name.compare(0, 8, L"VoroLog-") != 0 || name.compare(25, 4, L".txt") != 0) return false;
+    if (name.size() != 29 || name.compare(0, 8, L"VoroLog-") != 0 || name.compare(25, 4, L".txt") != 0)
+      return false;
     for (size_t i : {8u, 9u, 10u, 11u, 13u, 14u, 16u, 17u, 19u, 20u, 21u, 22u, 23u, 24u})
       if (!iswdigit(name[i])) return false;
     return name[12] == L'-' && name[15] == L'-' && name[18] == L'-';
@@ -947,7 +955,9 @@ class VoroLogSave : public VoroLogTest {
 TEST_F(VoroLogSave, SavesTheLogAsItIsOnDisk) {
   Open();
   // Bytes the view shows differently: CR LF, a line cut into pieces, ANSI.
-  const std::string bytes = "eins\r\n" + std::string(200, 'x') + "\r\nGr\xFC\xDF" "e\r\nohne Ende";
+  const std::string bytes = "eins\r\n" + std::string(200, 'x') +
+                            "\r\nGr\xFC\xDF"
+                            "e\r\nohne Ende";
   ShowFile(bytes);
   const std::wstring target = Temp() + L"\\gesichert.txt";
   Answers answers = Save([&] { SendMessageW(form->pSave.hwnd(), BM_CLICK, 0, 0); }, target);
@@ -974,7 +984,8 @@ TEST_F(VoroLogSave, ATargetThatCannotBeWrittenIsSaidAndKept) {
     Answers answers = Save([&] { SendMessageW(form->pSave.hwnd(), BM_CLICK, 0, 0); }, target);
     ASSERT_FALSE(answers.boxes.empty());
     const std::wstring error = answers.boxes.back();
-    EXPECT_EQ(error.rfind(L"Das Protokoll konnte nicht als \u201E" + target + L"\u201C gespeichert werden: ", 0), 0u)
+    EXPECT_EQ(error.rfind(L"Das Protokoll konnte nicht als \u201E" + target + L"\u201C gespeichert werden: ", 0),
+              0u)
         << U8(error);
   }
   EXPECT_EQ(ReadBytes(target), "alt");
@@ -984,7 +995,8 @@ TEST_F(VoroLogSave, ATargetThatCannotBeWrittenIsSaidAndKept) {
   form->ClearLog();
   Answers answers = Save([&] { Key('S', {VK_CONTROL}); }, L"");
   EXPECT_EQ(answers.proposed, L"");
-  EXPECT_EQ(answers.boxes, std::vector<std::wstring>{L"Es gibt kein Protokoll zum Speichern: VoroLog.txt ist nicht vorhanden."});
+  EXPECT_EQ(answers.boxes,
+            std::vector<std::wstring>{L"Es gibt kein Protokoll zum Speichern: VoroLog.txt ist nicht vorhanden."});
 }
 
 class VoroLogSelection : public VoroLogTest {
@@ -1030,8 +1042,13 @@ TEST_F(VoroLogSelection, ContextMenuGreysWhatCannotApply) {
     return out;
   };
   using Entries = std::vector<std::pair<std::wstring, bool>>;
-  EXPECT_EQ(entries(), (Entries{{L"Undo", false}, {L"Redo", false}, {L"Copy", false}, {L"Cut", false},
-                                {L"Paste", false}, {L"Delete", false}, {L"Select All", true}}));
+  EXPECT_EQ(entries(), (Entries{{L"Undo", false},
+                                {L"Redo", false},
+                                {L"Copy", false},
+                                {L"Cut", false},
+                                {L"Paste", false},
+                                {L"Delete", false},
+                                {L"Select All", true}}));
   form->pAdvMemo1.RunCommand(winui::LogView::kSelectAll);
   EXPECT_EQ(entries()[2], std::make_pair(std::wstring(L"Copy"), true));
   form->pAdvMemo1.RunCommand(winui::LogView::kCopy);

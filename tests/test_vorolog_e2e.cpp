@@ -57,7 +57,10 @@ TEST_F(VoroLogProgram, ShowsWhatTheWriterAppendsAndSwitchesLoggingOffOnClose) {
   EXPECT_FALSE(Exists(Log()));
 
   FenLogfile().Write("Mandant", "Muster", "");
-  FenLogfile().Write("Gr\xFC\xDF" "e", "", "Ende");
+  FenLogfile().Write(
+      "Gr\xFC\xDF"
+      "e",
+      "", "Ende");
   ASSERT_TRUE(Within(12000, [&] { return Lines(view) == 2; }));
   wchar_t text[512] = L"";
   SendMessageW(view, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));

@@ -10,12 +10,12 @@ namespace vorolog {
 bool FindBar::Create(HWND parent, int editId, int matchCaseId, HFONT font) {
   parent_ = parent;
   // Hidden until Ctrl+F; placed by Place.
-  edit_ = winui::CreateChild(parent, {L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 0, 0, 0, 0, editId,
-                                      font});
+  edit_ = winui::CreateChild(
+      parent, {L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 0, 0, 0, 0, editId, font});
   matchCase_ = winui::CreateChild(
       parent, {L"BUTTON", L"Groß/klein", WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0, 0, 0, matchCaseId, font});
-  count_ = winui::CreateChild(parent, {L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, 0, 0, 0, 0, 0, -1,
-                                       font});
+  count_ = winui::CreateChild(parent,
+                              {L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, 0, 0, 0, 0, 0, -1, font});
   if (!edit_ || !matchCase_ || !count_) return false;
   SetWindowSubclass(edit_, &FindBar::EditProc, 1, reinterpret_cast<DWORD_PTR>(this));
   return true;

@@ -99,8 +99,8 @@ fen::UniqueFile LogFileReader::Open(const std::wstring& path, Identity& identity
   // Writers append while the viewer reads, and a delete must not wait for
   // the viewer: share everything.
   fen::UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file) return file;
   FILE_STANDARD_INFO standard{};
   GetFileInformationByHandleEx(file.get(), FileStandardInfo, &standard, sizeof standard);
@@ -182,7 +182,8 @@ bool LogFileReader::ReadTail(HANDLE file, const Identity& identity, LogLines& li
     Remember(file, identity, splitter);
     return true;
   }
-  sample_.assign(recent, static_cast<size_t>(sampleFrom - recentAt), static_cast<size_t>(resume_.offset - sampleFrom));
+  sample_.assign(recent, static_cast<size_t>(sampleFrom - recentAt),
+                 static_cast<size_t>(resume_.offset - sampleFrom));
   head_.assign(start, static_cast<size_t>(std::min<uint64_t>({kSample, resume_.offset, startBytes})));
   known_ = true;
   return true;
@@ -215,15 +216,16 @@ const AnsiTable& SystemAnsiTable() {
 }
 
 DWORD CopyLogTo(const std::wstring& log, const std::wstring& target) {
-  fen::UniqueFile from(CreateFileW(log.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  fen::UniqueFile from(CreateFileW(log.c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!from) return GetLastError();
   // Written beside the target and put in its place when complete.
   const std::wstring partial = target + L".part";
   DWORD error = 0;
   {
-    fen::UniqueFile to(CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                   nullptr));
+    fen::UniqueFile to(
+        CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!to) return GetLastError();
     std::vector<char>& buffer = Buffer();
     DWORD n = 0;

@@ -91,7 +91,8 @@ size_t LogSearch::CurrentOrdinal() const { return current_ == SIZE_MAX ? 0 : cur
 bool LogSearch::Current(const LogLines& lines, Match& match) const {
   if (current_ == SIZE_MAX || current_ >= hits_.total) return false;
   size_t hit = static_cast<size_t>(std::upper_bound(hits_.before.begin(), hits_.before.end(), current_) -
-                                   hits_.before.begin()) - 1;
+                                   hits_.before.begin()) -
+               1;
   match.line = hits_.lines[hit];
   LogString text = DecodePiece(lines, match.line, ansi_);
   ExpandTabs(text);
@@ -105,8 +106,8 @@ bool LogSearch::Current(const LogLines& lines, Match& match) const {
 
 bool LogSearch::SelectFrom(size_t line) {
   if (hits_.total == 0) return false;
-  size_t hit = static_cast<size_t>(std::lower_bound(hits_.lines.begin(), hits_.lines.end(), line) -
-                                   hits_.lines.begin());
+  size_t hit =
+      static_cast<size_t>(std::lower_bound(hits_.lines.begin(), hits_.lines.end(), line) - hits_.lines.begin());
   current_ = hit < hits_.lines.size() ? hits_.before[hit] : 0;
   return true;
 }

@@ -84,7 +84,7 @@ class LogSearch {
   LogString query_;  // folded unless matchCase_
   bool matchCase_ = false;
   Hits hits_;
-  size_t searched_ = 0;  // lines searched from the start
+  size_t searched_ = 0;        // lines searched from the start
   size_t current_ = SIZE_MAX;  // index into all matches
   std::shared_ptr<Run> running_;
   std::thread worker_;

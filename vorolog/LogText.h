@@ -120,16 +120,16 @@ class PieceSplitter {
   void Mark(bool utf8);
 
   LogLines& out_;
-  uint64_t offset_;           // file position of the next byte fed
-  size_t pieceLength_ = 0;    // bytes counted, zeros and after included
-  bool open_ = false;         // a piece has been started
-  bool truncated_ = false;    // a zero byte was seen in the open piece
-  bool pendingCr_ = false;    // a CR at the end of the last Feed
-  bool continuesLine_;        // the next piece is one more of the current file line
+  uint64_t offset_;         // file position of the next byte fed
+  size_t pieceLength_ = 0;  // bytes counted, zeros and after included
+  bool open_ = false;       // a piece has been started
+  bool truncated_ = false;  // a zero byte was seen in the open piece
+  bool pendingCr_ = false;  // a CR at the end of the last Feed
+  bool continuesLine_;      // the next piece is one more of the current file line
   size_t lineStart_;
   Utf8Check check_;
   bool marked_;
-  ResumePoint pieceStart_;    // the state where the open piece began
+  ResumePoint pieceStart_;  // the state where the open piece began
   ResumePoint resume_;
 };
 

@@ -64,7 +64,8 @@ void TpMainfrm::Lines::Marks(size_t index, const std::wstring& text, std::vector
   std::vector<size_t> starts;
   search_.MatchesIn(text, starts);
   for (size_t start : starts)
-    marks.push_back({start, start + search_.QueryLength(), current && current->line == index && current->column == start});
+    marks.push_back(
+        {start, start + search_.QueryLength(), current && current->line == index && current->column == start});
 }
 
 TpMainfrm::TpMainfrm() : search_(vorolog::SystemAnsiTable()), content_(session_.Lines(), search_) {}
@@ -82,8 +83,8 @@ bool TpMainfrm::Create() {
   bigIcon_ = winui::UniqueIcon(icon(GetSystemMetrics(SM_CXICON)));
   smallIcon_ = winui::UniqueIcon(icon(GetSystemMetrics(SM_CXSMICON)));
   RECT r = winui::CentredWindowRect(kClientWidth, kClientHeight, kStyle);
-  if (!CreateWindowOf(kClassName, 0, kStyle, L"Log Messages", r.left, r.top, r.right - r.left,
-                      r.bottom - r.top, nullptr, nullptr, nullptr, bigIcon_.get()))
+  if (!CreateWindowOf(kClassName, 0, kStyle, L"Log Messages", r.left, r.top, r.right - r.left, r.bottom - r.top,
+                      nullptr, nullptr, nullptr, bigIcon_.get()))
     return false;
   HWND form = hwnd();
   if (smallIcon_) SendMessageW(form, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
@@ -362,8 +363,9 @@ void TpMainfrm::ShowFindCount() {
   if (search_.Searching())
     text = L"Suche\u2026";
   else if (search_.Active())
-    text = search_.Total() == 0 ? L"kein Treffer"
-                                : GroupedNumber(search_.CurrentOrdinal()) + L" von " + GroupedNumber(search_.Total());
+    text = search_.Total() == 0
+               ? L"kein Treffer"
+               : GroupedNumber(search_.CurrentOrdinal()) + L" von " + GroupedNumber(search_.Total());
   pFind.SetCount(text);
 }
 

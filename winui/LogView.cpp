@@ -97,9 +97,7 @@ void LogView::SetDpi(UINT dpi) {
   MarkerChanged();
 }
 
-void LogView::Place(int x, int y, int width, int height) {
-  MoveWindow(hwnd(), x, y, width, height, TRUE);
-}
+void LogView::Place(int x, int y, int width, int height) { MoveWindow(hwnd(), x, y, width, height, TRUE); }
 
 void LogView::SetSource(const Source* source) {
   source_ = source;
@@ -194,7 +192,8 @@ void LogView::ContentAppended(size_t firstChanged) {
     // Only the rows from the first changed line down.
     RECT rows;
     GetClientRect(hwnd(), &rows);
-    rows.top = firstChanged > top_ ? static_cast<LONG>((firstChanged - top_) * static_cast<size_t>(lineHeight_)) : 0;
+    rows.top =
+        firstChanged > top_ ? static_cast<LONG>((firstChanged - top_) * static_cast<size_t>(lineHeight_)) : 0;
     InvalidateRect(hwnd(), &rows, FALSE);
   }
   PlaceCaret();
@@ -384,9 +383,9 @@ bool LogView::Copy() const {
 
 std::vector<LogView::MenuEntry> LogView::ContextMenuEntries() const {
   // The view takes no typing: what would change the text stays greyed.
-  return {{kUndo, L"Undo", false},  {kRedo, L"Redo", false},   {0, L"", false},
-          {kCopy, L"Copy", HasSelection()}, {kCut, L"Cut", false}, {kPaste, L"Paste", false},
-          {kDelete, L"Delete", false}, {0, L"", false}, {kSelectAll, L"Select All", LineCount() > 0}};
+  return {{kUndo, L"Undo", false},          {kRedo, L"Redo", false}, {0, L"", false},
+          {kCopy, L"Copy", HasSelection()}, {kCut, L"Cut", false},   {kPaste, L"Paste", false},
+          {kDelete, L"Delete", false},      {0, L"", false},         {kSelectAll, L"Select All", LineCount() > 0}};
 }
 
 void LogView::RunCommand(int command) {
@@ -477,17 +476,33 @@ void LogView::OnScroll(int bar, WORD request) {
   GetScrollInfo(hwnd(), bar, &si);
   long long pos = si.nPos, page = std::max<long long>(1, static_cast<long long>(si.nPage) - 1);
   switch (request) {
-    case SB_LINEUP: pos -= 1; break;
-    case SB_LINEDOWN: pos += 1; break;
-    case SB_PAGEUP: pos -= page; break;
-    case SB_PAGEDOWN: pos += page; break;
+    case SB_LINEUP:
+      pos -= 1;
+      break;
+    case SB_LINEDOWN:
+      pos += 1;
+      break;
+    case SB_PAGEUP:
+      pos -= page;
+      break;
+    case SB_PAGEDOWN:
+      pos += page;
+      break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: pos = si.nTrackPos; break;
-    case SB_TOP: pos = 0; break;
-    case SB_BOTTOM: pos = si.nMax; break;
-    default: return;
+    case SB_THUMBPOSITION:
+      pos = si.nTrackPos;
+      break;
+    case SB_TOP:
+      pos = 0;
+      break;
+    case SB_BOTTOM:
+      pos = si.nMax;
+      break;
+    default:
+      return;
   }
-  long long maxPos = std::max<long long>(0, static_cast<long long>(si.nMax) - static_cast<long long>(si.nPage) + 1);
+  long long maxPos =
+      std::max<long long>(0, static_cast<long long>(si.nMax) - static_cast<long long>(si.nPage) + 1);
   size_t value = static_cast<size_t>(std::clamp<long long>(pos, 0, maxPos));
   if (bar == SB_VERT)
     ScrollTo(value, left_);
@@ -540,8 +555,10 @@ size_t LogView::PaintLine(HDC dc, size_t line, int y, int width) {
         runEnd = std::min(runEnd, l.first);
       }
     }
-    if (selected) runEnd = std::min(runEnd, selEnd);
-    else if (selBegin > column && selEnd > selBegin) runEnd = std::min(runEnd, selBegin);
+    if (selected)
+      runEnd = std::min(runEnd, selEnd);
+    else if (selBegin > column && selEnd > selBegin)
+      runEnd = std::min(runEnd, selBegin);
     SelectObject(dc, link && !selected ? linkFont_.get() : font_.get());
     SetTextColor(dc, selected ? kSelectionText : link ? kLink : RGB(0, 0, 0));
     ExtTextOutW(dc, xOf(column), y, 0, nullptr, text.c_str() + column, static_cast<UINT>(runEnd - column),
@@ -599,7 +616,8 @@ void LogView::Paint() {
     // The gutter's numbers in one call, a line each.
     RECT column{0, static_cast<LONG>(firstRow) * lineHeight_, gutter.right - Px(4), area.bottom};
     SetTextColor(memory, GetSysColor(COLOR_GRAYTEXT));
-    DrawTextW(memory, numbers.c_str(), static_cast<int>(numbers.size()), &column, DT_RIGHT | DT_NOPREFIX | DT_NOCLIP);
+    DrawTextW(memory, numbers.c_str(), static_cast<int>(numbers.size()), &column,
+              DT_RIGHT | DT_NOPREFIX | DT_NOCLIP);
     PaintMarker(memory);
     BitBlt(paint.dc(), area.left, area.top, area.right - area.left, area.bottom - area.top, memory, area.left,
            area.top, SRCCOPY);
@@ -699,7 +717,8 @@ LRESULT LogView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         ScreenToClient(hwnd(), &pt);
         RECT r;
         GetClientRect(hwnd(), &r);
-        if (pt.y < 0 || pt.y >= r.bottom || pt.x < TextLeft() || pt.x >= r.right) MoveCaret(HitTest(pt.x, pt.y), true);
+        if (pt.y < 0 || pt.y >= r.bottom || pt.x < TextLeft() || pt.x >= r.right)
+          MoveCaret(HitTest(pt.x, pt.y), true);
       }
       return 0;
     case WM_LBUTTONUP:
@@ -734,8 +753,8 @@ LRESULT LogView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         pt = PointOf(caret_);
         ClientToScreen(hwnd(), &pt);
       }
-      int command = static_cast<int>(
-          TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwnd(), nullptr));
+      int command =
+          static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwnd(), nullptr));
       owned.reset();
       RunCommand(command);
       return 0;

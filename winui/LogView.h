@@ -36,19 +36,17 @@ class LogView : public Window {
 
   struct Options {
     const wchar_t* face = L"Courier New";
-    int fontPx = 13;            // 96-DPI pixels
-    int marginColumn = 130;     // the right-margin line is drawn after this column
+    int fontPx = 13;         // 96-DPI pixels
+    int marginColumn = 130;  // the right-margin line is drawn after this column
     COLORREF marginColour = RGB(226, 226, 226);
-    int widestLine = 0;         // columns the owner knows no line exceeds (before tabs)
+    int widestLine = 0;  // columns the owner knows no line exceeds (before tabs)
   };
 
   struct Position {
     size_t line = 0;
     size_t column = 0;  // in characters of the displayed line (tabs expanded)
     bool operator==(const Position& o) const { return line == o.line && column == o.column; }
-    bool operator<(const Position& o) const {
-      return line < o.line || (line == o.line && column < o.column);
-    }
+    bool operator<(const Position& o) const { return line < o.line || (line == o.line && column < o.column); }
   };
 
   struct MenuEntry {
@@ -178,10 +176,10 @@ class LogView : public Window {
   std::vector<PaintedRow> painted_;
   int wheelRest_ = 0;
   Bar vertical_, horizontal_;  // as last set
-  size_t known_ = 0;       // lines the view has been told of
-  size_t rows_ = 0;        // lines that fitted at the last layout
-  size_t digits_ = 3;      // of the gutter's largest number
-  size_t seenNumber_ = 0;  // the number of the last line the reader had in view
+  size_t known_ = 0;           // lines the view has been told of
+  size_t rows_ = 0;            // lines that fitted at the last layout
+  size_t digits_ = 3;          // of the gutter's largest number
+  size_t seenNumber_ = 0;      // the number of the last line the reader had in view
   std::wstring markerText_;
   RECT markerShown_{};
 };

@@ -18,6 +18,8 @@ struct LogCase {
 
 inline const std::vector<LogCase>& LogCases() {
   const std::u16string a124(124, u'a'), b124(124, u'b');
+  // One row a line: bytes written as the log holds them.
+  // clang-format off
   static const std::vector<LogCase> cases = {
       {"empty file", "", {}},
       {"CR LF lines", "eins\r\nzwei\r\n", {{u"eins", 1}, {u"zwei", 2}}},
@@ -63,6 +65,7 @@ inline const std::vector<LogCase>& LogCases() {
       {"a lead byte before ASCII keeps the line ANSI", "\xC3" "A\r\n", {{u"ÃA", 1}}},
       {"beyond U+10FFFF keeps the line ANSI", "\xF4\x90\x80\x80\r\n", {{u"ô\u0090€€", 1}}},
   };
+  // clang-format on
   return cases;
 }
 

@@ -70,8 +70,8 @@ inline std::string Differ(const Lines& got, const Lines& want) {
 }
 
 // Feeds bytes [begin, end) in pieces of the given sizes (cycled; 0 counts as 1).
-inline void FeedInChunks(vorolog::PieceSplitter& splitter, const std::string& bytes, size_t begin,
-                         size_t end, const std::vector<size_t>& chunks) {
+inline void FeedInChunks(vorolog::PieceSplitter& splitter, const std::string& bytes, size_t begin, size_t end,
+                         const std::vector<size_t>& chunks) {
   size_t k = 0;
   for (size_t i = begin; i < end;) {
     const size_t want = chunks.empty() ? end - begin : std::max<size_t>(1, chunks[k++ % chunks.size()]);
@@ -112,10 +112,14 @@ inline bool SequenceModel(const std::string& bytes, size_t i, uint32_t& code, si
   const auto b = static_cast<unsigned char>(bytes[i]);
   length = 0;
   code = 0;
-  if (b < 0x80) length = 1, code = b;
-  else if ((b >> 5) == 0x6) length = 2, code = b & 0x1F;
-  else if ((b >> 4) == 0xE) length = 3, code = b & 0x0F;
-  else if ((b >> 3) == 0x1E) length = 4, code = b & 0x07;
+  if (b < 0x80)
+    length = 1, code = b;
+  else if ((b >> 5) == 0x6)
+    length = 2, code = b & 0x1F;
+  else if ((b >> 4) == 0xE)
+    length = 3, code = b & 0x0F;
+  else if ((b >> 3) == 0x1E)
+    length = 4, code = b & 0x07;
   bool valid = length > 0 && i + length <= bytes.size();
   for (size_t k = 1; valid && k < length; ++k) {
     const auto c = static_cast<unsigned char>(bytes[i + k]);
@@ -277,7 +281,8 @@ inline std::string CheckGrowth(const std::string& bytes, const std::vector<size_
     if (!failure.empty()) return failure + where;
     const vorolog::ResumePoint& next = splitter.Resume();
     if (next.offset < resume.offset || next.offset > size || next.pieces > lines.Count())
-      return "resume at " + std::to_string(next.offset) + " with " + std::to_string(next.pieces) + " lines" + where;
+      return "resume at " + std::to_string(next.offset) + " with " + std::to_string(next.pieces) + " lines" +
+             where;
     resume = next;
   }
   return "";

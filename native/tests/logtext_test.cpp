@@ -39,8 +39,8 @@ TEST(PieceSplitterModel, RandomFilesInRandomChunks) {
 // Every cut of files built around the 124-byte boundary and CR LF pairs:
 // reading on from the resume point equals a read of the grown file.
 TEST(PieceSplitterModel, ResumeAfterGrowthAtEveryCut) {
-  const std::string tails[] = {"\r\n", "\r", "\n", "\r\r\n", std::string("\0\r\n", 3), "\xC3\xA4\r\n",
-                               "\xF0\x9F\x98\x80\n", "\xE4\r\n"};
+  const std::string tails[] = {
+      "\r\n", "\r", "\n", "\r\r\n", std::string("\0\r\n", 3), "\xC3\xA4\r\n", "\xF0\x9F\x98\x80\n", "\xE4\r\n"};
   for (size_t before : {0u, 1u, 122u, 123u, 124u, 125u, 247u, 248u})
     for (const std::string& tail : tails) {
       const std::string bytes = std::string(before, 'x') + tail + "y\r\n" + tail;
@@ -95,11 +95,11 @@ TEST(DecodeUtf8Model, KnownBytesAgainstTheModel) {
   } cases[] = {
       {"\xC3\x9C\xC3\xBC", u"Üü"},
       {"\xDC\xFC\x80", u"Üü€"},
-      {"\xE0\x9F\xBF", u"à\u0178¿"},         // overlong three-byte form
-      {"\xF0\x8F\xBF\xBF", u"ð\u008F¿¿"},    // overlong four-byte form
+      {"\xE0\x9F\xBF", u"à\u0178¿"},       // overlong three-byte form
+      {"\xF0\x8F\xBF\xBF", u"ð\u008F¿¿"},  // overlong four-byte form
       {"\xEF\xBF\xBF\xF4\x8F\xBF\xBF", u"\uFFFF\U0010FFFF"},
       {"\xC1\xBF\xF5\x80", u"Á¿õ€"},
-      {"\xF0\x9F\x98", u"\u00F0\u0178\u02DC"},         // cut short
+      {"\xF0\x9F\x98", u"\u00F0\u0178\u02DC"},  // cut short
   };
   for (const Case& c : cases) {
     EXPECT_EQ(native::DecodeModel(c.bytes, cp1252), c.text) << native::Show(c.bytes);
@@ -111,7 +111,9 @@ TEST(DecodeUtf8Model, KnownBytesAgainstTheModel) {
 // gives each byte a character of its own.
 TEST(DecodeUtf8Model, RandomBytesThroughAShuffledTable) {
   native::Rng rng(33);
-  const std::string chars = "\x80\xBF\xC0\xC1\xC2\xDF\xE0\xED\xEF\xF0\xF4\xF5\xFF\x9F\xA0\x8F\x90" "a";
+  const std::string chars =
+      "\x80\xBF\xC0\xC1\xC2\xDF\xE0\xED\xEF\xF0\xF4\xF5\xFF\x9F\xA0\x8F\x90"
+      "a";
   for (int round = 0; round < 20000; ++round) {
     const vorolog::AnsiTable table = native::ShuffledTable(rng());
     ASSERT_EQ(native::CheckDecode(native::RandomRuns(rng, chars, 12, 3), table), "") << "round " << round;
