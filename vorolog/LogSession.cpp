@@ -3,9 +3,20 @@
 #include "Fenpcloud.h"
 #include "Fentext.h"
 
+#include <utility>
+
 namespace vorolog {
 
-LogSession::~LogSession() { CancelWholeRead(); }
+LogSession::~LogSession() {
+  CancelWholeRead();
+  if (retirer_.joinable()) retirer_.join();
+}
+
+void LogSession::Retire(LogLines&& old) {
+  if (old.Empty()) return;
+  if (retirer_.joinable()) retirer_.join();
+  retirer_ = std::thread([lines = std::move(old)]() mutable { lines.Clear(); });
+}
 
 std::wstring LogSession::LogPath() { return fen::ToWide(FenPfade().TempFolder() + "\\VoroLog.txt"); }
 
@@ -67,7 +78,7 @@ LogSession::Update LogSession::Loaded() {
   // so the window does not wait for its exit.
   std::shared_ptr<WholeRead> read = std::move(running_);
   if (read->outcome != LogFileReader::Outcome::Whole) return {};
-  lines_ = std::move(read->lines);
+  Retire(std::exchange(lines_, std::move(read->lines)));
   reader_ = std::move(read->reader);
   NoteRead();
   return {Update::Replaced, 0};
@@ -86,7 +97,7 @@ void LogSession::CancelWholeRead() {
 
 DWORD LogSession::Clear() {
   CancelWholeRead();
-  lines_ = LogLines();  // gives the memory back too
+  Retire(std::exchange(lines_, LogLines()));  // gives the memory back too
   reader_ = LogFileReader();
   NoteRead();
   if (DeleteFileW(LogPath().c_str())) return 0;

@@ -72,12 +72,15 @@ class LogSession {
   void CancelWholeRead();
   void JoinWorker();
   void NoteRead();
+  // Frees lines beside the window: a large log's blocks take tens of ms.
+  void Retire(LogLines&& old);
 
   WindowNotice notice_;
   LogLines lines_;
   LogFileReader reader_;
   std::shared_ptr<WholeRead> running_;  // shared with the worker
   std::thread worker_;
+  std::thread retirer_;
   std::function<void(const std::atomic<bool>&)> probe_;
   LogFileReader::Outcome lastTick_ = LogFileReader::Outcome::Missing;
   SYSTEMTIME lastRead_{};
