@@ -78,11 +78,12 @@ void AppendLines(const std::wstring& path, size_t from, size_t count) {
   CloseHandle(file);
 }
 
-// Writes a log of about `mb` megabytes; returns its number of file lines.
-size_t MakeLog(const std::wstring& path, int mb) {
+// Writes a log of about `mb` megabytes, its lines numbered from `first`;
+// returns its number of file lines.
+size_t MakeLog(const std::wstring& path, int mb, size_t first = 0) {
   DeleteFileW(path.c_str());
   size_t lines = static_cast<size_t>(mb * kMB / static_cast<double>(LogLine(12345).size()));
-  AppendLines(path, 0, lines);
+  AppendLines(path, first, lines);
   // In the file cache, as a log just written is; read and dropped.
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -244,8 +245,9 @@ int ChildTick(int mb) {
   // Another log in its place: a whole read again, in a window already painted.
   std::vector<double> replacedUi, replacedShown;
   for (int r = 0; r < 3; ++r) {
-    lines = MakeLog(log, mb);
+    lines = MakeLog(log, mb, 1000000 * (r + 1));
     TickTime replaced = Tick(form);
+    right = Expect(replaced, vorolog::LogFileReader::Outcome::NeedsWhole, "replaced log") && right;
     replacedUi.push_back(replaced.ui);
     replacedShown.push_back(replaced.shown);
   }
