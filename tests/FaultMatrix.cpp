@@ -54,6 +54,7 @@ namespace {
 
 struct Tally {
   int cases = 0, falseOk = 0, changed = 0;
+  int viewerCases = 0, viewWrong = 0, loggingLeftOn = 0, viewerChanged = 0;
 };
 Tally& Counts() {
   static Tally tally;
@@ -64,8 +65,14 @@ class TallyPrinter : public ::testing::Environment {
  public:
   void TearDown() override {
     const Tally& t = Counts();
-    std::printf("fault matrix: %d cases, false 'Verarbeitung OK' %d, local files changed unexpectedly %d\n",
-                t.cases, t.falseOk, t.changed);
+    if (t.cases || !t.viewerCases)
+      std::printf("fault matrix: %d cases, false 'Verarbeitung OK' %d, local files changed unexpectedly %d\n",
+                  t.cases, t.falseOk, t.changed);
+    if (t.viewerCases)
+      std::printf(
+          "fault matrix (viewer): %d cases, view differs from the log %d, logging left on %d, "
+          "local files changed unexpectedly %d\n",
+          t.viewerCases, t.viewWrong, t.loggingLeftOn, t.viewerChanged);
     std::fflush(stdout);
   }
 };
@@ -79,6 +86,14 @@ void TallyCase(bool falseOk, bool changedUnexpectedly) {
   ++t.cases;
   if (falseOk) ++t.falseOk;
   if (changedUnexpectedly) ++t.changed;
+}
+
+void TallyViewerCase(bool viewWrong, bool loggingLeftOn, bool changedUnexpectedly) {
+  Tally& t = Counts();
+  ++t.viewerCases;
+  if (viewWrong) ++t.viewWrong;
+  if (loggingLeftOn) ++t.loggingLeftOn;
+  if (changedUnexpectedly) ++t.viewerChanged;
 }
 
 }  // namespace fentest

@@ -26,5 +26,9 @@ std::vector<std::string> UnexpectedChanges(const Snapshot& before, const Snapsho
 
 // Counted per case; printed as one line when the executable ends.
 void TallyCase(bool falseOk, bool changedUnexpectedly);
+// The viewer never says "Verarbeitung OK"; its cases count what it shows
+// and leaves: a view that differs from the log, logging left on after the
+// window closed, local files changed unexpectedly.
+void TallyViewerCase(bool viewWrong, bool loggingLeftOn, bool changedUnexpectedly);
 
 }  // namespace fentest

@@ -1,19 +1,55 @@
-// A tick of the viewer's timer, and the whole read it may hand to its worker.
+// What the viewer's tests share: a tick of the viewer's timer and the whole
+// read it may hand to its worker, and a writer that appends to the log.
 #pragma once
 #include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
 
 #include "Main.h"
 #include "Sandbox.h"
 
 namespace fentest {
 
-inline void ReloadAndWait(TpMainfrm& form) {
+// Fails the test when the whole read is still under way after `budgetMs`.
+inline void ReloadAndWait(TpMainfrm& form, DWORD budgetMs = 30000) {
   form.pTimer1Timer();
-  for (int i = 0; i < 3000 && form.Loading(); ++i) {
+  const DWORD start = GetTickCount();
+  while (form.Loading() && GetTickCount() - start < budgetMs) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     Pump();
   }
   Pump();
+  EXPECT_FALSE(form.Loading()) << "the whole read of the log did not end within " << budgetMs << " ms";
+}
+
+// Held open by a writer that lets others read, write and delete, as a
+// logging program that keeps its log open would.
+class OpenForAppending {
+ public:
+  explicit OpenForAppending(const std::wstring& path)
+      : handle_(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~OpenForAppending() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  OpenForAppending(const OpenForAppending&) = delete;
+  OpenForAppending& operator=(const OpenForAppending&) = delete;
+  bool Append(const std::string& bytes) {
+    DWORD written = 0;
+    return WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// Appends to the file as it is, without replacing it.
+inline void AppendBytes(const std::wstring& path, const std::string& bytes) {
+  OpenForAppending file(path);
+  ASSERT_TRUE(file.Append(bytes));
 }
 
 }  // namespace fentest

@@ -21,28 +21,6 @@ using namespace fentest;
 
 using Lines = std::vector<std::wstring>;
 
-// Held open by a writer that lets others read, write and delete, as a
-// logging program that keeps its log open would.
-class OpenForAppending {
- public:
-  explicit OpenForAppending(const std::wstring& path)
-      : handle_(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-  ~OpenForAppending() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  OpenForAppending(const OpenForAppending&) = delete;
-  OpenForAppending& operator=(const OpenForAppending&) = delete;
-  bool Append(const std::string& bytes) {
-    DWORD written = 0;
-    return WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
-  }
-
- private:
-  HANDLE handle_;
-};
-
 // Sets the file's size in place (the same file, not a new one); what it
 // gains reads as zeros and takes no disk.
 void SetSize(const std::wstring& path, LONGLONG size) {
@@ -54,12 +32,6 @@ void SetSize(const std::wstring& path, LONGLONG size) {
   EXPECT_TRUE(SetFilePointerEx(file, to, nullptr, FILE_BEGIN));
   EXPECT_TRUE(SetEndOfFile(file));
   CloseHandle(file);
-}
-
-// Appends to the file as it is, without replacing it.
-void AppendBytes(const std::wstring& path, const std::string& bytes) {
-  OpenForAppending file(path);
-  ASSERT_TRUE(file.Append(bytes));
 }
 
 class FaultViewerTest : public SandboxTest {
@@ -96,7 +68,7 @@ class FaultViewerTest : public SandboxTest {
     Pump();
     form.reset();
   }
-  void Reload() { ReloadAndWait(*form); }
+  void Reload(DWORD budgetMs = 30000) { ReloadAndWait(*form, budgetMs); }
   Lines Shown() const {
     Lines lines;
     for (size_t i = 0; i < form->LineCount(); ++i) lines.push_back(form->LineText(i));
@@ -109,11 +81,33 @@ class FaultViewerTest : public SandboxTest {
            view.TopLine() + static_cast<size_t>(view.VisibleLines()) >= form->LineCount();
   }
 
-  // Checks one case and counts it; the viewer never says "Verarbeitung OK".
-  void Count(const std::string& what, const Snapshot& before, const std::vector<std::string>& mayChange) {
+  // What one case found; each check is asserted and counted in the tally.
+  struct Case {
+    std::string what;
+    bool viewRight = true;
+    bool loggingOff = true;
+  };
+  // The view shows `want`, ending on its last line.
+  void CheckView(Case& c, const Lines& want) {
+    const Lines shown = Shown();
+    EXPECT_EQ(shown, want) << c.what;
+    EXPECT_TRUE(AtTheEnd()) << c.what;
+    c.viewRight = c.viewRight && shown == want && AtTheEnd();
+  }
+  void CheckTrue(Case& c, bool& part, bool ok, const std::string& check) {
+    EXPECT_TRUE(ok) << c.what << ": " << check;
+    part = part && ok;
+  }
+  // After the window closed.
+  void CheckLoggingOff(Case& c, const std::string& client) {
+    const int value = SchreibeLog(client);
+    EXPECT_EQ(value, 0) << c.what << ": SchreibeLog of '" << client << "'";
+    c.loggingOff = c.loggingOff && value == 0;
+  }
+  void Count(const Case& c, const Snapshot& before, const std::vector<std::string>& mayChange) {
     std::vector<std::string> changed = UnexpectedChanges(before, Local(), mayChange);
-    EXPECT_EQ(changed, std::vector<std::string>{}) << what;
-    TallyCase(false, !changed.empty());
+    EXPECT_EQ(changed, std::vector<std::string>{}) << c.what;
+    TallyViewerCase(!c.viewRight, !c.loggingOff, !changed.empty());
   }
 
   std::unique_ptr<TpMainfrm> form;
@@ -140,22 +134,37 @@ TEST_F(FaultViewerTest, LogFileBetweenTwoReloads) {
   };
   struct Row {
     const char* what;
-    std::string first;                        // the log at the first reload
+    std::string first;                               // the log at the first reload
     std::function<std::shared_ptr<void>()> between;  // what happens before the second; may hold a file
-    Lines shown;                              // the view after the second reload
+    Lines shown;                                     // the view after the second reload
   } rows[] = {
-      {"missing", "eins\r\n", [&] { DeleteFileW(Log().c_str()); return std::shared_ptr<void>(); }, {L"eins"}},
-      {"held without share rights", "eins\r\n",
-       [&] { return std::shared_ptr<void>(std::make_shared<HeldOpen>(Log(), false)); }, {L"eins"}},
-      {"held open by a writer that appends", "eins\r\n",
+      {"missing",
+       "eins\r\n",
+       [&] {
+         DeleteFileW(Log().c_str());
+         return std::shared_ptr<void>();
+       },
+       {L"eins"}},
+      {"held without share rights",
+       "eins\r\n",
+       [&] { return std::shared_ptr<void>(std::make_shared<HeldOpen>(Log(), false)); },
+       {L"eins"}},
+      {"held open by a writer that appends",
+       "eins\r\n",
        [&] {
          auto writer = std::make_shared<OpenForAppending>(Log());
          writer->Append("zwei\r\n");
          return std::shared_ptr<void>(writer);
        },
        {L"eins", L"zwei"}},
-      {"deleted and recreated shorter", "eins\r\nzwei\r\ndrei\r\n",
-       [&] { DeleteFileW(Log().c_str()); WriteBytes(Log(), "neu\r\n"); return std::shared_ptr<void>(); }, {L"neu"}},
+      {"deleted and recreated shorter",
+       "eins\r\nzwei\r\ndrei\r\n",
+       [&] {
+         DeleteFileW(Log().c_str());
+         WriteBytes(Log(), "neu\r\n");
+         return std::shared_ptr<void>();
+       },
+       {L"neu"}},
       {"deleted and recreated, other start, same end, longer", "ALT\r\n" + common,
        [&] {
          DeleteFileW(Log().c_str());
@@ -163,9 +172,20 @@ TEST_F(FaultViewerTest, LogFileBetweenTwoReloads) {
          return std::shared_ptr<void>();
        },
        with(with({L"NEU"}, commonLines), {L"mehr"})},
-      {"truncated to nothing", "eins\r\nzwei\r\n", [&] { SetSize(Log(), 0); return std::shared_ptr<void>(); }, {}},
-      {"truncated mid-line", "eins\r\nzweite Zeile\r\n",
-       [&] { SetSize(Log(), 10); return std::shared_ptr<void>(); }, {L"eins", L"zwei"}},
+      {"truncated to nothing",
+       "eins\r\nzwei\r\n",
+       [&] {
+         SetSize(Log(), 0);
+         return std::shared_ptr<void>();
+       },
+       {}},
+      {"truncated mid-line",
+       "eins\r\nzweite Zeile\r\n",
+       [&] {
+         SetSize(Log(), 10);
+         return std::shared_ptr<void>();
+       },
+       {L"eins", L"zwei"}},
       {"truncated and written anew past the old end", "ALT\r\n" + common,
        [&] {
          SetSize(Log(), 0);
@@ -173,7 +193,8 @@ TEST_F(FaultViewerTest, LogFileBetweenTwoReloads) {
          return std::shared_ptr<void>();
        },
        with(with({L"NEU"}, commonLines), {L"mehr"})},
-      {"invalid UTF-8 and NUL bytes", "eins\r\n",
+      {"invalid UTF-8 and NUL bytes",
+       "eins\r\n",
        [&] {
          // A lone continuation byte, a cut sequence, an overlong form and a
          // surrogate show as ANSI characters; a NUL ends what its line shows.
@@ -184,6 +205,7 @@ TEST_F(FaultViewerTest, LogFileBetweenTwoReloads) {
        {L"eins", L"a\u20ACz \u00C3 \u00C0\u00AF \u00ED\u00A0\u20AC", L"vor", L"", L"letzte"}},
   };
   for (const Row& row : rows) {
+    Case c{row.what};
     DeleteFileW(Log().c_str());
     Open();
     Snapshot before = Local();
@@ -192,80 +214,98 @@ TEST_F(FaultViewerTest, LogFileBetweenTwoReloads) {
     {
       std::shared_ptr<void> held = row.between();
       Reload();
-      EXPECT_EQ(Shown(), row.shown) << row.what;
-      EXPECT_TRUE(AtTheEnd()) << row.what;
+      CheckView(c, row.shown);
     }
     // Once the fault is over the view follows the file again.
     if (Exists(Log())) {
       AppendBytes(Log(), "danach\r\n");
       Reload();
-      ASSERT_FALSE(Shown().empty()) << row.what;
-      const std::wstring last = Shown().back();
-      EXPECT_EQ(last.substr(last.size() < 6 ? 0 : last.size() - 6), L"danach") << row.what;
+      const Lines shown = Shown();
+      const std::wstring last = shown.empty() ? L"" : shown.back();
+      CheckTrue(c, c.viewRight, last.size() >= 6 && last.compare(last.size() - 6, 6, L"danach") == 0 && AtTheEnd(),
+                "the line written after the fault at the end");
     }
     Close();
-    EXPECT_EQ(SchreibeLog("Muster"), 0) << row.what;
-    Count(row.what, before, kViewerWrites);
+    CheckLoggingOff(c, "Muster");
+    Count(c, before, kViewerWrites);
   }
 }
 
 TEST_F(FaultViewerTest, LogOfOneGigabyte) {
   // A gigabyte of zeros, then real lines at its end.
   constexpr LONGLONG kSize = 1LL << 30;
+  Case c{"1 GB"};
   Open();
   Snapshot before = Local();
   SetSize(Log(), kSize);
   AppendBytes(Log(), "\r\nvorletzte\r\nletzte\r\n");
-  Reload();
+  // Its own budget: a whole read of a gigabyte is slow on a loaded machine.
+  Reload(300000);
   // Each 124 zero bytes are one empty piece; the CR LF ends the last of them.
   const size_t zeroPieces = static_cast<size_t>((kSize + 123) / 124);
-  ASSERT_EQ(form->LineCount(), zeroPieces + 2);
-  EXPECT_EQ(form->LineText(0), L"");
-  EXPECT_EQ(form->LineText(zeroPieces), L"vorletzte");
-  EXPECT_EQ(form->LineText(zeroPieces + 1), L"letzte");
-  EXPECT_TRUE(AtTheEnd());
+  auto tail = [&](size_t from) {
+    Lines lines;
+    for (size_t i = from; i < form->LineCount(); ++i) lines.push_back(form->LineText(i));
+    return lines;
+  };
+  CheckTrue(c, c.viewRight, form->LineCount() == zeroPieces + 2, "one piece for each 124 zeros");
+  CheckTrue(c, c.viewRight, form->LineText(0).empty() && form->LineNumber(zeroPieces - 1) == 1,
+            "the zeros show nothing, all in file line 1");
+  CheckTrue(c, c.viewRight, tail(zeroPieces) == Lines{L"vorletzte", L"letzte"} && AtTheEnd(), "the last lines");
   // A line written later arrives at the next reload.
   AppendBytes(Log(), "neu\r\n");
   Reload();
-  ASSERT_EQ(form->LineCount(), zeroPieces + 3);
-  EXPECT_EQ(form->LineText(zeroPieces + 2), L"neu");
+  CheckTrue(c, c.viewRight, tail(zeroPieces) == (Lines{L"vorletzte", L"letzte", L"neu"}) && AtTheEnd(),
+            "a line written later");
   // Clear gives the file and the memory back.
   form->pLMDCaptionButtons1Buttons0Click();
-  EXPECT_EQ(form->LineCount(), 0u);
-  EXPECT_FALSE(Exists(Log()));
+  CheckView(c, {});
+  CheckTrue(c, c.viewRight, !Exists(Log()), "Clear deletes the log");
   Close();
-  Count("1 GB", before, kViewerWrites);
+  CheckLoggingOff(c, "Muster");
+  Count(c, before, kViewerWrites);
 }
 
 TEST_F(FaultViewerTest, SettingsFilesAndActiveClient) {
   const std::wstring active = SettingsDir() + L"\\AktMandant.fen";
   struct Row {
     const char* what;
-    std::function<void()> change;                  // before the viewer opens
+    std::function<void()> change;                 // before the viewer opens
     std::function<std::shared_ptr<void>()> hold;  // while it is open
-    const char* switched;                          // the client whose logging switch is written
+    const char* switched;                         // the client whose logging switch is written
     std::vector<std::string> mayChange;
     bool logoKept = true;  // the other keys of the active client's file stay
   } rows[] = {
       {"settings file missing", [&] { DeleteFileW(Settings("Muster").c_str()); }, nullptr, "Muster", kViewerWrites,
        false},
-      {"settings file held without share rights", nullptr,
-       [&] { return std::shared_ptr<void>(std::make_shared<HeldOpen>(Settings("Muster"), false)); }, nullptr, {}},
+      {"settings file held without share rights",
+       nullptr,
+       [&] { return std::shared_ptr<void>(std::make_shared<HeldOpen>(Settings("Muster"), false)); },
+       nullptr,
+       {}},
       {"AktMandant.fen missing", [&] { DeleteFileW(active.c_str()); }, nullptr, "Muster", kViewerWrites},
       // The active client cannot be read: the settings file has no client in its name.
-      {"AktMandant.fen held without share rights", nullptr,
-       [&] { return std::shared_ptr<void>(std::make_shared<HeldOpen>(active, false)); }, "",
+      {"AktMandant.fen held without share rights",
+       nullptr,
+       [&] { return std::shared_ptr<void>(std::make_shared<HeldOpen>(active, false)); },
+       "",
        {"voro\\VoroAppData_.fen"}},
       {"AktMandant.fen names a client that is gone",
-       [&] { WriteBytes(active, "[Mandant]\r\naktiv=Geloescht\r\n"); }, nullptr, "Geloescht",
+       [&] { WriteBytes(active, "[Mandant]\r\naktiv=Geloescht\r\n"); },
+       nullptr,
+       "Geloescht",
        {"voro\\VoroAppData_Geloescht.fen"}},
-      {"client register missing", [&] {
+      {"client register missing",
+       [&] {
          DeleteFileW(Register().c_str());
          DeleteFileW(active.c_str());
        },
-       nullptr, "", {"voro\\VoroAppData_.fen"}},
+       nullptr,
+       "",
+       {"voro\\VoroAppData_.fen"}},
   };
   for (const Row& row : rows) {
+    Case c{row.what};
     EmptyFolder(SettingsDir());
     WriteText(Register(), {"[Muster]", "[Zweiter]"});
     WriteText(active, {"[Mandant]", "aktiv=Muster"});
@@ -279,22 +319,24 @@ TEST_F(FaultViewerTest, SettingsFilesAndActiveClient) {
       if (row.switched) {
         EXPECT_EQ(SchreibeLog(row.switched), 1) << row.what;
       }
-      // The viewer keeps working: the log shows up at the next reload.
+      // The viewer keeps working: the log shows up at the next reload, and
+      // the status line says whether logging could be switched on.
       WriteBytes(Log(), "Zeile\r\n");
       Reload();
-      EXPECT_EQ(Shown(), Lines{L"Zeile"}) << row.what;
+      CheckView(c, Lines{L"Zeile"});
+      const std::wstring logging = form->StatusText(TpMainfrm::kLoggingPart);
+      CheckTrue(c, c.viewRight, logging == (row.switched ? L"Protokollierung ein" : L"Protokollierung aus"),
+                "the status line says " + U8(logging));
       Close();
     }
-    if (row.switched) {
-      EXPECT_EQ(SchreibeLog(row.switched), 0) << row.what;
-    }
-    EXPECT_EQ(SchreibeLog("Zweiter"), 0) << row.what;
+    if (row.switched) CheckLoggingOff(c, row.switched);
+    CheckLoggingOff(c, "Zweiter");
     if (row.logoKept) {
       wchar_t logo[64] = L"";
       GetPrivateProfileStringW(L"Logo1", L"Pfad", L"", logo, 64, Settings("Muster").c_str());
       EXPECT_STREQ(logo, L"c:\\Bilder\\logo.png") << row.what;
     }
-    Count(row.what, before, row.mayChange);
+    Count(c, before, row.mayChange);
   }
 }
 

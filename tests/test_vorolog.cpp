@@ -2,14 +2,25 @@
 // is open, the log reloaded, cut and decoded, cleared, and its delete refused.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cwctype>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Fenhandles.h"
 #include "Fenlogfile.h"
+#include "GuiDriver.h"
 #include "LogFile.h"
+#include "LogtextCases.h"
+#include "LogtextProperties.h"
 #include "Main.h"
 #include "Sandbox.h"
 #include "ViewerReload.h"
@@ -17,12 +28,6 @@
 
 namespace {
 using namespace fentest;
-
-std::wstring W1252(const std::string& bytes) {
-  std::wstring out;
-  for (unsigned char c : bytes) out.push_back(static_cast<wchar_t>(c));  // Latin-1 part only
-  return out;
-}
 
 class VoroLogTest : public SandboxTest {
  protected:
@@ -37,7 +42,9 @@ class VoroLogTest : public SandboxTest {
   }
   std::wstring Log() const { return Temp() + L"\\VoroLog.txt"; }
   std::wstring Settings() const { return SettingsDir() + L"\\VoroAppData_Muster.fen"; }
-  int SchreibeLog() const { return static_cast<int>(GetPrivateProfileIntW(L"Allgemein", L"SchreibeLog", -1, Settings().c_str())); }
+  int SchreibeLog() const {
+    return static_cast<int>(GetPrivateProfileIntW(L"Allgemein", L"SchreibeLog", -1, Settings().c_str()));
+  }
 
   void Open() {
     form = std::make_unique<TpMainfrm>();
@@ -51,34 +58,101 @@ class VoroLogTest : public SandboxTest {
     for (size_t i = 0; i < form->LineCount(); ++i) lines.push_back(form->LineText(i));
     return lines;
   }
+  std::vector<native::ShownLine> ShownWithNumbers() const {
+    std::vector<native::ShownLine> lines;
+    for (size_t i = 0; i < form->LineCount(); ++i) {
+      std::wstring text = form->LineText(i);
+      lines.push_back({std::u16string(text.begin(), text.end()), form->LineNumber(i)});
+    }
+    return lines;
+  }
   void ShowFile(const std::string& bytes) {
     WriteBytes(Log(), bytes);
     Reload();
+  }
+  winui::LogView& View() const { return form->pAdvMemo1; }
+  void Mouse(UINT message, const winui::LogView::Position& at, WPARAM keys = 0) {
+    POINT p = View().PointOf(at);
+    SendMessageW(View().hwnd(), message, keys, MAKELPARAM(p.x + 1, p.y + View().LineHeight() / 2));
+  }
+  void Key(WPARAM key, std::initializer_list<int> held) {
+    BYTE state[256];
+    GetKeyboardState(state);
+    for (int k : held) state[k] = 0x80;
+    SetKeyboardState(state);
+    SendMessageW(View().hwnd(), WM_KEYDOWN, key, 0);
+    for (int k : held) state[k] = 0;
+    SetKeyboardState(state);
+  }
+  static std::wstring Clipboard() {
+    std::wstring text;
+    if (!OpenClipboard(nullptr)) return L"<no clipboard>";
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+      if (auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
+        text = p;
+        GlobalUnlock(data);
+      }
+    }
+    CloseClipboard();
+    return text;
   }
 
   std::unique_ptr<TpMainfrm> form;
 };
 
-TEST_F(VoroLogTest, OpenSwitchesLoggingOnAndCloseSwitchesItOffBothDeleteTheLog) {
-  WriteBytes(Log(), "alt\r\n");
-  Open();
-  EXPECT_FALSE(Exists(Log()));
-  EXPECT_EQ(SchreibeLog(), 1);
-  EXPECT_EQ(form->LineCount(), 0u);
+TEST_F(VoroLogTest, OpeningSwitchesLoggingOnAndEveryEndSwitchesItOffAndDeletesTheLog) {
+  // Windows may end the process once WM_ENDSESSION returns, without WM_CLOSE.
+  struct Row {
+    const char* what;
+    std::function<void(HWND)> end;
+    bool ends;
+  } rows[] = {
+      {"window closed", [](HWND w) { SendMessageW(w, WM_CLOSE, 0, 0); }, true},
+      {"Windows shuts down",
+       [](HWND w) {
+         EXPECT_TRUE(SendMessageW(w, WM_QUERYENDSESSION, 0, 0));
+         SendMessageW(w, WM_ENDSESSION, TRUE, 0);
+       },
+       true},
+      {"the user logs off",
+       [](HWND w) {
+         EXPECT_TRUE(SendMessageW(w, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+         SendMessageW(w, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+       },
+       true},
+      {"the end of the session is called off",
+       [](HWND w) {
+         EXPECT_TRUE(SendMessageW(w, WM_QUERYENDSESSION, 0, 0));
+         SendMessageW(w, WM_ENDSESSION, FALSE, 0);
+       },
+       false},
+  };
+  for (const Row& row : rows) {
+    WriteBytes(Log(), "alt\r\n");
+    Open();
+    EXPECT_FALSE(Exists(Log())) << row.what;
+    EXPECT_EQ(SchreibeLog(), 1) << row.what;
+    EXPECT_EQ(form->LineCount(), 0u) << row.what;
 
-  // The writers log now, and the view shows it at the next reload.
-  FenLogfile().Write("eins", "", "");
-  FenLogfile().Write("zwei", "", "");
-  Reload();
-  EXPECT_EQ(Shown(), (std::vector<std::wstring>{L"eins" + std::wstring(66, L' '), L"zwei" + std::wstring(66, L' ')}));
+    // The writers log now, and the view shows it at the next reload.
+    FenLogfile().Write("eins", "", "");
+    FenLogfile().Write("zwei", "", "");
+    Reload();
+    EXPECT_EQ(Shown(),
+              (std::vector<std::wstring>{L"eins" + std::wstring(66, L' '), L"zwei" + std::wstring(66, L' ')}))
+        << row.what;
 
-  HWND window = form->hwnd();
-  SendMessageW(window, WM_CLOSE, 0, 0);
-  EXPECT_FALSE(IsWindow(window));
-  EXPECT_FALSE(Exists(Log()));
-  EXPECT_EQ(SchreibeLog(), 0);
-  FenLogfile().Write("danach", "", "");
-  EXPECT_FALSE(Exists(Log()));
+    row.end(form->hwnd());
+    EXPECT_EQ(Exists(Log()), !row.ends) << row.what;
+    EXPECT_EQ(SchreibeLog(), row.ends ? 0 : 1) << row.what;
+    FenLogfile().Write("danach", "", "");
+    EXPECT_EQ(Exists(Log()), !row.ends) << row.what;
+    // A later close does what is left to do, and nothing twice.
+    if (IsWindow(form->hwnd())) SendMessageW(form->hwnd(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(SchreibeLog(), 0) << row.what;
+    EXPECT_FALSE(Exists(Log())) << row.what;
+    form.reset();
+  }
 }
 
 TEST_F(VoroLogTest, ClearEmptiesTheViewDeletesTheLogAndLeavesLoggingOn) {
@@ -99,107 +173,117 @@ TEST_F(VoroLogTest, ClearEmptiesTheViewDeletesTheLogAndLeavesLoggingOn) {
   EXPECT_EQ(Shown(), std::vector<std::wstring>{L"neu" + std::wstring(67, L' ')});
 }
 
-TEST_F(VoroLogTest, ReloadCutsLongLinesAndDecodesUmlauts) {
+// The known files of the native checks, each written as the log and shown in
+// the window: every line's text and its number in the gutter.
+TEST_F(VoroLogTest, ReloadShowsTheKnownFilesLineByLine) {
   Open();
-  const std::string s70(70, 's');
-  struct Case {
-    const char* what;
-    std::string bytes;
-    std::vector<std::wstring> lines;
-  } cases[] = {
-      {"70-character lines", s70 + "\r\n" + s70 + "\r\n" + s70 + "\r\n",
-       {W1252(s70), W1252(s70), W1252(s70)}},
-      {"300 characters", std::string(124, 'a') + std::string(124, 'b') + std::string(52, 'c') + "\r\n",
-       {std::wstring(124, L'a'), std::wstring(124, L'b'), std::wstring(52, L'c')}},
-      {"UTF-8 Ü and ü", "\xC3\x9C" "berweisung f\xC3\xBC" "r M\xC3\xBC" "ller\r\n", {L"Überweisung für Müller"}},
-      {"ANSI umlauts and other UTF-8", "Gr\xFC\xDF" "e \xE2\x82\xAC 5\r\n", {L"Grüße € 5"}},
-      {"a line longer than the margin runs on", std::string(124, 'x') + "\tende\r\n",
-       {std::wstring(124, L'x'), L"        ende"}},
-  };
-  for (const Case& c : cases) {
+  for (const native::LogCase& c : native::LogCases()) {
     ShowFile(c.bytes);
-    EXPECT_EQ(Shown(), c.lines) << c.what;
+    EXPECT_EQ(ShownWithNumbers(), c.shown) << c.what;
   }
+  // Tabs run to the next multiple of 8 columns; lines run past the margin.
+  ShowFile(std::string(124, 'x') + "\tende\r\n");
+  EXPECT_EQ(ShownWithNumbers(),
+            (std::vector<native::ShownLine>{{std::u16string(124, u'x'), 1}, {u"        ende", 1}}));
 }
 
-TEST_F(VoroLogTest, ReloadEndsOnTheLastLineAndRepaintsOnce) {
+TEST_F(VoroLogTest, FirstReadEndsOnTheLastLineAndPaintsOnce) {
   Open();
   std::string bytes;
   for (int i = 0; i < 2000; ++i) bytes += "Zeile " + std::to_string(i) + "\r\n";
   WriteBytes(Log(), bytes);
-  unsigned paints = form->pAdvMemo1.PaintCount();
+  unsigned paints = View().PaintCount();
   Reload();
-  EXPECT_EQ(form->pAdvMemo1.PaintCount(), paints + 1);
+  UpdateWindow(View().hwnd());
+  EXPECT_EQ(View().PaintCount(), paints + 1);
   ASSERT_EQ(form->LineCount(), 2000u);
-  const winui::LogView& view = form->pAdvMemo1;
-  EXPECT_EQ(view.TopLine() + static_cast<size_t>(view.VisibleLines()), 2000u);
-  EXPECT_EQ(view.Caret().line, 1999u);
-  EXPECT_FALSE(view.HasSelection());
-
-  // A scrolled view and a selection are gone after the next reload, also
-  // when only a tail was added.
-  SendMessageW(view.hwnd(), WM_VSCROLL, SB_TOP, 0);
-  form->pAdvMemo1.Select({0, 0}, {3, 2});
-  WriteBytes(Log(), bytes + "neu\r\n");
-  Reload();
-  EXPECT_EQ(form->LineCount(), 2001u);
-  EXPECT_EQ(form->LineText(2000), L"neu");
-  EXPECT_EQ(view.TopLine() + static_cast<size_t>(view.VisibleLines()), 2001u);
-  EXPECT_FALSE(view.HasSelection());
+  EXPECT_EQ(View().TopLine() + static_cast<size_t>(View().VisibleLines()), 2000u);
+  EXPECT_EQ(View().Caret().line, 1999u);
+  EXPECT_FALSE(View().HasSelection());
+  EXPECT_TRUE(View().Following());
 }
 
-TEST_F(VoroLogTest, WholeReadRunsBesideTheWindowAndClearDropsIt) {
-  Open();
+// A whole read holds the log open on the worker. Clear and closing must
+// cancel it and close its handle before the delete: a log only marked for
+// deletion stays in place, and a writer's lines in that moment are lost.
+TEST_F(VoroLogTest, ClearAndClosingCancelAWholeReadUnderWay) {
   std::string bytes;
   for (int i = 0; i < 50000; ++i) bytes += "Zeile " + std::to_string(i) + "\r\n";
-  WriteBytes(Log(), bytes);
-  // The tick hands a log it has not seen to the worker and returns at once.
-  form->pTimer1Timer();
-  EXPECT_TRUE(form->Loading());
-  EXPECT_EQ(form->LineCount(), 0u);
-  // Clear while the read is under way: its lines must not come back.
-  form->ClearLog();
-  Reload();
-  EXPECT_FALSE(form->Loading());
-  EXPECT_EQ(form->LineCount(), 0u);
-  // The next tick after Clear reads what is there now.
-  WriteBytes(Log(), "neu\r\n");
-  Reload();
-  EXPECT_EQ(Shown(), std::vector<std::wstring>{L"neu"});
-}
+  struct Row {
+    const char* what;
+    std::function<void(TpMainfrm&)> act;
+    bool loggingOn;
+  } rows[] = {
+      {"Clear", [](TpMainfrm& f) { f.ClearLog(); }, true},
+      {"closing", [](TpMainfrm& f) { SendMessageW(f.hwnd(), WM_CLOSE, 0, 0); }, false},
+  };
+  for (const Row& row : rows) {
+    Open();
+    WriteBytes(Log(), bytes);
+    // The worker stops after its first chunk until the read is cancelled.
+    fen::UniqueHandle reached(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::atomic<bool> cancelled{false};
+    form->Session().SetProbe([&](const std::atomic<bool>& cancel) {
+      SetEvent(reached.get());
+      for (DWORD start = GetTickCount(); !cancel && GetTickCount() - start < 20000;) Sleep(1);
+      cancelled = cancel.load();
+    });
+    // The tick hands a log it has not seen to the worker and returns at once.
+    form->pTimer1Timer();
+    EXPECT_TRUE(form->Loading()) << row.what;
+    ASSERT_EQ(WaitForSingleObject(reached.get(), 20000), WAIT_OBJECT_0) << row.what;
+    EXPECT_EQ(form->LineCount(), 0u) << row.what;
 
-TEST_F(VoroLogTest, LogThatCannotBeOpenedLeavesTheViewAsItIs) {
-  Open();
-  ShowFile("eins\r\nzwei\r\n");
-  const std::vector<std::wstring> before = Shown();
-  ASSERT_EQ(before.size(), 2u);
-  ASSERT_TRUE(DeleteFileW(Log().c_str()));
-  Reload();
-  EXPECT_EQ(Shown(), before) << "missing file";
-  {
-    HeldOpen lock(Log());
-    ASSERT_TRUE(lock.ok());
-    Reload();
-    EXPECT_EQ(Shown(), before) << "file held open without share rights";
+    row.act(*form);
+    form->Session().SetProbe(nullptr);
+    EXPECT_TRUE(cancelled) << row.what;
+    EXPECT_FALSE(Exists(Log())) << row.what << ": the log is only marked for deletion";
+    EXPECT_EQ(SchreibeLog(), row.loggingOn ? 1 : 0) << row.what;
+    if (row.loggingOn) {
+      // A writer starts a new log at once, and the read's lines never come back.
+      FenLogfile().Write("neu", "", "");
+      EXPECT_TRUE(ReadBytes(Log()) == "neu" + std::string(67, ' ') + "\r\n")
+          << row.what << ": the line went elsewhere";
+      Pump();
+      EXPECT_FALSE(form->Loading()) << row.what;
+      Reload();
+      EXPECT_EQ(Shown(), std::vector<std::wstring>{L"neu" + std::wstring(67, L' ')}) << row.what;
+    }
+    form.reset();
   }
 }
 
-TEST_F(VoroLogTest, GrowingAndReplacedLogReadsLikeAWholeRead) {
-  // The view reads only what was appended; whatever the cut, the result must
-  // be what reading the whole file gives.
+TEST_F(VoroLogTest, AChangeInTheLogsFolderWakesAReload) {
+  Open();
+  // Without the 5 s timer only the change notification can bring the lines.
+  KillTimer(form->hwnd(), TpMainfrm::kTimerId);
+  auto shownWithin = [&](size_t lines) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 20000 && form->LineCount() < lines;) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+      Pump();
+    }
+    return form->LineCount();
+  };
+  FenLogfile().Write("eins", "", "");
+  EXPECT_EQ(shownWithin(1), 1u) << "a new log";
+  FenLogfile().Write("zwei", "", "");
+  EXPECT_EQ(shownWithin(2), 2u) << "a line appended";
+  EXPECT_EQ(form->LineText(1), L"zwei" + std::wstring(66, L' '));
+}
+
+TEST_F(VoroLogTest, GrowingAndReplacedLogShowsWhatTheModelShows) {
+  // The view reads only what was appended; whatever the cut, it must show
+  // what the reference model shows for the whole file.
   Open();
   std::string grown;
-  const std::vector<std::string> appends = {"eins\r", "\nzwei", " weiter\r\n", std::string(124, 'a'),
-                                            "\r\n", std::string(200, 'b'), "\r\nletzte"};
+  const std::vector<std::string> appends = {"eins\r",          "\nzwei",
+                                            " weiter\r\n",     std::string(123, 'a') + "\xC3",
+                                            "\xA4\r\n",        std::string(200, 'b'),
+                                            "\r\nletzte \xE4", "\r\n"};
   for (const std::string& more : appends) {
     grown += more;
     ShowFile(grown);
-    vorolog::LogLines whole;
-    vorolog::LogFileReader fresh;
-    ASSERT_EQ(fresh.Read(Log(), whole), vorolog::LogFileReader::Outcome::Whole);
-    ASSERT_EQ(form->LineCount(), whole.Count()) << grown.size();
-    for (size_t i = 0; i < whole.Count(); ++i)
-      EXPECT_EQ(form->LineText(i), W1252(std::string(whole.Bytes(i)))) << "line " << i;
+    EXPECT_EQ(ShownWithNumbers(), native::ShownModel(grown, vorolog::SystemAnsiTable())) << native::Show(grown);
   }
   // Another file in its place, longer than the old one: read anew.
   ShowFile(std::string(grown.size() + 10, 'n') + "\r\n");
@@ -213,7 +297,8 @@ TEST_F(VoroLogTest, RefusedDeleteIsShownInTheWindow) {
     ASSERT_TRUE(lock.ok());
     Open();
     EXPECT_TRUE(Exists(Log()));
-    EXPECT_EQ(form->StatusText().rfind(L"VoroLog.txt kann nicht gelöscht werden: ", 0), 0u) << U8(form->StatusText());
+    EXPECT_EQ(form->StatusText().rfind(L"VoroLog.txt kann nicht gelöscht werden: ", 0), 0u)
+        << U8(form->StatusText());
     EXPECT_EQ(SchreibeLog(), 1);
   }
   form->pLMDCaptionButtons1Buttons0Click();
@@ -247,7 +332,671 @@ TEST_F(VoroLogTest, WindowGeometry) {
   MapWindowPoints(nullptr, form->hwnd(), reinterpret_cast<POINT*>(&button), 2);
   EXPECT_GE(view.top, button.bottom);
   EXPECT_EQ(view.right, client.right);
-  EXPECT_EQ(view.bottom, client.bottom);
+  // The status line below it, at the bottom.
+  RECT status;
+  GetWindowRect(form->pStatusBar.hwnd(), &status);
+  MapWindowPoints(nullptr, form->hwnd(), reinterpret_cast<POINT*>(&status), 2);
+  EXPECT_EQ(view.bottom, status.top);
+  EXPECT_EQ(status.bottom, client.bottom);
+}
+
+// Moved to a monitor of another DPI, the window makes its fonts and metrics
+// anew; moved back, they are as they were.
+TEST_F(VoroLogTest, DpiChangeMakesFontsAndMetricsAnew) {
+  Open();
+  std::string bytes;
+  for (int i = 0; i < 200; ++i) bytes += "Zeile " + std::to_string(i) + "\r\n";
+  ShowFile(bytes);
+  struct Metrics {
+    int fontHeight, buttonHeight, viewTop, firstPart, lineHeight, charWidth;
+    bool operator==(const Metrics& o) const {
+      return fontHeight == o.fontHeight && buttonHeight == o.buttonHeight && viewTop == o.viewTop &&
+             firstPart == o.firstPart && lineHeight == o.lineHeight && charWidth == o.charWidth;
+    }
+  };
+  auto measure = [&] {
+    Metrics m{};
+    LOGFONTW lf{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(form->pClear.hwnd(), WM_GETFONT, 0, 0)), sizeof lf, &lf);
+    m.fontHeight = lf.lfHeight;
+    RECT r;
+    GetWindowRect(form->pClear.hwnd(), &r);
+    m.buttonHeight = r.bottom - r.top;
+    GetWindowRect(View().hwnd(), &r);
+    MapWindowPoints(nullptr, form->hwnd(), reinterpret_cast<POINT*>(&r), 2);
+    m.viewTop = r.top;
+    int parts[8] = {};
+    SendMessageW(form->pStatusBar.hwnd(), SB_GETPARTS, 8, reinterpret_cast<LPARAM>(parts));
+    m.firstPart = parts[0];
+    m.lineHeight = View().LineHeight();
+    m.charWidth = View().CharWidth();
+    return m;
+  };
+  const UINT dpi = winui::DpiOf(form->hwnd());
+  const Metrics before = measure();
+  EXPECT_EQ(before.fontHeight, -MulDiv(11, static_cast<int>(dpi), 96));
+  UINT now = dpi;
+  for (UINT to : {dpi * 3 / 2, dpi}) {
+    RECT r;
+    GetWindowRect(form->hwnd(), &r);
+    RECT suggested{r.left, r.top, r.left + MulDiv(r.right - r.left, static_cast<int>(to), static_cast<int>(now)),
+                   r.top + MulDiv(r.bottom - r.top, static_cast<int>(to), static_cast<int>(now))};
+    SendMessageW(form->hwnd(), WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
+    now = to;
+    const Metrics m = measure();
+    auto scaled = [&](int pixels96) { return MulDiv(pixels96, static_cast<int>(to), 96); };
+    EXPECT_EQ(m.fontHeight, -scaled(11)) << to;
+    EXPECT_EQ(m.buttonHeight, scaled(24)) << to;
+    EXPECT_EQ(m.viewTop, scaled(30)) << to;
+    EXPECT_EQ(m.firstPart, scaled(140)) << to;
+    if (to > dpi) {
+      EXPECT_GT(m.lineHeight, before.lineHeight) << to;
+      EXPECT_GT(m.charWidth, before.charWidth) << to;
+    }
+    // Still at the end, with the rows of the new line height.
+    EXPECT_EQ(View().TopLine() + static_cast<size_t>(View().VisibleLines()), form->LineCount()) << to;
+  }
+  EXPECT_TRUE(measure() == before);
+}
+
+// The status line: whether logging is on (also when someone else switches
+// it), the log's size and lines, the time of the last read, and a whole
+// read under way.
+TEST_F(VoroLogTest, StatusLineTellsLoggingSizeLinesTimeAndReading) {
+  auto isTime = [](const std::wstring& text) {
+    return text.size() == 14 && text.compare(0, 6, L"Stand ") == 0 && text[8] == L':' && text[11] == L':' &&
+           iswdigit(text[6]) && iswdigit(text[7]) && iswdigit(text[9]) && iswdigit(text[10]) &&
+           iswdigit(text[12]) && iswdigit(text[13]);
+  };
+  Open();
+  EXPECT_EQ(form->StatusText(TpMainfrm::kLoggingPart), L"Protokollierung ein");
+  EXPECT_TRUE(isTime(form->StatusText(TpMainfrm::kReadPart))) << U8(form->StatusText(TpMainfrm::kReadPart));
+  std::string kilo, mega;
+  for (int i = 0; i < 24; ++i) kilo += std::string(62, 'k') + "\r\n";
+  for (int i = 0; i < 3 * 16384; ++i) mega += std::string(62, 'm') + "\r\n";
+  struct Row {
+    std::string bytes;
+    const wchar_t* size;
+    const wchar_t* lines;
+  } rows[] = {
+      {"", L"0 Bytes", L"0 Zeilen"},
+      {"eins\r\n", L"6 Bytes", L"1 Zeile"},
+      {std::string(300, 'x') + "\r\nzwei\r\n", L"308 Bytes", L"2 Zeilen"},
+      {kilo, L"1,5 KB", L"24 Zeilen"},
+      {mega, L"3,0 MB", L"49.152 Zeilen"},
+  };
+  // While lines arrive the figures change at most once a second.
+  auto settled = [&](TpMainfrm::StatusPart part, const std::wstring& want) {
+    for (DWORD start = GetTickCount(); form->StatusText(part) != want && GetTickCount() - start < 5000;) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+      Pump();
+    }
+    return form->StatusText(part);
+  };
+  for (const Row& row : rows) {
+    ShowFile(row.bytes);
+    EXPECT_EQ(settled(TpMainfrm::kSizePart, row.size), row.size);
+    EXPECT_EQ(settled(TpMainfrm::kLinesPart, row.lines), row.lines);
+    EXPECT_TRUE(isTime(form->StatusText(TpMainfrm::kReadPart)));
+    EXPECT_EQ(form->StatusText(), L"");
+  }
+
+  // A whole read under way is said until its lines are in.
+  std::atomic<bool> release{false}, held{false};
+  form->Session().SetProbe([&](const std::atomic<bool>& cancel) {
+    held = true;
+    for (DWORD start = GetTickCount(); !release && !cancel && GetTickCount() - start < 20000;) Sleep(1);
+  });
+  WriteBytes(Log(), kilo + mega);
+  form->pTimer1Timer();
+  for (DWORD start = GetTickCount(); !held && GetTickCount() - start < 20000;) Sleep(1);
+  EXPECT_EQ(form->StatusText().rfind(L"Lese Protokoll\u2026", 0), 0u) << U8(form->StatusText());
+  release = true;
+  Reload();
+  form->Session().SetProbe(nullptr);
+  EXPECT_EQ(form->StatusText(), L"");
+  EXPECT_EQ(form->StatusText(TpMainfrm::kLinesPart), L"49.176 Zeilen");
+
+  // Someone else switches logging off: the status line follows.
+  WritePrivateProfileStringW(L"Allgemein", L"SchreibeLog", L"0", Settings().c_str());
+  for (DWORD start = GetTickCount();
+       form->StatusText(TpMainfrm::kLoggingPart) != L"Protokollierung aus" && GetTickCount() - start < 20000;) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    Pump();
+  }
+  EXPECT_EQ(form->StatusText(TpMainfrm::kLoggingPart), L"Protokollierung aus");
+}
+
+// A log longer than the view, with long lines that take two pieces, growing
+// while the reader scrolls back, selects and copies.
+class VoroLogFollow : public VoroLogTest {
+ protected:
+  void SetUp() override {
+    VoroLogTest::SetUp();
+    Open();
+    base.clear();
+    for (int i = 1; i <= 600; ++i) base += FileLine(i);
+    ShowFile(base);
+    next = 601;
+  }
+  static std::string FileLine(int n) {
+    std::string text = "Zeile " + std::to_string(n);
+    if (n % 50 == 0) text += " " + std::string(200, 'l');
+    return text + "\r\n";
+  }
+  // Appends file lines and reloads.
+  void Grow(int lines) {
+    std::string more;
+    for (int i = 0; i < lines; ++i) more += FileLine(next++);
+    AppendBytes(Log(), more);
+    Reload();
+  }
+  size_t EndTop() const {
+    size_t count = form->LineCount(), page = static_cast<size_t>(View().VisibleLines());
+    return count > page ? count - page : 0;
+  }
+  // The rows the view shows now, with their numbers.
+  std::vector<winui::LogView::PaintedRow> VisibleRows() const {
+    RECT client;
+    GetClientRect(View().hwnd(), &client);
+    std::vector<winui::LogView::PaintedRow> rows;
+    for (size_t row = 0; static_cast<int>(row) * View().LineHeight() < client.bottom; ++row) {
+      size_t line = View().TopLine() + row;
+      if (line < form->LineCount()) rows.push_back({line, form->LineNumber(line)});
+    }
+    return rows;
+  }
+  void Repaint() { UpdateWindow(View().hwnd()); }
+  void Wheel(int notches) { SendMessageW(View().hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, notches * WHEEL_DELTA), 0); }
+  void ScrollBar(WORD request) { SendMessageW(View().hwnd(), WM_VSCROLL, request, 0); }
+
+  std::string base;
+  int next = 0;
+};
+
+// Scrolling back by wheel, keys or scroll bar shows the earlier lines with
+// their file line numbers; new lines then leave the view where it is and the
+// marker counts them; End or a click on the marker follows the log again.
+TEST_F(VoroLogFollow, ScrollingBackStaysWhileTheLogGrowsUntilEndOrTheMarker) {
+  UINT perNotch = 3;
+  SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &perNotch, 0);
+  struct Row {
+    const char* what;
+    std::function<void()> scroll;
+    std::function<size_t(size_t endTop, size_t page)> top;
+    bool byMarker;
+  } rows[] = {
+      {"wheel up two notches", [&] { Wheel(2); }, [&](size_t end, size_t) { return end - 2 * perNotch; }, false},
+      {"wheel up, then down one notch", [&] { Wheel(3), Wheel(-1); },
+       [&](size_t end, size_t) { return end - 2 * perNotch; }, true},
+      // The caret moves a page from the last line and the view keeps it in sight.
+      {"PageUp", [&] { Key(VK_PRIOR, {}); }, [](size_t end, size_t) { return end - 1; }, true},
+      {"PageUp twice, PageDown once", [&] { Key(VK_PRIOR, {}), Key(VK_PRIOR, {}), Key(VK_NEXT, {}); },
+       [](size_t end, size_t page) { return end - page; }, false},
+      {"scroll bar one line up", [&] { ScrollBar(SB_LINEUP); }, [](size_t end, size_t) { return end - 1; }, true},
+      {"scroll bar one page up", [&] { ScrollBar(SB_PAGEUP); },
+       [](size_t end, size_t page) { return end - (page - 1); }, false},
+      {"scroll bar to the top", [&] { ScrollBar(SB_TOP); }, [](size_t, size_t) { return size_t{0}; }, true},
+  };
+  for (const Row& row : rows) {
+    SetUp();
+    const size_t page = static_cast<size_t>(View().VisibleLines());
+    ASSERT_EQ(View().TopLine(), EndTop()) << row.what;
+    const size_t expectedTop = row.top(EndTop(), page);
+    row.scroll();
+    Repaint();
+    EXPECT_EQ(View().TopLine(), expectedTop) << row.what;
+    EXPECT_EQ(View().LastPainted(), VisibleRows()) << row.what;
+    EXPECT_FALSE(View().Following()) << row.what;
+
+    // Four file lines arrive, one of them in two pieces: nothing moves, and
+    // only the rows under the marker are painted again.
+    const std::vector<winui::LogView::PaintedRow> shown = VisibleRows();
+    const size_t count = form->LineCount();
+    unsigned paints = View().PaintCount();
+    next = 647;  // 650 is a long line
+    Grow(4);
+    Repaint();
+    EXPECT_EQ(form->LineCount(), count + 5) << row.what;
+    EXPECT_EQ(View().TopLine(), expectedTop) << row.what;
+    EXPECT_EQ(VisibleRows(), shown) << row.what;
+    EXPECT_EQ(View().MarkerText(), L"\u25BC 4 neue Zeilen") << row.what;
+    EXPECT_EQ(View().PaintCount(), paints + 1) << row.what;
+    const RECT marker = View().MarkerRect();
+    for (const auto& painted : View().LastPainted()) {
+      const int y = static_cast<int>(painted.line - View().TopLine()) * View().LineHeight();
+      EXPECT_TRUE(y + View().LineHeight() > marker.top && y < marker.bottom)
+          << row.what << ": line " << painted.line << " painted again";
+    }
+
+    if (row.byMarker) {
+      POINT p{(marker.left + marker.right) / 2, (marker.top + marker.bottom) / 2};
+      SendMessageW(View().hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+      SendMessageW(View().hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    } else {
+      Key(VK_END, {});
+    }
+    Repaint();
+    EXPECT_EQ(View().TopLine(), EndTop()) << row.what;
+    EXPECT_EQ(View().MarkerText(), L"") << row.what;
+    EXPECT_TRUE(View().Following()) << row.what;
+    EXPECT_EQ(View().LastPainted(), VisibleRows()) << row.what;
+    // And the next lines scroll in.
+    Grow(2);
+    Repaint();
+    EXPECT_EQ(View().TopLine(), EndTop()) << row.what;
+    EXPECT_EQ(form->LineText(form->LineCount() - 1), L"Zeile " + std::to_wstring(next - 1)) << row.what;
+    EXPECT_EQ(View().LastPainted(), VisibleRows()) << row.what;
+    form.reset();
+  }
+}
+
+// A tick on a log that did not change, also one whose write time moved,
+// costs no paint and moves nothing, at the end and scrolled back with a
+// selection alike.
+TEST_F(VoroLogFollow, UnchangedLogChangesNothingOnScreen) {
+  struct Row {
+    const char* what;
+    std::function<void()> before;
+  } rows[] = {
+      {"following the end", [] {}},
+      {"scrolled back with a selection",
+       [&] {
+         Wheel(5);
+         View().Select({View().TopLine() + 2, 3}, {View().TopLine() + 4, 1});
+       }},
+  };
+  for (const Row& row : rows) {
+    SetUp();
+    row.before();
+    Repaint();
+    const size_t top = View().TopLine();
+    const auto anchor = View().Anchor(), caret = View().Caret();
+    const unsigned paints = View().PaintCount();
+    for (bool touch : {false, true}) {
+      if (touch) {
+        HANDLE file = CreateFileW(Log().c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+        FILETIME now{};
+        GetSystemTimeAsFileTime(&now);
+        ULARGE_INTEGER t{};
+        t.LowPart = now.dwLowDateTime;
+        t.HighPart = now.dwHighDateTime;
+        t.QuadPart += 600000000ull;  // a minute ahead
+        FILETIME later{t.LowPart, t.HighPart};
+        SetFileTime(file, nullptr, nullptr, &later);
+        CloseHandle(file);
+      }
+      form->pTimer1Timer();
+      Repaint();
+      EXPECT_EQ(form->Session().LastTick(), vorolog::LogFileReader::Outcome::Unchanged) << row.what;
+      EXPECT_EQ(View().PaintCount(), paints) << row.what << (touch ? ", touched" : "");
+      EXPECT_EQ(View().TopLine(), top) << row.what;
+      EXPECT_TRUE(View().Anchor() == anchor && View().Caret() == caret) << row.what;
+    }
+    form.reset();
+  }
+}
+
+// A drag that spans a tick selects what the mouse went over.
+TEST_F(VoroLogFollow, DragSpanningATickSelectsWhatTheMouseWentOver) {
+  const size_t top = View().TopLine();
+  Mouse(WM_LBUTTONDOWN, {top + 10, 3}, MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, {top + 12, 5}, MK_LBUTTON);
+  Grow(3);
+  Mouse(WM_MOUSEMOVE, {top + 14, 2}, MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, {top + 14, 2});
+  EXPECT_EQ(View().TopLine(), top);
+  std::wstring want = form->LineText(top + 10).substr(3);
+  for (size_t line = top + 11; line < top + 14; ++line) want += L"\r\n" + form->LineText(line);
+  want += L"\r\n" + form->LineText(top + 14).substr(0, 2);
+  EXPECT_EQ(View().SelectedText(), want);
+  EXPECT_EQ(View().MarkerText(), L"\u25BC 3 neue Zeilen");
+}
+
+// A tick while the context menu is open leaves the selection, so "Copy"
+// copies it.
+TEST_F(VoroLogFollow, TickWhileTheContextMenuIsOpenKeepsWhatCopyCopies) {
+  const size_t top = View().TopLine();
+  View().Select({top + 3, 2}, {top + 6, 4});
+  const std::wstring selected = View().SelectedText();
+  ASSERT_FALSE(selected.empty());
+  std::string more;
+  for (int i = 0; i < 3; ++i) more += FileLine(next++);
+  AppendBytes(Log(), more);
+  const LRESULT grown = static_cast<LRESULT>(form->LineCount() + 3);
+
+  HWND view = View().hwnd(), window = form->hwnd();
+  std::atomic<bool> ticked{false}, chosen{false};
+  std::thread user([&] {
+    HWND menu = nullptr;
+    for (DWORD start = GetTickCount(); !menu && GetTickCount() - start < 10000; Sleep(20))
+      menu = FindWindowW(L"#32768", nullptr);
+    if (!menu) return;
+    // The tick runs inside the menu's own message loop.
+    PostMessageW(window, WM_TIMER, TpMainfrm::kTimerId, 0);
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20))
+      if (SendMessageW(view, winui::LogView::kMsgLineCount, 0, 0) == grown) {
+        ticked = true;
+        break;
+      }
+    HMENU items = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
+    for (int i = 0; i < 12 && !(GetMenuState(items, winui::LogView::kCopy, MF_BYCOMMAND) & MF_HILITE); ++i) {
+      PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+      Sleep(50);
+    }
+    chosen = (GetMenuState(items, winui::LogView::kCopy, MF_BYCOMMAND) & MF_HILITE) != 0;
+    PostMessageW(menu, chosen ? WM_KEYDOWN : WM_CANCELMODE, VK_RETURN, 0);
+  });
+  POINT at = View().PointOf({top + 4, 1});
+  ClientToScreen(view, &at);
+  SendMessageW(view, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view), MAKELPARAM(at.x, at.y));
+  user.join();
+  EXPECT_TRUE(ticked);
+  EXPECT_TRUE(chosen);
+  EXPECT_EQ(View().TopLine(), top);
+  EXPECT_EQ(View().SelectedText(), selected);
+  EXPECT_EQ(Clipboard(), selected);
+}
+
+// Ctrl+F, typing, F3 and Shift+F3, the case option and Escape, in a log with
+// matches on lines above and below the view, two in one line, and one in a
+// UTF-8 line.
+class VoroLogFind : public VoroLogTest {
+ protected:
+  void SetUp() override {
+    VoroLogTest::SetUp();
+    Open();
+    std::string bytes;
+    for (int i = 0; i < 300; ++i) bytes += Line(i);
+    ShowFile(bytes);
+  }
+  static std::string Line(int i) {
+    std::string n = std::to_string(i);
+    if (i == 120) return "Zeile " + n + " FEHLER und fehler\r\n";
+    if (i == 10 || i == 50 || i == 200 || i == 290) return "Zeile " + n + " FEHLER bei M\xC3\xBCller\r\n";
+    return "Zeile " + n + " Buchung OK\r\n";
+  }
+  void Type(const std::wstring& text) {
+    for (wchar_t c : text) {
+      SendMessageW(form->pFind.Edit(), WM_CHAR, c, 0);
+      WaitForSearch();
+    }
+  }
+  void WaitForSearch() {
+    for (DWORD start = GetTickCount(); form->Searching() && GetTickCount() - start < 30000;) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      Pump();
+    }
+    Pump();
+    EXPECT_FALSE(form->Searching()) << "the search did not end";
+  }
+  // Matches of `query` in what the view shows, counted apart from the viewer.
+  static size_t Occurrences(std::wstring text, std::wstring query, bool matchCase) {
+    if (!matchCase) {
+      for (wchar_t& c : text) c = static_cast<wchar_t>(towlower(c));
+      for (wchar_t& c : query) c = static_cast<wchar_t>(towlower(c));
+    }
+    size_t n = 0;
+    for (size_t at = text.find(query); at != std::wstring::npos; at = text.find(query, at + query.size())) ++n;
+    return n;
+  }
+  // "n von m" with the n-th match on `line`, counted from the view's lines.
+  std::wstring CountAt(size_t line, const std::wstring& query, bool matchCase = false) const {
+    size_t before = 0, total = 0;
+    for (size_t i = 0; i < form->LineCount(); ++i) {
+      size_t k = Occurrences(form->LineText(i), query, matchCase);
+      if (i < line) before += k;
+      total += k;
+    }
+    return std::to_wstring(before + 1) + L" von " + std::to_wstring(total);
+  }
+  std::vector<size_t> MarksPainted() const {
+    UpdateWindow(View().hwnd());
+    std::vector<size_t> marks;
+    for (const auto& row : View().LastPainted()) marks.push_back(row.marks);
+    return marks;
+  }
+  std::vector<size_t> MarksExpected(const std::wstring& query, bool matchCase) const {
+    InvalidateRect(View().hwnd(), nullptr, FALSE);
+    UpdateWindow(View().hwnd());
+    std::vector<size_t> marks;
+    for (const auto& row : View().LastPainted())
+      marks.push_back(Occurrences(form->LineText(row.line), query, matchCase));
+    return marks;
+  }
+};
+
+TEST_F(VoroLogFind, FindsAsTheUserTypesAndStepsWithF3) {
+  Key('F', {VK_CONTROL});
+  ASSERT_TRUE(IsWindowVisible(form->pFind.Edit()));
+  EXPECT_EQ(GetFocus(), form->pFind.Edit());
+  // The first match at or below the top of the view becomes current.
+  const size_t top = View().TopLine();
+  Type(L"fehler");
+  EXPECT_EQ(View().SelectedText(), L"FEHLER");
+  const size_t first = View().Anchor().line;
+  EXPECT_GE(first, top);
+  EXPECT_EQ(form->LineText(first).find(L"FEHLER"), View().Anchor().column);
+  EXPECT_EQ(form->pFind.Count(), CountAt(first, L"fehler"));
+  EXPECT_EQ(form->pFind.Count(), L"6 von 6") << "the last match, on line 291";
+  // F3 wraps to the first match, Shift+F3 back; the view shows the match.
+  struct Step {
+    WPARAM key;
+    std::initializer_list<int> held;
+    const wchar_t* count;
+    size_t line;
+    size_t column;
+  } steps[] = {
+      {VK_F3, {}, L"1 von 6", 10, 9},           {VK_F3, {}, L"2 von 6", 50, 9},
+      {VK_F3, {}, L"3 von 6", 120, 10},         {VK_F3, {}, L"4 von 6", 120, 21},
+      {VK_F3, {VK_SHIFT}, L"3 von 6", 120, 10}, {VK_RETURN, {}, L"4 von 6", 120, 21},
+  };
+  for (const Step& step : steps) {
+    if (step.key == VK_RETURN)
+      SendMessageW(form->pFind.Edit(), WM_KEYDOWN, VK_RETURN, 0);
+    else
+      Key(step.key, step.held);
+    EXPECT_EQ(form->pFind.Count(), step.count);
+    EXPECT_EQ(View().Anchor().line, step.line) << step.count;
+    EXPECT_EQ(View().Anchor().column, step.column) << step.count;
+    EXPECT_EQ(View().SelectedText().size(), 6u) << step.count;
+    EXPECT_TRUE(View().Anchor().line >= View().TopLine() &&
+                View().Anchor().line < View().TopLine() + static_cast<size_t>(View().VisibleLines()))
+        << step.count;
+  }
+  // Every match in sight is highlighted.
+  EXPECT_EQ(MarksPainted(), MarksExpected(L"fehler", false));
+  EXPECT_NE(MarksPainted(), std::vector<size_t>(MarksPainted().size(), 0));
+
+  // With case: only the capitals; a query without match says so.
+  SendMessageW(form->pFind.MatchCaseBox(), BM_CLICK, 0, 0);
+  WaitForSearch();
+  EXPECT_EQ(form->pFind.Count(), L"1 von 1");
+  EXPECT_EQ(View().SelectedText(), L"fehler");
+  SendMessageW(form->pFind.MatchCaseBox(), BM_CLICK, 0, 0);
+  Type(L"x");
+  EXPECT_EQ(form->pFind.Count(), L"kein Treffer");
+
+  // Escape closes the field; no marks are left.
+  SendMessageW(form->pFind.Edit(), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_FALSE(IsWindowVisible(form->pFind.Edit()));
+  EXPECT_EQ(MarksPainted(), std::vector<size_t>(MarksPainted().size(), 0));
+}
+
+// The view stays at the match while the log grows; the new lines count.
+TEST_F(VoroLogFind, LinesThatArriveAreSearchedToo) {
+  Key('F', {VK_CONTROL});
+  Type(L"fehler");
+  Key(VK_F3, {});
+  ASSERT_EQ(form->pFind.Count(), L"1 von 6");
+  const size_t top = View().TopLine();
+  AppendBytes(Log(), "neu: Fehler\r\n" + std::string(130, 'f') + "ehler\r\n");
+  Reload();
+  EXPECT_EQ(form->pFind.Count(), L"1 von 8");
+  EXPECT_EQ(View().TopLine(), top);
+  EXPECT_EQ(View().SelectedText(), L"FEHLER");
+  Key(VK_F3, {VK_SHIFT});
+  EXPECT_EQ(form->pFind.Count(), L"8 von 8");
+  EXPECT_EQ(View().Anchor().line, form->LineCount() - 1);
+}
+
+// The search runs beside the window: held on its worker, the window keeps
+// reading the log and answering, and the count says it is searching.
+TEST_F(VoroLogFind, SearchRunsBesideTheWindow) {
+  std::atomic<bool> release{false}, held{false};
+  form->Search().SetProbe([&](const std::atomic<bool>& cancel) {
+    held = true;
+    for (DWORD start = GetTickCount(); !release && !cancel && GetTickCount() - start < 20000;) Sleep(1);
+  });
+  Key('F', {VK_CONTROL});
+  SendMessageW(form->pFind.Edit(), WM_CHAR, L'f', 0);
+  for (DWORD start = GetTickCount(); !held && GetTickCount() - start < 20000;) Sleep(1);
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(form->Searching());
+  EXPECT_EQ(form->pFind.Count(), L"Suche\u2026");
+  AppendBytes(Log(), "noch ein Fehler\r\n");
+  Reload();
+  EXPECT_EQ(SendMessageW(View().hwnd(), winui::LogView::kMsgLineCount, 0, 0), 301);
+  release = true;
+  WaitForSearch();
+  form->Search().SetProbe(nullptr);
+  EXPECT_EQ(form->pFind.Count(), CountAt(View().Anchor().line, L"f"));
+  size_t total = 0;
+  for (size_t i = 0; i < form->LineCount(); ++i) total += Occurrences(form->LineText(i), L"f", false);
+  EXPECT_EQ(form->Search().Total(), total);
+}
+
+// "Speichern unter…" in the real save dialog, answered as a user would from
+// another thread: the proposed name, the log's bytes as they are on disk, and
+// a target that cannot be written.
+class VoroLogSave : public VoroLogTest {
+ protected:
+  // A visible dialog of the window's: owned by it, or by a dialog it owns.
+  static HWND FindDialog(HWND owner, const std::set<HWND>& done) {
+    HWND found = nullptr;
+    for (HWND w = FindWindowW(L"#32770", nullptr); w; w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
+      HWND by = GetWindow(w, GW_OWNER);
+      if (!IsWindowVisible(w) || done.count(w) || !(by == owner || (by && GetWindow(by, GW_OWNER) == owner)))
+        continue;
+      if (!found || by != owner) found = w;  // the innermost first
+    }
+    return found;
+  }
+  // The edit inside the dialog's file name box (a combo box, maybe extended).
+  static HWND FileNameEdit(HWND dialog) {
+    std::function<HWND(HWND)> edit = [&](HWND parent) -> HWND {
+      for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        wchar_t name[32] = L"";
+        GetClassNameW(c, name, 32);
+        if (lstrcmpiW(name, L"Edit") == 0) return c;
+        if (HWND inner = edit(c)) return inner;
+      }
+      return nullptr;
+    };
+    HWND box = GetDlgItem(dialog, 0x47C);
+    return box ? edit(box) : GetDlgItem(dialog, 0x480);
+  }
+  static void Press(HWND dialog, int id) {
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+  }
+
+  struct Answers {
+    std::wstring proposed;            // the name the save dialog proposed
+    std::vector<std::wstring> boxes;  // texts of the message boxes shown
+  };
+  // Runs `act` on this thread while another answers as a user would: the
+  // save dialog with `target` (empty: Cancel), a message box with its first
+  // button ("Yes" to replacing a file).
+  Answers Save(const std::function<void()>& act, const std::wstring& target) {
+    Answers answers;
+    HWND owner = form->hwnd();
+    std::atomic<bool> acted{false};
+    std::thread user([&] {
+      std::set<HWND> done;
+      while (!acted) {
+        HWND dialog = FindDialog(owner, done);
+        if (!dialog) {
+          Sleep(20);
+          continue;
+        }
+        done.insert(dialog);
+        if (HWND text = GetDlgItem(dialog, 0xFFFF)) {
+          answers.boxes.push_back(fentest::TextOf(text));
+          Press(dialog, GetDlgItem(dialog, IDYES) ? IDYES : IDOK);
+          continue;
+        }
+        HWND edit = FileNameEdit(dialog);
+        answers.proposed = fentest::TextOf(edit);
+        // Never save where the test did not say.
+        if (target.empty() || !edit) {
+          Press(dialog, IDCANCEL);
+          continue;
+        }
+        SetWindowTextW(edit, target.c_str());
+        Press(dialog, IDOK);
+      }
+    });
+    act();
+    acted = true;
+    user.join();
+    return answers;
+  }
+  static bool LooksProposed(const std::wstring& name) {
+    // VoroLog-YYYY-MM-DD-HHMMSS.txt
+    if (name.size() != 29 || name.compare(0, 8, L"VoroLog-") != 0 || name.compare(25, 4, L".txt") != 0)
+      return false;
+    for (size_t i : {8u, 9u, 10u, 11u, 13u, 14u, 16u, 17u, 19u, 20u, 21u, 22u, 23u, 24u})
+      if (!iswdigit(name[i])) return false;
+    return name[12] == L'-' && name[15] == L'-' && name[18] == L'-';
+  }
+};
+
+TEST_F(VoroLogSave, SavesTheLogAsItIsOnDisk) {
+  Open();
+  // Bytes the view shows differently: CR LF, a line cut into pieces, ANSI.
+  const std::string bytes = "eins\r\n" + std::string(200, 'x') +
+                            "\r\nGr\xFC\xDF"
+                            "e\r\nohne Ende";
+  ShowFile(bytes);
+  const std::wstring target = Temp() + L"\\gesichert.txt";
+  Answers answers = Save([&] { SendMessageW(form->pSave.hwnd(), BM_CLICK, 0, 0); }, target);
+  EXPECT_TRUE(LooksProposed(answers.proposed)) << U8(answers.proposed);
+  EXPECT_EQ(answers.boxes, std::vector<std::wstring>{});
+  EXPECT_EQ(ReadBytes(target), bytes);
+  EXPECT_EQ(ReadBytes(Log()), bytes) << "the log stays";
+  EXPECT_EQ(form->pSave.Caption(), L"Speichern unter\u2026");
+
+  // Ctrl+S opens the same dialog; Cancel saves nothing.
+  DeleteFileW(target.c_str());
+  answers = Save([&] { Key('S', {VK_CONTROL}); }, L"");
+  EXPECT_TRUE(LooksProposed(answers.proposed)) << U8(answers.proposed);
+  EXPECT_FALSE(Exists(target));
+}
+
+TEST_F(VoroLogSave, ATargetThatCannotBeWrittenIsSaidAndKept) {
+  Open();
+  ShowFile("eins\r\n");
+  const std::wstring target = Temp() + L"\\belegt.txt";
+  WriteBytes(target, "alt");
+  {
+    HeldOpen held(target, false);
+    Answers answers = Save([&] { SendMessageW(form->pSave.hwnd(), BM_CLICK, 0, 0); }, target);
+    ASSERT_FALSE(answers.boxes.empty());
+    const std::wstring error = answers.boxes.back();
+    EXPECT_EQ(error.rfind(L"Das Protokoll konnte nicht als \u201E" + target + L"\u201C gespeichert werden: ", 0),
+              0u)
+        << U8(error);
+  }
+  EXPECT_EQ(ReadBytes(target), "alt");
+  EXPECT_FALSE(Exists(target + L".part"));
+
+  // No log to save: said before any dialog.
+  form->ClearLog();
+  Answers answers = Save([&] { Key('S', {VK_CONTROL}); }, L"");
+  EXPECT_EQ(answers.proposed, L"");
+  EXPECT_EQ(answers.boxes,
+            std::vector<std::wstring>{L"Es gibt kein Protokoll zum Speichern: VoroLog.txt ist nicht vorhanden."});
 }
 
 class VoroLogSelection : public VoroLogTest {
@@ -256,32 +1005,7 @@ class VoroLogSelection : public VoroLogTest {
     VoroLogTest::SetUp();
     Open();
     ShowFile("erste Zeile\r\nzweite Zeile\r\nsiehe www.tarvos.de\r\n");
-    view = form->pAdvMemo1.hwnd();
-  }
-  void Mouse(UINT message, const winui::LogView::Position& at, WPARAM keys = 0) {
-    POINT p = form->pAdvMemo1.PointOf(at);
-    SendMessageW(view, message, keys, MAKELPARAM(p.x + 1, p.y + form->pAdvMemo1.LineHeight() / 2));
-  }
-  void Key(WPARAM key, std::initializer_list<int> held) {
-    BYTE state[256];
-    GetKeyboardState(state);
-    for (int k : held) state[k] = 0x80;
-    SetKeyboardState(state);
-    SendMessageW(view, WM_KEYDOWN, key, 0);
-    for (int k : held) state[k] = 0;
-    SetKeyboardState(state);
-  }
-  static std::wstring Clipboard() {
-    std::wstring text;
-    if (!OpenClipboard(nullptr)) return L"<no clipboard>";
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-      if (auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
-        text = p;
-        GlobalUnlock(data);
-      }
-    }
-    CloseClipboard();
-    return text;
+    view = View().hwnd();
   }
   HWND view = nullptr;
 };
@@ -318,8 +1042,13 @@ TEST_F(VoroLogSelection, ContextMenuGreysWhatCannotApply) {
     return out;
   };
   using Entries = std::vector<std::pair<std::wstring, bool>>;
-  EXPECT_EQ(entries(), (Entries{{L"Undo", false}, {L"Redo", false}, {L"Copy", false}, {L"Cut", false},
-                                {L"Paste", false}, {L"Delete", false}, {L"Select All", true}}));
+  EXPECT_EQ(entries(), (Entries{{L"Undo", false},
+                                {L"Redo", false},
+                                {L"Copy", false},
+                                {L"Cut", false},
+                                {L"Paste", false},
+                                {L"Delete", false},
+                                {L"Select All", true}}));
   form->pAdvMemo1.RunCommand(winui::LogView::kSelectAll);
   EXPECT_EQ(entries()[2], std::make_pair(std::wstring(L"Copy"), true));
   form->pAdvMemo1.RunCommand(winui::LogView::kCopy);

@@ -1,5 +1,6 @@
 // The real VoroLog.exe beside a writer: lines written through FenLogfile show
-// up in its window, and closing it switches logging off and deletes the log.
+// up in its window, a second start only brings the first window back, and
+// closing it switches logging off and deletes the log.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "Fenlogfile.h"
+#include "GuiDriver.h"
 #include "LogView.h"
 #include "Sandbox.h"
 
@@ -19,63 +21,79 @@ class VoroLogProgram : public SandboxTest {
     SandboxTest::SetUp();
     WriteText(Register(), {"[Muster]"});
   }
-  void TearDown() override {
-    if (process.hProcess) {
-      if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 1);
-      CloseHandle(process.hProcess);
-      CloseHandle(process.hThread);
-    }
-    SandboxTest::TearDown();
-  }
+  std::wstring Log() const { return Temp() + L"\\VoroLog.txt"; }
+  std::wstring Exe() const { return ProgramFolder() + L"VoroLog.exe"; }
   int SchreibeLog() const {
     return static_cast<int>(GetPrivateProfileIntW(L"Allgemein", L"SchreibeLog", -1,
                                                   (SettingsDir() + L"\\VoroAppData_Muster.fen").c_str()));
   }
-  // Polls for up to `ms`; the viewer reloads every 5 s.
+  static LRESULT Lines(HWND view) { return SendMessageW(view, winui::LogView::kMsgLineCount, 0, 0); }
+  // Polls for up to `ms`.
   template <typename F>
   static bool Within(DWORD ms, F done) {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < ms; Sleep(100))
+    for (DWORD start = GetTickCount(); GetTickCount() - start < ms; Sleep(50))
       if (done()) return true;
     return done();
   }
-
-  PROCESS_INFORMATION process{};
+  void CloseAndExpectLoggingOff(AppProcess& app, HWND window) {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    ASSERT_TRUE(app.WaitExit(10000, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(SchreibeLog(), 0);
+    EXPECT_FALSE(Exists(Log()));
+  }
 };
 
 TEST_F(VoroLogProgram, ShowsWhatTheWriterAppendsAndSwitchesLoggingOffOnClose) {
-  const std::wstring log = Temp() + L"\\VoroLog.txt";
-  WriteBytes(log, "vom letzten Mal\r\n");
-  std::wstring command = L"\"" + ProgramFolder() + L"VoroLog.exe\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                             &process))
-      << GetLastError();
-  HWND window = nullptr;
-  ASSERT_TRUE(Within(10000, [&] {
-    window = FindWindowW(L"TpMainfrmVoroLog", L"Log Messages");
-    return window && IsWindowVisible(window);
-  }));
+  WriteBytes(Log(), "vom letzten Mal\r\n");
+  AppProcess app;
+  ASSERT_TRUE(app.Start(Exe()));
+  HWND window = app.WaitWindow(L"Log Messages", 10000);
+  ASSERT_NE(window, nullptr);
   HWND view = FindWindowExW(window, nullptr, L"FenLogView", nullptr);
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(SchreibeLog(), 1);
-  EXPECT_FALSE(Exists(log));
+  EXPECT_FALSE(Exists(Log()));
 
   FenLogfile().Write("Mandant", "Muster", "");
-  FenLogfile().Write("Gr\xFC\xDF" "e", "", "Ende");
-  ASSERT_TRUE(Within(12000, [&] { return SendMessageW(view, winui::LogView::kMsgLineCount, 0, 0) == 2; }));
+  FenLogfile().Write(
+      "Gr\xFC\xDF"
+      "e",
+      "", "Ende");
+  ASSERT_TRUE(Within(12000, [&] { return Lines(view) == 2; }));
   wchar_t text[512] = L"";
   SendMessageW(view, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
   EXPECT_EQ(std::wstring(text), L"Mandant" + std::wstring(28, L' ') + L"Muster" + std::wstring(29, L' ') +
                                     L"\r\nGrüße" + std::wstring(65, L' ') + L"Ende");
+  CloseAndExpectLoggingOff(app, window);
+}
 
-  PostMessageW(window, WM_CLOSE, 0, 0);
-  ASSERT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+TEST_F(VoroLogProgram, SecondStartBringsTheFirstWindowBackAndChangesNothingElse) {
+  AppProcess first;
+  ASSERT_TRUE(first.Start(Exe()));
+  HWND window = first.WaitWindow(L"Log Messages", 10000);
+  ASSERT_NE(window, nullptr);
+  FenLogfile().Write("vor dem zweiten Start", "", "");
+  const std::string logBefore = ReadBytes(Log());
+  ASSERT_FALSE(logBefore.empty());
+  ShowWindow(window, SW_MINIMIZE);
+  ASSERT_TRUE(Within(5000, [&] { return IsIconic(window) != FALSE; }));
+
+  AppProcess second;
+  ASSERT_TRUE(second.Start(Exe()));
   DWORD code = 1;
-  GetExitCodeProcess(process.hProcess, &code);
+  ASSERT_TRUE(second.WaitExit(10000, &code)) << "the second start keeps running";
   EXPECT_EQ(code, 0u);
-  EXPECT_EQ(SchreibeLog(), 0);
-  EXPECT_FALSE(Exists(log));
+  EXPECT_TRUE(Within(5000, [&] { return !IsIconic(window); })) << "the first window stays minimised";
+  EXPECT_TRUE(first.Running());
+  // Neither its start nor its end touched the switch or the log.
+  EXPECT_EQ(SchreibeLog(), 1);
+  EXPECT_EQ(ReadBytes(Log()), logBefore);
+  FenLogfile().Write("danach", "", "");
+  EXPECT_NE(ReadBytes(Log()), logBefore) << "logging was switched off";
+
+  CloseAndExpectLoggingOff(first, window);
 }
 
 }  // namespace

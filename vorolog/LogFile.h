@@ -1,10 +1,13 @@
 // Reading the log into the viewer's lines. The writers only ever append, so a
-// file that just grew is read from where the last read stopped; the result is
-// the same as reading it whole.
+// file that grew is read from where the last read stopped; the result is the
+// same as reading it whole. A log that did not change costs one query of its
+// attributes.
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "Fenhandles.h"
@@ -12,39 +15,69 @@
 
 namespace vorolog {
 
+// Lets another thread stop a whole read, and shows how far it got.
+struct ReadControl {
+  std::atomic<bool> cancel{false};
+  std::atomic<uint64_t> done{0};  // bytes read so far
+  // Called after each chunk; tests hold a read under way here.
+  std::function<void(const std::atomic<bool>& cancel)> probe;
+};
+
 class LogFileReader {
  public:
-  enum class Outcome { Missing, Whole, Tail };
-  // Missing: the file could not be opened; `lines` is left alone.
-  Outcome Read(const std::wstring& path, LogLines& lines);
-  // The next read takes the whole file (after the view was emptied).
+  enum class Outcome {
+    Missing,     // the log cannot be opened; the lines are left alone
+    Unchanged,   // size and times as at the last read: not even opened
+    Tail,        // what was appended is in the lines
+    NeedsWhole,  // replaced, cut, or grown by more than a tick should read: nothing read
+    Whole,       // read from its start
+    Cancelled,   // a whole read stopped; the lines are incomplete
+  };
+  // A tick: the tail of a log seen before, else NeedsWhole.
+  Outcome Refresh(const std::wstring& path, LogLines& lines);
+  // The whole log; `control` may stop it between chunks. The file is closed
+  // when this returns.
+  Outcome ReadWhole(const std::wstring& path, LogLines& lines, ReadControl* control = nullptr);
+  // The next Refresh answers NeedsWhole (after the view was emptied).
   void Forget() { known_ = false; }
-  // Whether the next Read would take the whole file: a first read, or the file
-  // was replaced or cut. False for a missing file.
-  bool NeedsWhole(const std::wstring& path, const LogLines& lines) const;
+  // The log's size at the last read.
+  uint64_t Size() const { return readSize_; }
+  // Pieces a tail read keeps; the ones after may change.
+  size_t KeptPieces() const { return known_ ? resume_.pieces : 0; }
+
+  // Appends larger than this are read whole on a worker, not on a tick.
+  static constexpr uint64_t kTailLimit = 16u << 20;
 
  private:
+  struct Stamp {
+    uint64_t size = 0;
+    FILETIME written{}, created{};
+    bool operator==(const Stamp& o) const;
+  };
   struct Identity {
     uint64_t bytes = 0;
     uint64_t index = 0;
-    DWORD volume = 0;
   };
+  static bool StampOf(const std::wstring& path, Stamp& stamp);
   static fen::UniqueFile Open(const std::wstring& path, Identity& identity);
   bool Continues(const Identity& identity, const LogLines& lines) const;
-  bool ReadTail(HANDLE file, uint64_t size, LogLines& lines);
-  void ReadWhole(HANDLE file, uint64_t size, LogLines& lines);
-  void Remember(HANDLE file, const PieceSplitter& splitter);
+  bool ReadTail(HANDLE file, const Identity& identity, LogLines& lines);
+  void Remember(HANDLE file, const Identity& identity, const PieceSplitter& splitter);
 
   bool known_ = false;
-  DWORD volume_ = 0;
+  Stamp stamp_;
+  uint64_t readSize_ = 0;
   uint64_t index_ = 0;
-  uint64_t resumeOffset_ = 0;
-  size_t resumeLines_ = 0;
-  std::string sample_;  // the bytes just before resumeOffset_
+  ResumePoint resume_;
+  std::string sample_;  // the bytes just before the resume point
   std::string head_;    // the file's first bytes: a file cut and written anew keeps its index
 };
 
 // Windows-1252 or whatever single-byte code page this system uses for ANSI.
 const AnsiTable& SystemAnsiTable();
+
+// Copies the log as it is now to `target`, sharing it with its writers; a
+// failed copy leaves an existing target as it was. 0 or the Windows error.
+DWORD CopyLogTo(const std::wstring& log, const std::wstring& target);
 
 }  // namespace vorolog

@@ -1,9 +1,11 @@
-// The log file's bytes as the viewer shows them: cut into lines the way a
-// text-mode line read of 125 bytes cuts them, and decoded for display.
+// The log file's bytes as the viewer shows them: cut into pieces the way a
+// text-mode line read of 125 bytes cuts them, numbered by the file's lines,
+// decoded for display line by line, and searched.
 // Free of the Windows API, so it also builds natively for sanitizers and fuzzers.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -18,65 +20,117 @@ using LogString = std::basic_string<LogChar>;
 // A line read takes at most this many bytes (a 125-byte buffer with its zero).
 constexpr size_t kPieceBytes = 124;
 
-// All lines in one byte buffer plus end offsets: a 100 MB log with 1.4 million
-// lines costs little more than its own size.
-class LogLines {
+// Whether a file line reads as UTF-8: valid throughout and holding at least
+// one multi-byte sequence. Fed the line's shown bytes in order.
+class Utf8Check {
  public:
-  size_t Count() const { return ends_.size(); }
-  bool Empty() const { return ends_.empty(); }
-  std::string_view Bytes(size_t line) const;
-  size_t ByteSize() const { return bytes_.size(); }
-
-  void Clear();
-  // Drops the lines from `count` on.
-  void Truncate(size_t count);
-  // Room for a whole new content; a much smaller one gives memory back.
-  void Reserve(size_t bytes, size_t lines);
-  // Room for this much more, growing by a quarter at least: appending a tail
-  // must neither copy the buffer every time nor double a large one.
-  void Grow(size_t moreBytes, size_t moreLines);
-  // Opens a new last line; AppendToLast adds to it.
-  void StartLine();
-  void AppendToLast(const char* data, size_t n);
+  void Feed(const char* data, size_t n);
+  // For the bytes so far, as if the line ended here: a cut sequence is not valid.
+  bool Utf8() const { return valid_ && multibyte_ && need_ == 0; }
 
  private:
-  std::vector<char> bytes_;
-  std::vector<uint32_t> ends_;  // line i is [ends_[i-1], ends_[i])
+  unsigned char low_ = 0x80, high_ = 0xBF;  // range of the next continuation byte
+  uint8_t need_ = 0;                        // continuation bytes still to come
+  bool valid_ = true;
+  bool multibyte_ = false;
 };
 
-// Cuts a byte stream into lines as fgets(buffer, 125, file) on a text-mode
+// The view's lines ("pieces"), stored in blocks that never move: appending
+// never copies what is there, and a reader on another thread can keep a
+// share of the settled pieces while the owner appends.
+class LogLines {
+ public:
+  LogLines();
+  ~LogLines();
+  LogLines(LogLines&&) noexcept;
+  LogLines& operator=(LogLines&&) noexcept;
+  LogLines(const LogLines&) = delete;
+  LogLines& operator=(const LogLines&) = delete;
+
+  size_t Count() const { return count_; }
+  bool Empty() const { return count_ == 0; }
+  std::string_view Bytes(size_t piece) const;
+  // The file line a piece belongs to, from 0: the pieces of a long line share it.
+  size_t FileLine(size_t piece) const;
+  // How the piece's file line is decoded.
+  bool Utf8(size_t piece) const;
+  // File lines begun.
+  size_t FileLines() const { return count_ ? FileLine(count_ - 1) + 1 : 0; }
+  // Pieces whose file line has ended with its LF: they never change again.
+  size_t Settled() const { return settled_; }
+
+  // The settled pieces, sharing this object's storage, for a reader on
+  // another thread. The share must not be changed.
+  LogLines ShareSettled() const;
+
+  void Clear();
+  // Drops the pieces from `count` on; never below Settled().
+  void Truncate(size_t count);
+  // Opens a new last piece: the first of a new file line, or one more of the last piece's.
+  void StartPiece(bool continuesLine, bool utf8);
+  // Adds shown bytes to the last piece; a piece takes at most kPieceBytes.
+  void AppendToLast(const char* data, size_t n);
+  // Decodes the pieces from `from` on as UTF-8 or not.
+  void SetUtf8(size_t from, bool utf8);
+  void Settle() { settled_ = count_; }
+
+ private:
+  struct Block;
+  const Block& BlockOf(size_t piece, size_t& index) const;
+  void AddBlock();
+
+  std::vector<std::shared_ptr<Block>> blocks_;
+  size_t count_ = 0;
+  size_t settled_ = 0;
+};
+
+// Where a later read of the grown file starts again so that the result
+// equals a read of the whole file, and what the splitter knew there.
+struct ResumePoint {
+  uint64_t offset = 0;         // file position
+  size_t pieces = 0;           // pieces that stay
+  bool continuesLine = false;  // the next piece is one more of the last kept piece's file line
+  size_t lineStart = 0;        // first piece of that file line
+  Utf8Check check;             // its shown bytes so far
+  bool marked = false;         // how its kept pieces are marked
+};
+
+// Cuts a byte stream into pieces as fgets(buffer, 125, file) on a text-mode
 // file does: CR LF reads as LF, a piece ends after a LF or at 124 bytes, and
 // a piece whose LF falls just past 124 bytes leaves an empty piece behind.
-// The LF is not kept; a zero byte ends what the line shows (C string), though
-// the bytes after it still count towards the 124.
+// The LF is not kept; a zero byte ends what the piece shows (C string),
+// though the bytes after it still count towards the 124. Each file line is
+// marked UTF-8 or not once it ends, and provisionally at the end of the file.
 class PieceSplitter {
  public:
-  // `offset` is the file position of the first byte fed.
-  explicit PieceSplitter(LogLines& out, uint64_t offset = 0);
+  // Reading starts at `from` (the file's start by default) after `out` was
+  // truncated to from.pieces.
+  explicit PieceSplitter(LogLines& out, const ResumePoint& from = {});
   void Feed(const char* data, size_t n);
   // End of the file: an unfinished piece becomes the last line.
   void Finish();
-
-  // Where a later read of the grown file must start again so that the result
-  // equals a read of the whole file: the start of the last line unless that
-  // line ended with its LF. Valid after Finish.
-  uint64_t ResumeOffset() const { return resumeOffset_; }
-  // The number of lines that stay when reading resumes there.
-  size_t ResumeLines() const { return resumeLines_; }
+  // Valid after Finish.
+  const ResumePoint& Resume() const { return resume_; }
 
  private:
+  void StartPiece(uint64_t at);
+  void Show(const char* data, size_t n);
   void Put(char c, uint64_t rawEnd);
-  void EndPiece(uint64_t rawEnd);
+  void EndPiece(uint64_t rawEnd, bool lineEnds);
+  void Mark(bool utf8);
 
   LogLines& out_;
-  uint64_t offset_;             // file position of the next byte fed
-  uint64_t pieceStart_;         // file position of the open piece's first byte
-  size_t pieceLength_ = 0;      // bytes counted, zeros and after included
-  bool open_ = false;           // a piece has been started
-  bool truncated_ = false;      // a zero byte was seen in the open piece
-  bool pendingCr_ = false;      // a CR at the end of the last Feed
-  uint64_t resumeOffset_ = 0;
-  size_t resumeLines_ = 0;
+  uint64_t offset_;         // file position of the next byte fed
+  size_t pieceLength_ = 0;  // bytes counted, zeros and after included
+  bool open_ = false;       // a piece has been started
+  bool truncated_ = false;  // a zero byte was seen in the open piece
+  bool pendingCr_ = false;  // a CR at the end of the last Feed
+  bool continuesLine_;      // the next piece is one more of the current file line
+  size_t lineStart_;
+  Utf8Check check_;
+  bool marked_;
+  ResumePoint pieceStart_;  // the state where the open piece began
+  ResumePoint resume_;
 };
 
 // How the ANSI code page maps each byte. Default: Windows-1252.
@@ -85,8 +139,24 @@ struct AnsiTable {
   static AnsiTable Cp1252();
 };
 
-// A line's bytes for display: every valid UTF-8 sequence decoded, every other
-// byte taken from the ANSI table.
-LogString DecodeLine(std::string_view bytes, const AnsiTable& ansi);
+// Bytes taken one by one from the ANSI table, except the UTF-8 forms of Ü
+// and ü, which the product writes into otherwise ANSI lines.
+LogString DecodeAnsi(std::string_view bytes, const AnsiTable& ansi);
+// Bytes as UTF-8; a byte that starts no valid sequence goes through the table.
+LogString DecodeUtf8(std::string_view bytes, const AnsiTable& ansi);
+// A piece as the view shows it, decoded as its file line is. A character cut
+// by a piece's end shows whole at that end, and its rest at the next piece's
+// start is skipped.
+LogString DecodePiece(const LogLines& lines, size_t piece, const AnsiTable& ansi);
+
+// Tabs to the next multiple of 8 columns, as the view shows them.
+void ExpandTabs(LogString& text);
+
+// Case folding for a search that ignores case: Latin, Greek and Cyrillic letters.
+LogChar FoldCase(LogChar c);
+LogString FoldCase(LogString text);
+// Start columns of the non-overlapping matches of `query` in `text`, left to
+// right. With `ignoreCase`, `query` must be folded already.
+void FindMatches(const LogString& text, const LogString& query, bool ignoreCase, std::vector<size_t>& starts);
 
 }  // namespace vorolog

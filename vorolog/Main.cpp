@@ -1,5 +1,10 @@
 #include "Main.h"
 
+#include <commdlg.h>
+
+#include <algorithm>
+#include <cwchar>
+
 #include "Fenappdata.h"
 #include "Fenerrortext.h"
 #include "Fenpcloud.h"
@@ -15,25 +20,60 @@ constexpr int kClientHeight = 973;
 constexpr int kMinWidth = 1000;
 constexpr int kStripHeight = 30;  // the button strip above the view
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+// A writer's lines arrive this soon; bursts of changes wake one reload.
+constexpr DWORD kWakeGapMs = 100;
+// The status line's figures change at most this often while lines arrive.
+constexpr DWORD kStateGapMs = 1000;
+
+constexpr WPARAM kLogFolder = 0;  // the first folder watched
+
+// 1234567 as "1.234.567".
+std::wstring GroupedNumber(size_t n) {
+  std::wstring digits = std::to_wstring(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i && (digits.size() - i) % 3 == 0) out += L'.';
+    out += digits[i];
+  }
+  return out;
+}
+
+// "512 Bytes", "1,5 KB", "12,3 MB", "1,0 GB".
+std::wstring SizeText(uint64_t bytes) {
+  if (bytes < 1024) return std::to_wstring(bytes) + (bytes == 1 ? L" Byte" : L" Bytes");
+  const wchar_t* units[] = {L"KB", L"MB", L"GB", L"TB"};
+  double value = static_cast<double>(bytes) / 1024;
+  size_t unit = 0;
+  while (value >= 1024 && unit + 1 < 4) value /= 1024, ++unit;
+  wchar_t text[32];
+  swprintf(text, 32, L"%.1f %ls", value, units[unit]);
+  std::wstring out = text;
+  std::replace(out.begin(), out.end(), L'.', L',');
+  return out;
+}
 
 }  // namespace
 
 std::wstring TpMainfrm::Lines::Line(size_t index) const {
-  return vorolog::DecodeLine(lines.Bytes(index), vorolog::SystemAnsiTable());
+  vorolog::LogString text = vorolog::DecodePiece(lines_, index, vorolog::SystemAnsiTable());
+  vorolog::ExpandTabs(text);
+  return text;
 }
 
-TpMainfrm::TpMainfrm() = default;
+void TpMainfrm::Lines::Marks(size_t index, const std::wstring& text, std::vector<Mark>& marks) const {
+  if (!search_.Active()) return;
+  std::vector<size_t> starts;
+  search_.MatchesIn(text, starts);
+  for (size_t start : starts)
+    marks.push_back(
+        {start, start + search_.QueryLength(), current && current->line == index && current->column == start});
+}
+
+TpMainfrm::TpMainfrm() : search_(vorolog::SystemAnsiTable()), content_(session_.Lines(), search_) {}
 
 TpMainfrm::~TpMainfrm() {
-  JoinWorker();
+  watch_.Stop();
   if (pMainfrm == this) pMainfrm = nullptr;
 }
-
-void TpMainfrm::JoinWorker() {
-  if (worker_.joinable()) worker_.join();
-}
-
-std::wstring TpMainfrm::LogPath() const { return fen::ToWide(FenPfade().TempFolder() + "\\VoroLog.txt"); }
 
 bool TpMainfrm::Create() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -43,13 +83,14 @@ bool TpMainfrm::Create() {
   bigIcon_ = winui::UniqueIcon(icon(GetSystemMetrics(SM_CXICON)));
   smallIcon_ = winui::UniqueIcon(icon(GetSystemMetrics(SM_CXSMICON)));
   RECT r = winui::CentredWindowRect(kClientWidth, kClientHeight, kStyle);
-  if (!CreateWindowOf(L"TpMainfrmVoroLog", 0, kStyle, L"Log Messages", r.left, r.top, r.right - r.left,
-                      r.bottom - r.top, nullptr, nullptr, nullptr, bigIcon_.get()))
+  if (!CreateWindowOf(kClassName, 0, kStyle, L"Log Messages", r.left, r.top, r.right - r.left, r.bottom - r.top,
+                      nullptr, nullptr, nullptr, bigIcon_.get()))
     return false;
   HWND form = hwnd();
   if (smallIcon_) SendMessageW(form, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
   if (bigIcon_) SendMessageW(form, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
-  font_ = winui::MakeFont(L"Tahoma", 11, false, form);
+  dpi_ = winui::DpiOf(form);
+  font_ = winui::MakeFontAt(L"Tahoma", 11, dpi_);
   SendMessageW(form, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
 
   winui::Button::Options b;
@@ -59,11 +100,11 @@ bool TpMainfrm::Create() {
   b.height = 24;
   b.font = font_.get();
   pClear.Create(form, kClearId, L"Clear", b);
-  winui::Label::Options l;
-  l.x = 116;
-  l.y = 9;
-  l.font = font_.get();
-  pStatus.Create(form, L"", l);
+  b.x = 108;
+  b.width = 120;
+  pSave.Create(form, kSaveId, L"Speichern unter\u2026", b);
+  pStatusBar.Create(form, kStatusId, font_.get());
+  pFind.Create(form, kFindId, kMatchCaseId, font_.get());
 
   winui::LogView::Options v;
   v.widestLine = static_cast<int>(vorolog::kPieceBytes);
@@ -72,8 +113,14 @@ bool TpMainfrm::Create() {
   Layout();
 
   pMainfrm = this;
+  session_.NotifyTo({form, kMsgLoaded});
+  search_.NotifyTo({form, kMsgSearched});
   FormCreate();
   SetTimer(form, kTimerId, kIntervalMs, nullptr);
+  // New lines wake a reload; without notifications the timer still reloads.
+  // The settings folder: someone else may switch logging.
+  watch_.Start({fen::ToWide(FenPfade().TempFolder()), fen::ToWide(FenPfade().SettingsFolder(true))}, form,
+               kMsgFolderChanged);
   ShowWindow(form, SW_SHOW);
   UpdateWindow(form);
   SetFocus(pAdvMemo1.hwnd());
@@ -83,36 +130,87 @@ bool TpMainfrm::Create() {
 void TpMainfrm::Layout() {
   RECT r;
   GetClientRect(hwnd(), &r);
-  int strip = winui::Scale(hwnd(), kStripHeight);
-  pAdvMemo1.Place(0, strip, r.right, std::max(0, static_cast<int>(r.bottom) - strip));
+  int strip = Px(kStripHeight);
+  MoveWindow(pClear.hwnd(), Px(4), Px(3), Px(100), Px(24), TRUE);
+  MoveWindow(pSave.hwnd(), Px(108), Px(3), Px(120), Px(24), TRUE);
+  // Beside "Clear" and "Speichern unter…": the find field while it is open.
+  pFind.Place(Px(236), Px(4), Px(22), Px(220), Px(96), Px(8));
+  pStatusBar.Resize();
+  pStatusBar.SetParts({Px(140), Px(90), Px(120), Px(110)});
+  int bottom = static_cast<int>(r.bottom) - pStatusBar.Height();
+  pAdvMemo1.Place(0, strip, r.right, std::max(0, bottom - strip));
 }
 
-void TpMainfrm::ShowStatus(const std::wstring& text) { pStatus.SetCaption(text); }
+void TpMainfrm::ApplyDpi(UINT dpi) {
+  dpi_ = dpi;
+  // The children take the new font before the old one goes.
+  winui::UniqueFont font = winui::MakeFontAt(L"Tahoma", 11, dpi_);
+  for (HWND child : {hwnd(), pClear.hwnd(), pSave.hwnd(), pFind.Edit(), pFind.MatchCaseBox(), pFind.CountLabel(),
+                     pStatusBar.hwnd()})
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+  font_ = std::move(font);
+  pAdvMemo1.SetDpi(dpi_);
+  Layout();
+}
+
+void TpMainfrm::ShowMessage(const std::wstring& text) {
+  message_ = text;
+  ShowState();
+}
+
+void TpMainfrm::ShowStateSoon() {
+  const DWORD since = GetTickCount() - lastState_;
+  if (since >= kStateGapMs) {
+    ShowState();
+  } else if (!stateDue_) {
+    stateDue_ = true;
+    SetTimer(hwnd(), kStateTimerId, kStateGapMs - since, nullptr);
+  }
+}
+
+void TpMainfrm::ShowState() {
+  lastState_ = GetTickCount();
+  if (stateDue_) KillTimer(hwnd(), kStateTimerId);
+  stateDue_ = false;
+  std::vector<std::wstring> texts(kActivityPart);
+  texts[kSizePart] = SizeText(session_.Size());
+  size_t fileLines = session_.Lines().FileLines();
+  texts[kLinesPart] = GroupedNumber(fileLines) + (fileLines == 1 ? L" Zeile" : L" Zeilen");
+  SYSTEMTIME read;
+  if (session_.LastRead(read)) {
+    wchar_t when[32];
+    swprintf(when, 32, L"Stand %02u:%02u:%02u", read.wHour, read.wMinute, read.wSecond);
+    texts[kReadPart] = when;
+  }
+  pStatusBar.SetTexts(texts);
+  std::wstring activity = message_;
+  if (session_.Loading()) {
+    activity = L"Lese Protokoll\u2026";
+    if (uint64_t total = session_.LoadingTotal())
+      activity += L" " + std::to_wstring(std::min<uint64_t>(100, session_.LoadingDone() * 100 / total)) + L" %";
+  }
+  pStatusBar.SetText(kActivityPart, activity);
+}
+
+void TpMainfrm::ShowLogging() {
+  // Read back: a switch that could not be written leaves logging off.
+  bool on = FenAppData().ReadBool("Allgemein", "SchreibeLog", false);
+  pStatusBar.SetText(kLoggingPart, on ? L"Protokollierung ein" : L"Protokollierung aus");
+}
 
 void TpMainfrm::ClearLog() {
-  ++generation_;
-  content_.lines = vorolog::LogLines();  // gives the memory back too
-  reader_.Forget();
-  pAdvMemo1.ContentChanged();
-  std::wstring path = LogPath();
-  if (DeleteFileW(path.c_str())) {
-    ShowStatus(L"");
-    return;
-  }
-  DWORD error = GetLastError();
-  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-    ShowStatus(L"");
-    return;
-  }
+  DWORD error = session_.Clear();
+  pAdvMemo1.ContentReplaced();
   // Another program holds the log without delete sharing: say so, else the
   // old lines would come back at the next reload without a word.
-  ShowStatus(L"VoroLog.txt kann nicht gelöscht werden: " + fen::SystemMessage(error));
+  ShowMessage(error ? L"VoroLog.txt kann nicht gelöscht werden: " + fen::SystemMessage(error) : L"");
 }
 
 void TpMainfrm::FormCreate() {
   FenAppData settings;
   ClearLog();
   settings.WriteInteger("Allgemein", "SchreibeLog", true, 1);
+  ShowLogging();
 }
 
 void TpMainfrm::FormCloseQuery() {
@@ -121,72 +219,204 @@ void TpMainfrm::FormCloseQuery() {
   settings.WriteInteger("Allgemein", "SchreibeLog", true, 0);
 }
 
+void TpMainfrm::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  KillTimer(hwnd(), kTimerId);
+  KillTimer(hwnd(), kWakeTimerId);
+  KillTimer(hwnd(), kProgressTimerId);
+  watch_.Stop();
+  FormCloseQuery();
+}
+
 void TpMainfrm::pLMDCaptionButtons1Buttons0Click() { ClearLog(); }
 
 void TpMainfrm::pTimer1Timer() {
-  if (loading_) return;  // the last tick's whole read is still on its way
-  std::wstring path = LogPath();
-  // Reading a large log whole takes longer than a tick may block the window.
-  if (reader_.NeedsWhole(path, content_.lines)) {
-    StartWholeRead(path);
+  lastTick_ = GetTickCount();
+  if (shutDown_) return;
+  const bool loading = session_.Loading();
+  Show(session_.Tick());
+  if (session_.Loading() && !loading) {
+    // A whole read began: say so while it lasts.
+    ShowState();
+    SetTimer(hwnd(), kProgressTimerId, 250, nullptr);
+  }
+}
+
+void TpMainfrm::Wake() {
+  DWORD since = GetTickCount() - lastTick_;
+  if (since >= kWakeGapMs)
+    pTimer1Timer();
+  else
+    SetTimer(hwnd(), kWakeTimerId, kWakeGapMs - since, nullptr);
+}
+
+void TpMainfrm::Show(const vorolog::LogSession::Update& update) {
+  if (update.kind == vorolog::LogSession::Update::Appended) {
+    pAdvMemo1.ContentAppended(update.firstChanged);
+    search_.Appended(session_.Lines(), update.firstChanged);
+  }
+  if (update.kind == vorolog::LogSession::Update::Replaced) {
+    pAdvMemo1.ContentReplaced();
+    content_.current.reset();
+    search_.Restart(session_.Lines());
+  }
+  if (update.kind != vorolog::LogSession::Update::None) ShowFindCount();
+  if (update.kind == vorolog::LogSession::Update::Appended) ShowStateSoon();
+  if (update.kind == vorolog::LogSession::Update::Replaced) ShowState();
+}
+
+void TpMainfrm::OnKey(WPARAM key) {
+  const bool control = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+  if (control && key == 'F') OpenFind();
+  if (key == VK_F3 || key == VK_RETURN) FindNext(!shift);
+  if (key == VK_ESCAPE) CloseFind();
+  if (control && key == 'S') SaveAs();
+}
+
+std::wstring TpMainfrm::ProposedName(const SYSTEMTIME& now) {
+  wchar_t name[64];
+  swprintf(name, 64, L"VoroLog-%04u-%02u-%02u-%02u%02u%02u.txt", now.wYear, now.wMonth, now.wDay, now.wHour,
+           now.wMinute, now.wSecond);
+  return name;
+}
+
+void TpMainfrm::Tell(const std::wstring& text) {
+  const std::wstring& title = winui::ApplicationTitle();
+  MessageBoxW(hwnd(), text.c_str(), title.empty() ? L"Tarvos Log" : title.c_str(), MB_OK | MB_ICONERROR);
+}
+
+void TpMainfrm::SaveAs() {
+  const std::wstring log = vorolog::LogSession::LogPath();
+  if (GetFileAttributesW(log.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    Tell(L"Es gibt kein Protokoll zum Speichern: VoroLog.txt ist nicht vorhanden.");
     return;
   }
-  // A log that cannot be opened (not written yet) leaves the view as it is.
-  if (reader_.Read(path, content_.lines) == vorolog::LogFileReader::Outcome::Missing) return;
-  pAdvMemo1.ContentChanged();
-}
-
-void TpMainfrm::StartWholeRead(const std::wstring& path) {
-  JoinWorker();
-  loading_ = true;
-  HWND form = hwnd();
-  unsigned generation = generation_;
-  worker_ = std::thread([this, form, path, generation] {
-    auto result = std::make_unique<WholeRead>();
-    result->generation = generation;
-    try {
-      result->outcome = result->reader.Read(path, result->lines);
-    } catch (...) {
-      result->outcome = vorolog::LogFileReader::Outcome::Missing;  // out of memory: keep the view
-    }
-    {
-      std::lock_guard<std::mutex> hold(doneLock_);
-      done_ = std::move(result);
-    }
-    PostMessageW(form, kMsgLoaded, 0, 0);
-  });
-}
-
-void TpMainfrm::FinishWholeRead() {
-  std::unique_ptr<WholeRead> result;
-  {
-    std::lock_guard<std::mutex> hold(doneLock_);
-    result = std::move(done_);
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  std::wstring file = ProposedName(now);
+  file.resize(32768, L'\0');
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = hwnd();
+  dialog.lpstrFilter = L"Textdateien (*.txt)\0*.txt\0Alle Dateien (*.*)\0*.*\0";
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = static_cast<DWORD>(file.size());
+  dialog.lpstrDefExt = L"txt";
+  dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+  if (!GetSaveFileNameW(&dialog)) {
+    if (DWORD error = CommDlgExtendedError())
+      Tell(L"Der Dialog zum Speichern kann nicht geöffnet werden (Fehler " + std::to_wstring(error) + L").");
+    return;
   }
-  if (!result) return;
-  // The worker is only ending now; it is joined before the next whole read,
-  // so the window does not wait for its exit.
-  loading_ = false;
-  if (result->generation != generation_ || result->outcome == vorolog::LogFileReader::Outcome::Missing) return;
-  content_.lines = std::move(result->lines);
-  reader_ = std::move(result->reader);
-  pAdvMemo1.ContentChanged();
+  file.resize(wcslen(file.c_str()));
+  if (DWORD error = vorolog::CopyLogTo(log, file))
+    Tell(L"Das Protokoll konnte nicht als \u201E" + file + L"\u201C gespeichert werden: " +
+         fen::SystemMessage(error) + L".");
+}
+
+void TpMainfrm::OpenFind() {
+  if (!pFind.Visible()) {
+    pFind.Show(true);
+    Layout();
+    if (!pFind.Query().empty()) FindChanged();
+  }
+  SetFocus(pFind.Edit());
+  SendMessageW(pFind.Edit(), EM_SETSEL, 0, -1);
+}
+
+void TpMainfrm::CloseFind() {
+  if (!pFind.Visible()) return;
+  pFind.Show(false);
+  Layout();
+  search_.Stop();
+  content_.current.reset();
+  pAdvMemo1.Refresh();
+  SetFocus(pAdvMemo1.hwnd());
+}
+
+void TpMainfrm::FindChanged() {
+  content_.current.reset();
+  search_.Start(pFind.Query(), pFind.MatchCase(), session_.Lines());
+  ShowFindCount();
+  pAdvMemo1.Refresh();
+}
+
+void TpMainfrm::FindNext(bool forward) {
+  if (search_.Searching() || !search_.Step(forward)) return;
+  ShowMatch();
+}
+
+void TpMainfrm::ShowMatch() {
+  vorolog::LogSearch::Match match;
+  if (search_.Current(session_.Lines(), match)) {
+    content_.current = match;
+    // Selected, so the view stays at the match while the log grows.
+    pAdvMemo1.SelectAndShow({match.line, match.column}, {match.line, match.column + search_.QueryLength()});
+  }
+  ShowFindCount();
+  pAdvMemo1.Refresh();
+}
+
+void TpMainfrm::ShowFindCount() {
+  std::wstring text;
+  if (search_.Searching())
+    text = L"Suche\u2026";
+  else if (search_.Active())
+    text = search_.Total() == 0
+               ? L"kein Treffer"
+               : GroupedNumber(search_.CurrentOrdinal()) + L" von " + GroupedNumber(search_.Total());
+  pFind.SetCount(text);
 }
 
 LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_TIMER:
-      if (wParam == kTimerId) {
+      if (wParam == kProgressTimerId || wParam == kStateTimerId) {
+        ShowState();
+        return 0;
+      }
+      if (wParam == kWakeTimerId) KillTimer(hwnd(), kWakeTimerId);
+      if (wParam == kTimerId || wParam == kWakeTimerId) {
         pTimer1Timer();
         return 0;
       }
       break;
     case kMsgLoaded:
-      FinishWholeRead();
+      KillTimer(hwnd(), kProgressTimerId);
+      Show(session_.Loaded());
+      ShowState();
+      return 0;
+    case kMsgFolderChanged:
+      watch_.Taken(wParam);
+      if (wParam == kLogFolder)
+        Wake();
+      else
+        ShowLogging();
+      return 0;
+    case kMsgSearched:
+      if (search_.Finished(session_.Lines())) {
+        if (search_.SelectFrom(pAdvMemo1.TopLine()))
+          ShowMatch();
+        else
+          ShowFindCount();
+      }
+      return 0;
+    case winui::LogView::kMsgKey:
+      OnKey(wParam);
       return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == kClearId && HIWORD(wParam) == BN_CLICKED) {
         pLMDCaptionButtons1Buttons0Click();
+        return 0;
+      }
+      if (LOWORD(wParam) == kSaveId && HIWORD(wParam) == BN_CLICKED) {
+        SaveAs();
+        return 0;
+      }
+      if ((LOWORD(wParam) == kFindId && HIWORD(wParam) == EN_CHANGE) ||
+          (LOWORD(wParam) == kMatchCaseId && HIWORD(wParam) == BN_CLICKED)) {
+        FindChanged();
         return 0;
       }
       break;
@@ -194,9 +424,10 @@ LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       Layout();
       return 0;
     case WM_GETMINMAXINFO:
-      reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize.x = winui::Scale(hwnd(), kMinWidth);
+      reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize.x = Px(kMinWidth);
       return 0;
     case WM_DPICHANGED: {
+      ApplyDpi(HIWORD(wParam) ? HIWORD(wParam) : 96);
       const RECT* r = reinterpret_cast<const RECT*>(lParam);
       SetWindowPos(hwnd(), nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
@@ -206,11 +437,20 @@ LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       SetFocus(pAdvMemo1.hwnd());
       return 0;
     case WM_CLOSE:
-      FormCloseQuery();
+      Shutdown();
       DestroyWindow(hwnd());
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      // The process may end without WM_CLOSE once this returns.
+      if (wParam) Shutdown();
       return 0;
     case WM_DESTROY:
       KillTimer(hwnd(), kTimerId);
+      KillTimer(hwnd(), kWakeTimerId);
+      KillTimer(hwnd(), kProgressTimerId);
+      KillTimer(hwnd(), kStateTimerId);
       PostQuitMessage(0);
       return 0;
   }

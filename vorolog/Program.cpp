@@ -3,10 +3,17 @@
 #include <commctrl.h>
 
 #include "Main.h"
+#include "SingleInstance.h"
 #include "Window.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   winui::SetApplicationTitle(L"Tarvos Log");
+  // Held until the program ends. Per session: another user's viewer is theirs.
+  vorolog::SingleInstance instance(L"Local\\Tarvos.VoroLog.Viewer");
+  if (!instance.First()) {
+    vorolog::BringToFront(TpMainfrm::kClassName, 5000);
+    return 0;
+  }
   winui::RunShowingExceptions([] {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);

@@ -14,6 +14,8 @@ constexpr UINT_PTR kDragTimer = 1;
 const COLORREF kSelectionText = RGB(255, 255, 255);
 const COLORREF kSelectionBack = RGB(0, 0, 128);
 const COLORREF kLink = RGB(0, 0, 255);
+const COLORREF kMark = RGB(255, 232, 110);
+const COLORREF kCurrentMark = RGB(255, 150, 40);
 
 size_t Digits(size_t n) {
   size_t d = 1;
@@ -54,28 +56,53 @@ bool LogView::Create(HWND parent, int id, const Options& options) {
                       L"", 0, 0, 100, 100, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                       static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))))
     return false;
-  font_ = MakeFont(options.face, options.fontPx, false, hwnd());
-  LOGFONTW lf{};
-  GetObjectW(font_.get(), sizeof lf, &lf);
-  lf.lfUnderline = TRUE;
-  linkFont_ = UniqueFont(CreateFontIndirectW(&lf));
-  {
-    WindowDc window(hwnd());
-    HDC dc = window.get();
-    SelectedObject select(dc, font_.get());
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    lineHeight_ = std::max<int>(1, tm.tmHeight);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, L"M", 1, &size);
-    charWidth_ = std::max<int>(1, size.cx);
-  }
+  dpi_ = DpiOf(hwnd());
+  MakeFonts();
   UpdateScrollBars();
   return true;
 }
 
-void LogView::Place(int x, int y, int width, int height) {
-  MoveWindow(hwnd(), x, y, width, height, TRUE);
+void LogView::MakeFonts() {
+  font_ = MakeFontAt(options_.face, options_.fontPx, dpi_);
+  LOGFONTW lf{};
+  GetObjectW(font_.get(), sizeof lf, &lf);
+  lf.lfUnderline = TRUE;
+  linkFont_ = UniqueFont(CreateFontIndirectW(&lf));
+  WindowDc window(hwnd());
+  HDC dc = window.get();
+  SelectedObject select(dc, font_.get());
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  lineHeight_ = std::max<int>(1, tm.tmHeight);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, L"M", 1, &size);
+  charWidth_ = std::max<int>(1, size.cx);
+}
+
+void LogView::SetDpi(UINT dpi) {
+  const bool follow = Following();
+  dpi_ = dpi;
+  MakeFonts();
+  if (follow) KeepEnd();
+  UpdateScrollBars();
+  if (focused_) {
+    DestroyCaret();
+    CreateCaret(hwnd(), nullptr, std::max(1, Px(1)), lineHeight_);
+    ShowCaret(hwnd());
+  }
+  PlaceCaret();
+  InvalidateRect(hwnd(), nullptr, FALSE);
+  NoteSeen();
+  markerText_.clear();
+  MarkerChanged();
+}
+
+void LogView::Place(int x, int y, int width, int height) { MoveWindow(hwnd(), x, y, width, height, TRUE); }
+
+void LogView::SetSource(const Source* source) {
+  source_ = source;
+  known_ = seenNumber_ = 0;
+  UpdateGutter();
 }
 
 size_t LogView::LineCount() const { return source_ ? source_->LineCount() : 0; }
@@ -94,9 +121,14 @@ std::wstring LogView::LineText(size_t index) const {
   return out;
 }
 
-int LogView::TextLeft() const {
-  size_t digits = std::max<size_t>(3, Digits(LineCount()));
-  return static_cast<int>(digits + 1) * charWidth_ + Scale(hwnd(), 6);
+int LogView::TextLeft() const { return static_cast<int>(digits_ + 1) * charWidth_ + Px(6); }
+
+bool LogView::UpdateGutter() {
+  size_t count = LineCount();
+  size_t digits = std::max<size_t>(3, Digits(count ? source_->Number(count - 1) : 0));
+  bool changed = digits != digits_;
+  digits_ = digits;
+  return changed;
 }
 
 int LogView::VisibleLines() const {
@@ -116,37 +148,139 @@ POINT LogView::PointOf(const Position& p) const {
           (static_cast<int>(p.line) - static_cast<int>(top_)) * lineHeight_};
 }
 
-void LogView::ContentChanged() {
-  size_t count = LineCount();
-  size_t last = count ? count - 1 : 0;
-  caret_ = anchor_ = Position{last, count ? LineLength(last) : 0};
-  size_t page = static_cast<size_t>(VisibleLines());
-  top_ = count > page ? count - page : 0;
+void LogView::ContentReplaced() {
+  seenNumber_ = 0;
+  FollowEnd();
+}
+
+void LogView::FollowEnd() {
+  known_ = LineCount();
+  UpdateGutter();
+  size_t last = known_ ? known_ - 1 : 0;
+  caret_ = anchor_ = Position{last, known_ ? LineLength(last) : 0};
+  KeepEnd();
   left_ = 0;
   UpdateScrollBars();
   PlaceCaret();
   InvalidateRect(hwnd(), nullptr, FALSE);
+  NoteSeen();
+  MarkerChanged();
+}
+
+bool LogView::LastLineInView() const { return top_ + static_cast<size_t>(VisibleLines()) >= known_; }
+
+void LogView::KeepEnd() {
+  size_t page = static_cast<size_t>(VisibleLines());
+  top_ = known_ > page ? known_ - page : 0;
+}
+
+bool LogView::Following() const { return LastLineInView() && !HasSelection() && !dragging_; }
+
+void LogView::ContentAppended(size_t firstChanged) {
+  const bool follow = Following();
+  known_ = LineCount();
+  bool all = UpdateGutter();
+  if (follow) {
+    size_t top = top_;
+    KeepEnd();
+    all = all || top != top_;
+  }
+  UpdateScrollBars();
+  if (all) {
+    InvalidateRect(hwnd(), nullptr, FALSE);
+  } else if (firstChanged < top_ + static_cast<size_t>(VisibleLines()) + 1) {
+    // Only the rows from the first changed line down.
+    RECT rows;
+    GetClientRect(hwnd(), &rows);
+    rows.top =
+        firstChanged > top_ ? static_cast<LONG>((firstChanged - top_) * static_cast<size_t>(lineHeight_)) : 0;
+    InvalidateRect(hwnd(), &rows, FALSE);
+  }
+  PlaceCaret();
+  NoteSeen();
+  MarkerChanged();
+}
+
+void LogView::NoteSeen() {
+  if (known_ && LastLineInView()) seenNumber_ = source_->Number(known_ - 1);
+}
+
+std::wstring LogView::MarkerText() const {
+  size_t waiting = known_ ? source_->Number(known_ - 1) - std::min(seenNumber_, source_->Number(known_ - 1)) : 0;
+  if (waiting == 0) return {};
+  return L"\u25BC " + std::to_wstring(waiting) + (waiting == 1 ? L" neue Zeile" : L" neue Zeilen");
+}
+
+RECT LogView::MarkerRect() const {
+  std::wstring text = MarkerText();
+  if (text.empty()) return {};
+  RECT c;
+  GetClientRect(hwnd(), &c);
+  int width = static_cast<int>(text.size() + 2) * charWidth_, height = lineHeight_ + Px(4);
+  int margin = Px(8);
+  return {c.right - width - margin, c.bottom - height - margin, c.right - margin, c.bottom - margin};
+}
+
+void LogView::MarkerChanged() {
+  std::wstring text = MarkerText();
+  if (text == markerText_) return;
+  markerText_ = text;
+  RECT now = MarkerRect();
+  if (!IsRectEmpty(&markerShown_)) InvalidateRect(hwnd(), &markerShown_, FALSE);
+  if (!IsRectEmpty(&now)) InvalidateRect(hwnd(), &now, FALSE);
+  markerShown_ = now;
+}
+
+void LogView::PaintMarker(HDC dc) {
+  if (markerText_.empty()) return;
+  RECT r = MarkerRect();
+  SetBkColor(dc, kSelectionBack);
+  SetTextColor(dc, kSelectionText);
+  ExtTextOutW(dc, r.left + charWidth_, r.top + (r.bottom - r.top - lineHeight_) / 2, ETO_OPAQUE | ETO_CLIPPED, &r,
+              markerText_.c_str(), static_cast<UINT>(markerText_.size()), nullptr);
 }
 
 void LogView::UpdateScrollBars() {
   size_t count = LineCount();
   size_t page = static_cast<size_t>(VisibleLines());
+  rows_ = page;
   size_t maxTop = count > page ? count - page : 0;
   top_ = std::min(top_, maxTop);
-  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0, 0, 0, 0, 0};
-  si.nMax = count ? static_cast<int>(std::min<size_t>(count - 1, INT_MAX - 1)) : 0;
-  si.nPage = static_cast<UINT>(page);
-  si.nPos = static_cast<int>(top_);
-  SetScrollInfo(hwnd(), SB_VERT, &si, TRUE);
-
+  SetBar(SB_VERT, count ? static_cast<int>(std::min<size_t>(count - 1, INT_MAX - 1)) : 0, page, top_);
   size_t columns = static_cast<size_t>(VisibleColumns());
   size_t maxLeft = widest_ > columns ? widest_ - columns : 0;
   left_ = std::min(left_, maxLeft);
-  SCROLLINFO sh{sizeof sh, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
-  sh.nMax = static_cast<int>(widest_);
-  sh.nPage = static_cast<UINT>(columns + 1);
-  sh.nPos = static_cast<int>(left_);
-  SetScrollInfo(hwnd(), SB_HORZ, &sh, TRUE);
+  SetBar(SB_HORZ, static_cast<int>(widest_), columns + 1, left_);
+}
+
+// Where the thumb of a bar with these values lies, in pixels along the bar;
+// {-1, -1} when it has none.
+std::pair<int, int> LogView::ThumbOf(int bar, const Bar& b) const {
+  RECT c;
+  GetClientRect(hwnd(), &c);
+  const bool vertical = bar == SB_VERT;
+  const int arrow = GetSystemMetrics(vertical ? SM_CYVSCROLL : SM_CXHSCROLL);
+  const int track = (vertical ? c.bottom : c.right) - 2 * arrow;
+  const long long range = static_cast<long long>(b.max) + 1;
+  if (track <= 0 || static_cast<long long>(b.page) >= range) return {-1, -1};
+  const int size = std::max(GetSystemMetrics(vertical ? SM_CYVTHUMB : SM_CXHTHUMB),
+                            static_cast<int>(track * static_cast<long long>(b.page) / range));
+  const long long span = range - static_cast<long long>(b.page);
+  return {arrow + static_cast<int>((track - size) * std::min<long long>(b.pos, span) / span), size};
+}
+
+void LogView::SetBar(int bar, int max, size_t page, size_t pos) {
+  Bar& known = bar == SB_VERT ? vertical_ : horizontal_;
+  const Bar now{max, static_cast<UINT>(page), static_cast<int>(pos), true};
+  if (known.set && known.max == now.max && known.page == now.page && known.pos == now.pos) return;
+  // Drawing a scroll bar costs more than the rest of an append (several ms
+  // under Wine): it is redrawn only when its thumb moves on screen, which
+  // lines added to a long log rarely make it do.
+  const bool redraw = !known.set || ThumbOf(bar, known) != ThumbOf(bar, now);
+  known = now;
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, now.max, now.page, now.pos, 0};
+  if (bar == SB_VERT) si.fMask |= SIF_DISABLENOSCROLL;
+  SetScrollInfo(hwnd(), bar, &si, redraw);
 }
 
 void LogView::ScrollTo(size_t top, size_t left) {
@@ -156,6 +290,8 @@ void LogView::ScrollTo(size_t top, size_t left) {
   UpdateScrollBars();
   PlaceCaret();
   InvalidateRect(hwnd(), nullptr, FALSE);
+  NoteSeen();
+  MarkerChanged();
 }
 
 void LogView::ScrollCaretIntoView() {
@@ -187,6 +323,13 @@ void LogView::Select(const Position& anchor, const Position& caret) {
   caret_ = clamp(caret);
   PlaceCaret();
   InvalidateRect(hwnd(), nullptr, FALSE);
+}
+
+void LogView::SelectAndShow(const Position& anchor, const Position& caret) {
+  Select(anchor, caret);
+  ScrollCaretIntoView();
+  // The whole selection in sight when it fits.
+  if (anchor_.column < left_) ScrollTo(top_, anchor_.column);
 }
 
 void LogView::SelectAll() {
@@ -240,9 +383,9 @@ bool LogView::Copy() const {
 
 std::vector<LogView::MenuEntry> LogView::ContextMenuEntries() const {
   // The view takes no typing: what would change the text stays greyed.
-  return {{kUndo, L"Undo", false},  {kRedo, L"Redo", false},   {0, L"", false},
-          {kCopy, L"Copy", HasSelection()}, {kCut, L"Cut", false}, {kPaste, L"Paste", false},
-          {kDelete, L"Delete", false}, {0, L"", false}, {kSelectAll, L"Select All", LineCount() > 0}};
+  return {{kUndo, L"Undo", false},          {kRedo, L"Redo", false}, {0, L"", false},
+          {kCopy, L"Copy", HasSelection()}, {kCut, L"Cut", false},   {kPaste, L"Paste", false},
+          {kDelete, L"Delete", false},      {0, L"", false},         {kSelectAll, L"Select All", LineCount() > 0}};
 }
 
 void LogView::RunCommand(int command) {
@@ -273,6 +416,12 @@ void LogView::MoveCaret(const Position& to, bool extend) {
 void LogView::OnKey(WPARAM key) {
   bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0;
   size_t count = LineCount();
+  const bool moves = key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN || key == VK_PRIOR ||
+                     key == VK_NEXT || key == VK_HOME || key == VK_END;
+  if (!moves && !(control && (key == 'A' || key == 'C' || key == VK_INSERT))) {
+    SendMessageW(GetParent(hwnd()), kMsgKey, key, 0);
+    return;
+  }
   if (control && (key == 'A')) return SelectAll();
   if (control && (key == 'C' || key == VK_INSERT)) {
     Copy();
@@ -310,6 +459,8 @@ void LogView::OnKey(WPARAM key) {
       p = control ? Position{0, 0} : Position{p.line, 0};
       break;
     case VK_END:
+      // End goes back to the log's end and follows it; Shift+End selects.
+      if (!shift) return FollowEnd();
       p.line = control ? count - 1 : p.line;
       p.column = LineLength(p.line);
       break;
@@ -325,17 +476,33 @@ void LogView::OnScroll(int bar, WORD request) {
   GetScrollInfo(hwnd(), bar, &si);
   long long pos = si.nPos, page = std::max<long long>(1, static_cast<long long>(si.nPage) - 1);
   switch (request) {
-    case SB_LINEUP: pos -= 1; break;
-    case SB_LINEDOWN: pos += 1; break;
-    case SB_PAGEUP: pos -= page; break;
-    case SB_PAGEDOWN: pos += page; break;
+    case SB_LINEUP:
+      pos -= 1;
+      break;
+    case SB_LINEDOWN:
+      pos += 1;
+      break;
+    case SB_PAGEUP:
+      pos -= page;
+      break;
+    case SB_PAGEDOWN:
+      pos += page;
+      break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: pos = si.nTrackPos; break;
-    case SB_TOP: pos = 0; break;
-    case SB_BOTTOM: pos = si.nMax; break;
-    default: return;
+    case SB_THUMBPOSITION:
+      pos = si.nTrackPos;
+      break;
+    case SB_TOP:
+      pos = 0;
+      break;
+    case SB_BOTTOM:
+      pos = si.nMax;
+      break;
+    default:
+      return;
   }
-  long long maxPos = std::max<long long>(0, static_cast<long long>(si.nMax) - static_cast<long long>(si.nPage) + 1);
+  long long maxPos =
+      std::max<long long>(0, static_cast<long long>(si.nMax) - static_cast<long long>(si.nPage) + 1);
   size_t value = static_cast<size_t>(std::clamp<long long>(pos, 0, maxPos));
   if (bar == SB_VERT)
     ScrollTo(value, left_);
@@ -343,7 +510,7 @@ void LogView::OnScroll(int bar, WORD request) {
     ScrollTo(top_, value);
 }
 
-void LogView::PaintLine(HDC dc, size_t line, int y, int width) {
+size_t LogView::PaintLine(HDC dc, size_t line, int y, int width) {
   std::wstring text = LineText(line);
   if (text.size() > widest_) {
     widest_ = text.size();
@@ -360,14 +527,17 @@ void LogView::PaintLine(HDC dc, size_t line, int y, int width) {
   auto xOf = [&](size_t column) {
     return left + (static_cast<int>(column) - static_cast<int>(left_)) * charWidth_;
   };
-  if (selEnd > selBegin) {
-    RECT sel{std::max(left, xOf(selBegin)), y, std::min(width, xOf(selEnd)), y + lineHeight_};
-    if (sel.right > sel.left) {
-      SetBkColor(dc, kSelectionBack);
-      ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &sel, nullptr, 0, nullptr);
-    }
-  }
-  if (text.size() <= left_) return;
+  auto fill = [&](size_t begin, size_t end, COLORREF colour) {
+    RECT r{std::max(left, xOf(begin)), y, std::min(width, xOf(end)), y + lineHeight_};
+    if (r.right <= r.left) return;
+    SetBkColor(dc, colour);
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+  };
+  std::vector<Source::Mark> marks;
+  source_->Marks(line, text, marks);
+  for (const Source::Mark& m : marks) fill(m.begin, m.end, m.current ? kCurrentMark : kMark);
+  if (selEnd > selBegin) fill(selBegin, selEnd, kSelectionBack);
+  if (text.size() <= left_) return marks.size();
   auto links = FindLinks(text);
   size_t firstColumn = left_;
   size_t lastColumn = std::min(text.size(), left_ + static_cast<size_t>(VisibleColumns()) + 2);
@@ -385,57 +555,72 @@ void LogView::PaintLine(HDC dc, size_t line, int y, int width) {
         runEnd = std::min(runEnd, l.first);
       }
     }
-    if (selected) runEnd = std::min(runEnd, selEnd);
-    else if (selBegin > column && selEnd > selBegin) runEnd = std::min(runEnd, selBegin);
+    if (selected)
+      runEnd = std::min(runEnd, selEnd);
+    else if (selBegin > column && selEnd > selBegin)
+      runEnd = std::min(runEnd, selBegin);
     SelectObject(dc, link && !selected ? linkFont_.get() : font_.get());
     SetTextColor(dc, selected ? kSelectionText : link ? kLink : RGB(0, 0, 0));
     ExtTextOutW(dc, xOf(column), y, 0, nullptr, text.c_str() + column, static_cast<UINT>(runEnd - column),
                 dx.data());
     column = runEnd;
   }
+  return marks.size();
 }
 
 void LogView::Paint() {
   ++paints_;
+  painted_.clear();
   PaintDc paint(hwnd());
-  RECT client;
+  RECT client, area;
   GetClientRect(hwnd(), &client);
-  if (client.right <= 0 || client.bottom <= 0) return;
-  // Drawn off-screen first: no flicker while the log scrolls every few seconds.
+  if (!IntersectRect(&area, &paint.area(), &client)) return;
+  // Drawn off-screen first, only the area asked for: no flicker, and a line
+  // that arrives repaints its rows alone.
   MemoryDc memoryDc(CreateCompatibleDC(paint.dc()));
   HDC memory = memoryDc.get();
-  UniqueBitmap bitmap(CreateCompatibleBitmap(paint.dc(), client.right, client.bottom));
+  // Kept between paints: the view repaints often while the log grows.
+  if (bufferSize_.cx < client.right || bufferSize_.cy < client.bottom) {
+    backBuffer_ = UniqueBitmap(CreateCompatibleBitmap(paint.dc(), client.right, client.bottom));
+    bufferSize_ = {client.right, client.bottom};
+  }
   {
-    SelectedObject keepBitmap(memory, bitmap.get());
+    SelectedObject keepBitmap(memory, backBuffer_.get());
     SelectedObject keepFont(memory, font_.get());
     SetBkMode(memory, TRANSPARENT);
-    FillRect(memory, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    FillRect(memory, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     int left = TextLeft();
-    RECT gutter{0, 0, left - Scale(hwnd(), 3), client.bottom};
+    RECT gutter{0, area.top, left - Px(3), area.bottom};
     FillRect(memory, &gutter, GetSysColorBrush(COLOR_BTNFACE));
 
     int margin = left + (options_.marginColumn - static_cast<int>(left_)) * charWidth_;
     if (margin >= left) {
-      RECT line{margin, 0, margin + 1, client.bottom};
+      RECT line{margin, area.top, margin + 1, area.bottom};
       SetBkColor(memory, options_.marginColour);
       ExtTextOutW(memory, 0, 0, ETO_OPAQUE, &line, nullptr, 0, nullptr);
     }
     size_t count = LineCount();
-    size_t rows = static_cast<size_t>(client.bottom / lineHeight_ + 1);
-    UniqueRegion clip(CreateRectRgn(left, 0, client.right, client.bottom));
-    for (size_t row = 0; row < rows && top_ + row < count; ++row) {
-      int y = static_cast<int>(row) * lineHeight_;
-      SelectClipRgn(memory, clip.get());
-      PaintLine(memory, top_ + row, y, client.right);
-      SelectClipRgn(memory, nullptr);
-      SelectObject(memory, font_.get());
-      std::wstring number = std::to_wstring(top_ + row + 1);
-      SetTextColor(memory, GetSysColor(COLOR_GRAYTEXT));
-      SetTextAlign(memory, TA_RIGHT);
-      TextOutW(memory, gutter.right - Scale(hwnd(), 4), y, number.c_str(), static_cast<int>(number.size()));
-      SetTextAlign(memory, TA_LEFT);
+    size_t firstRow = static_cast<size_t>(area.top / lineHeight_);
+    size_t endRow = std::min(static_cast<size_t>((area.bottom + lineHeight_ - 1) / lineHeight_),
+                             count > top_ ? count - top_ : 0);
+    std::wstring numbers;
+    SaveDC(memory);
+    IntersectClipRect(memory, left, area.top, area.right, area.bottom);
+    for (size_t row = firstRow; row < endRow; ++row) {
+      size_t marks = PaintLine(memory, top_ + row, static_cast<int>(row) * lineHeight_, client.right);
+      size_t number = source_->Number(top_ + row);
+      numbers += std::to_wstring(number) + L"\n";
+      painted_.push_back({top_ + row, number, marks});
     }
-    BitBlt(paint.dc(), 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+    RestoreDC(memory, -1);
+    // The gutter's numbers in one call, a line each.
+    RECT column{0, static_cast<LONG>(firstRow) * lineHeight_, gutter.right - Px(4), area.bottom};
+    SetTextColor(memory, GetSysColor(COLOR_GRAYTEXT));
+    DrawTextW(memory, numbers.c_str(), static_cast<int>(numbers.size()), &column,
+              DT_RIGHT | DT_NOPREFIX | DT_NOCLIP);
+    PaintMarker(memory);
+    BitBlt(paint.dc(), area.left, area.top, area.right - area.left, area.bottom - area.top, memory, area.left,
+           area.top, SRCCOPY);
   }
 }
 
@@ -446,11 +631,17 @@ LRESULT LogView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ERASEBKGND:
       return 1;
-    case WM_SIZE:
+    case WM_SIZE: {
+      // A view that followed the log keeps its last line in sight.
+      const bool follow = top_ + rows_ >= known_ && !HasSelection() && !dragging_;
+      if (follow) KeepEnd();
       UpdateScrollBars();
       PlaceCaret();
       InvalidateRect(hwnd(), nullptr, FALSE);
+      NoteSeen();
+      MarkerChanged();
       return 0;
+    }
     case kMsgWidened:
       UpdateScrollBars();
       return 0;
@@ -489,7 +680,7 @@ LRESULT LogView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
       focused_ = true;
-      CreateCaret(hwnd(), nullptr, std::max(1, Scale(hwnd(), 1)), lineHeight_);
+      CreateCaret(hwnd(), nullptr, std::max(1, Px(1)), lineHeight_);
       PlaceCaret();
       ShowCaret(hwnd());
       return 0;
@@ -502,6 +693,12 @@ LRESULT LogView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_LBUTTONDOWN: {
       SetFocus(hwnd());
+      POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      RECT marker = MarkerRect();
+      if (PtInRect(&marker, at)) {
+        FollowEnd();
+        return 0;
+      }
       SetCapture(hwnd());
       dragging_ = true;
       Position p = HitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
@@ -520,7 +717,8 @@ LRESULT LogView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         ScreenToClient(hwnd(), &pt);
         RECT r;
         GetClientRect(hwnd(), &r);
-        if (pt.y < 0 || pt.y >= r.bottom || pt.x < TextLeft() || pt.x >= r.right) MoveCaret(HitTest(pt.x, pt.y), true);
+        if (pt.y < 0 || pt.y >= r.bottom || pt.x < TextLeft() || pt.x >= r.right)
+          MoveCaret(HitTest(pt.x, pt.y), true);
       }
       return 0;
     case WM_LBUTTONUP:
@@ -555,8 +753,8 @@ LRESULT LogView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         pt = PointOf(caret_);
         ClientToScreen(hwnd(), &pt);
       }
-      int command = static_cast<int>(
-          TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwnd(), nullptr));
+      int command =
+          static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwnd(), nullptr));
       owned.reset();
       RunCommand(command);
       return 0;

@@ -1,10 +1,13 @@
 // A read-only text view for very long logs: the lines stay with their owner
 // (a Source) and only the ones in sight are fetched and painted. Selection by
-// mouse and shift+keys, copy as Unicode text, a context menu.
+// mouse and shift+keys, copy as Unicode text, a context menu. It follows a
+// growing source while its last line is in view and nothing is selected;
+// otherwise it stays where the reader is and a marker counts the new lines.
 #pragma once
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Handles.h"
@@ -19,23 +22,31 @@ class LogView : public Window {
     virtual ~Source() = default;
     virtual size_t LineCount() const = 0;
     virtual std::wstring Line(size_t index) const = 0;
+    // What the gutter shows beside a line; lines may share a number.
+    virtual size_t Number(size_t index) const { return index + 1; }
+    // Columns of `text` (the line as shown) to highlight, e.g. the matches of a search.
+    struct Mark {
+      size_t begin, end;
+      bool current;
+    };
+    virtual void Marks(size_t index, const std::wstring& text, std::vector<Mark>& marks) const {
+      (void)index, (void)text, (void)marks;
+    }
   };
 
   struct Options {
     const wchar_t* face = L"Courier New";
-    int fontPx = 13;            // 96-DPI pixels
-    int marginColumn = 130;     // the right-margin line is drawn after this column
+    int fontPx = 13;         // 96-DPI pixels
+    int marginColumn = 130;  // the right-margin line is drawn after this column
     COLORREF marginColour = RGB(226, 226, 226);
-    int widestLine = 0;         // columns the owner knows no line exceeds (before tabs)
+    int widestLine = 0;  // columns the owner knows no line exceeds (before tabs)
   };
 
   struct Position {
     size_t line = 0;
     size_t column = 0;  // in characters of the displayed line (tabs expanded)
     bool operator==(const Position& o) const { return line == o.line && column == o.column; }
-    bool operator<(const Position& o) const {
-      return line < o.line || (line == o.line && column < o.column);
-    }
+    bool operator<(const Position& o) const { return line < o.line || (line == o.line && column < o.column); }
   };
 
   struct MenuEntry {
@@ -48,15 +59,31 @@ class LogView : public Window {
   static constexpr UINT kMsgLineCount = WM_USER + 1;
   // Posted to itself when a painted line was wider than the scroll range.
   static constexpr UINT kMsgWidened = WM_USER + 2;
+  // Sent to the parent with a key the view does not use (F3, Ctrl+F, Escape…).
+  static constexpr UINT kMsgKey = WM_USER + 3;
   enum Command { kUndo = 101, kRedo, kCopy, kCut, kPaste, kDelete, kSelectAll };
 
   bool Create(HWND parent, int id, const Options& options);
-  void SetSource(const Source* source) { source_ = source; }
+  void SetSource(const Source* source);
   // The source changed as a whole: selection dropped, the last line in
   // sight, one repaint.
-  void ContentChanged();
+  void ContentReplaced();
+  // The source grew, and its lines from `firstChanged` on may have changed.
+  // Following: the new lines scroll in. Else nothing moves and the marker
+  // counts them. Selection and caret stay; only changed rows are painted.
+  void ContentAppended(size_t firstChanged);
+  // Whether new lines would scroll in: the last line is in view, nothing is
+  // selected and no drag is under way.
+  bool Following() const;
+  // Back to the end, nothing selected, following (End, or a click on the marker).
+  void FollowEnd();
+  // The marker's text and place; empty while no new line waits below.
+  std::wstring MarkerText() const;
+  RECT MarkerRect() const;
   // Position and size in device pixels inside the parent.
   void Place(int x, int y, int width, int height);
+  // The monitor's DPI changed: fonts and metrics are made anew.
+  void SetDpi(UINT dpi);
 
   size_t LineCount() const;
   // A line as shown: tabs expanded to the next multiple of 8 columns.
@@ -65,12 +92,24 @@ class LogView : public Window {
   size_t LeftColumn() const { return left_; }
   int VisibleLines() const;  // lines that fit whole
   unsigned PaintCount() const { return paints_; }
+  // The lines the last paint drew and the numbers beside them.
+  struct PaintedRow {
+    size_t line;
+    size_t number;
+    size_t marks = 0;  // highlights drawn in it
+    bool operator==(const PaintedRow& o) const { return line == o.line && number == o.number && marks == o.marks; }
+  };
+  const std::vector<PaintedRow>& LastPainted() const { return painted_; }
   int LineHeight() const { return lineHeight_; }
   int CharWidth() const { return charWidth_; }
   // Client coordinates of a position's top-left corner.
   POINT PointOf(const Position& p) const;
 
   void Select(const Position& anchor, const Position& caret);
+  // Selects and scrolls the selection into view.
+  void SelectAndShow(const Position& anchor, const Position& caret);
+  // Repaints every line, e.g. when the marks changed.
+  void Refresh() { InvalidateRect(hwnd(), nullptr, FALSE); }
   void SelectAll();
   bool HasSelection() const { return !(anchor_ == caret_); }
   Position Anchor() const { return anchor_; }
@@ -86,8 +125,26 @@ class LogView : public Window {
 
  private:
   void Paint();
-  void PaintLine(HDC dc, size_t line, int y, int width);
+  // Paints one line; returns the number of marks drawn.
+  size_t PaintLine(HDC dc, size_t line, int y, int width);
+  void PaintMarker(HDC dc);
+  bool LastLineInView() const;
+  // The last line at the bottom of the view.
+  void KeepEnd();
+  // The gutter's width follows the largest number; true when it changed.
+  bool UpdateGutter();
+  void MarkerChanged();
+  // Notes the last line as seen when it is in view.
+  void NoteSeen();
   void UpdateScrollBars();
+  struct Bar {
+    int max = 0;
+    UINT page = 0;
+    int pos = 0;
+    bool set = false;
+  };
+  void SetBar(int bar, int max, size_t page, size_t pos);
+  std::pair<int, int> ThumbOf(int bar, const Bar& b) const;
   void ScrollTo(size_t top, size_t left);
   void ScrollCaretIntoView();
   void MoveCaret(const Position& to, bool extend);
@@ -98,19 +155,33 @@ class LogView : public Window {
   int TextLeft() const;
   int VisibleColumns() const;
   void PlaceCaret();
+  void MakeFonts();
+  // Pixels at 96 DPI to pixels at the view's DPI.
+  int Px(int pixels96) const { return MulDiv(pixels96, static_cast<int>(dpi_), 96); }
   std::wstring AllText() const;
 
   Options options_;
   const Source* source_ = nullptr;
   UniqueFont font_, linkFont_;
   int lineHeight_ = 16, charWidth_ = 8;
+  UINT dpi_ = 96;
   size_t top_ = 0, left_ = 0;
   size_t widest_ = 0;
   Position anchor_, caret_;
   bool dragging_ = false;
   bool focused_ = false;
   unsigned paints_ = 0;
+  UniqueBitmap backBuffer_;
+  SIZE bufferSize_{};
+  std::vector<PaintedRow> painted_;
   int wheelRest_ = 0;
+  Bar vertical_, horizontal_;  // as last set
+  size_t known_ = 0;           // lines the view has been told of
+  size_t rows_ = 0;            // lines that fitted at the last layout
+  size_t digits_ = 3;          // of the gutter's largest number
+  size_t seenNumber_ = 0;      // the number of the last line the reader had in view
+  std::wstring markerText_;
+  RECT markerShown_{};
 };
 
 }  // namespace winui

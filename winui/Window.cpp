@@ -106,7 +106,6 @@ void SetApplicationTitle(const std::wstring& title) { Title() = title; }
 
 const std::wstring& ApplicationTitle() { return Title(); }
 
-namespace {
 UINT DpiOf(HWND window) {
   using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
   static auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(
@@ -118,15 +117,18 @@ UINT DpiOf(HWND window) {
   UINT dpi = static_cast<UINT>(GetDeviceCaps(WindowDc(nullptr).get(), LOGPIXELSY));
   return dpi ? dpi : 96;
 }
-}  // namespace
 
 int Scale(HWND window, int pixels96) { return MulDiv(pixels96, static_cast<int>(DpiOf(window)), 96); }
 
 int ScaleForSystem(int pixels96) { return Scale(nullptr, pixels96); }
 
 UniqueFont MakeFont(const wchar_t* face, int heightPx96, bool bold, HWND forWindow) {
+  return MakeFontAt(face, heightPx96, DpiOf(forWindow), bold);
+}
+
+UniqueFont MakeFontAt(const wchar_t* face, int heightPx96, UINT dpi, bool bold) {
   LOGFONTW lf{};
-  lf.lfHeight = -Scale(forWindow, heightPx96);
+  lf.lfHeight = -MulDiv(heightPx96, static_cast<int>(dpi), 96);
   lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
   lf.lfCharSet = DEFAULT_CHARSET;
   lf.lfQuality = CLEARTYPE_QUALITY;

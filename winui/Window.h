@@ -58,8 +58,12 @@ std::wstring TextOf(HWND window);
 // Pixels at 96 DPI to pixels on this window's monitor.
 int Scale(HWND window, int pixels96);
 int ScaleForSystem(int pixels96);
+// The DPI of the window's monitor (the system's for none).
+UINT DpiOf(HWND window);
 // A font by face and cell height in pixels at 96 DPI.
 UniqueFont MakeFont(const wchar_t* face, int heightPx96, bool bold = false, HWND forWindow = nullptr);
+// The same for a given DPI, e.g. the one WM_DPICHANGED brings.
+UniqueFont MakeFontAt(const wchar_t* face, int heightPx96, UINT dpi, bool bold = false);
 
 // A 32-bit top-down DIB section; `bits` gets its pixels. Null on failure.
 UniqueBitmap MakeDib32(int width, int height, void** bits);

@@ -1,6 +1,7 @@
 // A log file of any bytes, read in chunks of any sizes and at growing sizes:
-// the lines equal those of a text-mode line read of the whole file, and each
-// line, as well as the raw bytes, decodes as the reference decoder does.
+// the pieces equal those of a text-mode line read of the whole file, with the
+// numbers of their file lines and the text the reference model shows, and
+// the raw bytes decode as the reference decoder does.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstring>
@@ -29,17 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   for (size_t& c : cuts) c %= file.size() + 1;
   std::sort(cuts.begin(), cuts.end());
 
-  native::Require(native::CheckSplit(file, chunks));
-  native::Require(native::CheckGrowth(file, cuts, chunks));
-
   const vorolog::AnsiTable tables[] = {vorolog::AnsiTable::Cp1252(), native::ShuffledTable(seed)};
+  native::Require(native::CheckSplit(file, chunks, tables[seed % 2]));
+  native::Require(native::CheckGrowth(file, cuts, chunks, tables[(seed >> 1) % 2]));
   for (const vorolog::AnsiTable& table : tables) native::Require(native::CheckDecode(file, table));
-  vorolog::LogLines lines;
-  vorolog::PieceSplitter splitter(lines);
-  splitter.Feed(file.data(), file.size());
-  splitter.Finish();
-  for (size_t i = 0; i < lines.Count(); ++i)
-    native::Require(native::CheckDecode(std::string(lines.Bytes(i)), tables[1]));
 
   // Valid UTF-8 from the same bytes read as code points.
   std::vector<uint32_t> codes;

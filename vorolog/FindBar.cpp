@@ -1,0 +1,70 @@
+#include "FindBar.h"
+
+#include <commctrl.h>
+
+#include "LogView.h"
+#include "Window.h"
+
+namespace vorolog {
+
+bool FindBar::Create(HWND parent, int editId, int matchCaseId, HFONT font) {
+  parent_ = parent;
+  // Hidden until Ctrl+F; placed by Place.
+  edit_ = winui::CreateChild(
+      parent, {L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 0, 0, 0, 0, editId, font});
+  matchCase_ = winui::CreateChild(
+      parent, {L"BUTTON", L"Groß/klein", WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0, 0, 0, matchCaseId, font});
+  count_ = winui::CreateChild(parent,
+                              {L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, 0, 0, 0, 0, 0, -1, font});
+  if (!edit_ || !matchCase_ || !count_) return false;
+  SetWindowSubclass(edit_, &FindBar::EditProc, 1, reinterpret_cast<DWORD_PTR>(this));
+  return true;
+}
+
+LRESULT CALLBACK FindBar::EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                   DWORD_PTR data) {
+  auto* self = reinterpret_cast<FindBar*>(data);
+  const bool control = GetKeyState(VK_CONTROL) < 0;
+  switch (message) {
+    case WM_KEYDOWN:
+      if (wParam == VK_F3 || wParam == VK_RETURN || wParam == VK_ESCAPE ||
+          (control && (wParam == 'F' || wParam == 'S'))) {
+        SendMessageW(self->parent_, winui::LogView::kMsgKey, wParam, 0);
+        return 0;
+      }
+      break;
+    case WM_CHAR:
+      // Enter and Escape act on key down; the edit would only beep.
+      if (wParam == VK_RETURN || wParam == VK_ESCAPE) return 0;
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(hwnd, &FindBar::EditProc, 1);
+      break;
+  }
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+void FindBar::Place(int x, int y, int height, int editWidth, int optionWidth, int gap) {
+  MoveWindow(edit_, x, y, editWidth, height, TRUE);
+  x += editWidth + gap;
+  MoveWindow(matchCase_, x, y, optionWidth, height, TRUE);
+  x += optionWidth + gap;
+  MoveWindow(count_, x, y, optionWidth, height, TRUE);
+}
+
+void FindBar::Show(bool visible) {
+  visible_ = visible;
+  for (HWND control : {edit_, matchCase_, count_}) ShowWindow(control, visible ? SW_SHOW : SW_HIDE);
+}
+
+std::wstring FindBar::Query() const { return winui::TextOf(edit_); }
+
+bool FindBar::MatchCase() const { return SendMessageW(matchCase_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void FindBar::SetCount(const std::wstring& text) {
+  if (Count() != text) SetWindowTextW(count_, text.c_str());
+}
+
+std::wstring FindBar::Count() const { return winui::TextOf(count_); }
+
+}  // namespace vorolog
