@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cwctype>
 #include <functional>
@@ -17,6 +18,7 @@
 
 #include "Fenhandles.h"
 #include "Fenlogfile.h"
+#include "Fentext.h"
 #include "GuiDriver.h"
 #include "LogFile.h"
 #include "LogtextCases.h"
@@ -397,6 +399,59 @@ TEST_F(VoroLogTest, DpiChangeMakesFontsAndMetricsAnew) {
     EXPECT_EQ(View().TopLine() + static_cast<size_t>(View().VisibleLines()), form->LineCount()) << to;
   }
   EXPECT_TRUE(measure() == before);
+}
+
+// A register whose first client cannot name a file: the viewer writes no
+// settings anywhere (as with no register) and says why in its status line.
+TEST_F(VoroLogTest, AClientNameThatLeadsOutOfItsFolderIsRefused) {
+  for (const char* name : {"a\\..\\..\\x", "A:B", "CON"}) {
+    SCOPED_TRACE(name);
+    RemoveTree(SettingsDir());
+    WriteText(Register(), {std::string("[") + name + "]"});
+    std::vector<std::string> before = ListTree(Root());
+    Open();
+    EXPECT_EQ(form->StatusText(TpMainfrm::kLoggingPart), L"Protokollierung aus");
+    EXPECT_EQ(form->StatusText().find(L"Der Mandant \"" + fen::ToWide(name) + L"\" kann nicht verwendet werden"), 0u)
+        << U8(form->StatusText());
+    form.reset();
+    Pump();
+    // Nothing beside the settings folder, which the viewer may create.
+    std::vector<std::string> after = ListTree(Root());
+    after.erase(std::remove_if(after.begin(), after.end(),
+                               [](const std::string& p) { return p == "appdata\\Voro\\"; }),
+                after.end());
+    before.erase(std::remove_if(before.begin(), before.end(),
+                                [](const std::string& p) { return p == "appdata\\Voro\\"; }),
+                 before.end());
+    EXPECT_EQ(after, before);
+  }
+}
+
+// A user whose profile holds a letter the code page lacks: the viewer finds
+// the log the writer writes in the real temporary folder; where Windows has
+// no short name for that folder, the status line says so.
+TEST_F(VoroLogTest, ATemporaryFolderTheCodePageCannotHold) {
+  const std::wstring temp = Root() + L"\u0141ukasz\\Temp";
+  MakeFolders(temp);
+  SetEnvironmentVariableW(L"TEMP", temp.c_str());
+  SetEnvironmentVariableW(L"TMP", temp.c_str());
+  Open();
+  EXPECT_EQ(form->StatusText(TpMainfrm::kLoggingPart), L"Protokollierung ein");
+  FenLogfile().Write("Buchung", "Beleg 1", "gebucht");
+  Reload();
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Shown()[0].substr(0, 7), L"Buchung");
+  EXPECT_TRUE(Exists(temp + L"\\VoroLog.txt"));
+  EXPECT_FALSE(Exists(Root() + L"Lukasz"));
+  form.reset();
+  Pump();
+
+  const std::wstring nowhere = Root() + L"nirgends\\\u0141ukasz";
+  SetEnvironmentVariableW(L"TEMP", nowhere.c_str());
+  SetEnvironmentVariableW(L"TMP", nowhere.c_str());
+  Open();
+  EXPECT_NE(form->StatusText().find(nowhere), std::wstring::npos) << U8(form->StatusText());
+  EXPECT_NE(form->StatusText().find(L"(TEMP)"), std::wstring::npos) << U8(form->StatusText());
 }
 
 // The status line: whether logging is on (also when someone else switches

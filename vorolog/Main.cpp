@@ -7,6 +7,7 @@
 
 #include "Fenappdata.h"
 #include "Fenerrortext.h"
+#include "Fennames.h"
 #include "Fenpcloud.h"
 #include "Fentext.h"
 #include "resource.h"
@@ -203,11 +204,22 @@ void TpMainfrm::ClearLog() {
   pAdvMemo1.ContentReplaced();
   // Another program holds the log without delete sharing: say so, else the
   // old lines would come back at the next reload without a word.
-  ShowMessage(error ? L"VoroLog.txt kann nicht gelöscht werden: " + fen::SystemMessage(error) : L"");
+  // An unreachable folder is the cause of any delete failure that follows.
+  if (!setupProblem_.empty())
+    ShowMessage(setupProblem_);
+  else
+    ShowMessage(error ? L"VoroLog.txt kann nicht gelöscht werden: " + fen::SystemMessage(error) : L"");
 }
 
 void TpMainfrm::FormCreate() {
   FenAppData settings;
+  // As with no register at all, the viewer goes on without a settings file;
+  // the status line says why.
+  const std::vector<fen::UnreachableFolder> unreachable = fen::UnreachableFolders();
+  if (!unreachable.empty())
+    setupProblem_ = fen::UnreachableFoldersMessage(unreachable);
+  else if (!FenAppData::RefusedClient().ok())
+    setupProblem_ = fen::ToWide(fen::ClientNameMessage(FenAppData::RefusedClient()));
   ClearLog();
   settings.WriteInteger("Allgemein", "SchreibeLog", true, 1);
   ShowLogging();

@@ -128,6 +128,10 @@ class TpMainfrm : public winui::Window {
   bool stateDue_ = false;
   UINT dpi_ = 96;
   std::wstring message_;
+  // Why the viewer cannot reach the log or the logging switch (a folder the
+  // code page cannot hold, an active client whose name cannot be a file
+  // name); shown whenever no other message is.
+  std::wstring setupProblem_;
   bool shutDown_ = false;
   winui::UniqueFont font_;
   winui::UniqueIcon bigIcon_, smallIcon_;
