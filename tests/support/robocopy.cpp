@@ -2,9 +2,12 @@
 // subfolders, empty ones included), creating TARGET and its parents.
 // Exit codes as robocopy's: 0 nothing copied, 1 files copied, 8 some copies
 // failed, 16 fatal (no source, bad arguments).
+// Like robocopy it carries the files' attributes along (a read-only file
+// arrives read-only) and replaces a read-only target.
 // Test hooks: FENTEST_ROBOCOPY_LOG (append the arguments, one line, "|"
 // between them), FENTEST_ROBOCOPY_EXIT (exit with this code, copying nothing),
-// FENTEST_ROBOCOPY_DELAY_MS (sleep before copying).
+// FENTEST_ROBOCOPY_DELAY_MS (sleep before copying; with
+// FENTEST_ROBOCOPY_DELAY_SOURCE only a copy from that folder sleeps).
 #include <windows.h>
 
 #include <cstdio>
@@ -47,6 +50,13 @@ bool MakeFolders(std::wstring path) {
   return CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
+// A read-only target would refuse the copy; robocopy replaces it all the same.
+bool ReplaceableTarget(const std::wstring& path) {
+  DWORD a = GetFileAttributesW(path.c_str());
+  if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_READONLY)) return true;
+  return SetFileAttributesW(path.c_str(), a & ~FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 struct Counts {
   int copied = 0;
   int failed = 0;
@@ -67,7 +77,7 @@ void CopyTree(const std::wstring& source, const std::wstring& target, bool subfo
     std::wstring from = Join(source, name), to = Join(target, name);
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       if (subfolders) CopyTree(from, to, true, counts);
-    } else if (CopyFileW(from.c_str(), to.c_str(), FALSE)) {
+    } else if (ReplaceableTarget(to) && CopyFileW(from.c_str(), to.c_str(), FALSE)) {
       ++counts.copied;
       std::wprintf(L"\t    New File\t\t%ls\n", from.c_str());
     } else {
@@ -94,11 +104,6 @@ int wmain(int argc, wchar_t** argv) {
       CloseHandle(file);
     }
   }
-  std::wstring delay = Env(L"FENTEST_ROBOCOPY_DELAY_MS");
-  if (!delay.empty()) Sleep(static_cast<DWORD>(_wtoi(delay.c_str())));
-  std::wstring forced = Env(L"FENTEST_ROBOCOPY_EXIT");
-  if (!forced.empty()) return _wtoi(forced.c_str());
-
   std::vector<std::wstring> paths;
   bool subfolders = false;
   for (int i = 1; i < argc; ++i) {
@@ -108,6 +113,11 @@ int wmain(int argc, wchar_t** argv) {
       paths.push_back(argv[i]);
     }
   }
+  std::wstring delay = Env(L"FENTEST_ROBOCOPY_DELAY_MS"), slowSource = Env(L"FENTEST_ROBOCOPY_DELAY_SOURCE");
+  if (!delay.empty() && (slowSource.empty() || (!paths.empty() && _wcsicmp(paths[0].c_str(), slowSource.c_str()) == 0)))
+    Sleep(static_cast<DWORD>(_wtoi(delay.c_str())));
+  std::wstring forced = Env(L"FENTEST_ROBOCOPY_EXIT");
+  if (!forced.empty()) return _wtoi(forced.c_str());
   if (paths.size() < 2) {
     std::wprintf(L"ERROR : Invalid Parameter\n");
     return 16;
