@@ -99,19 +99,19 @@ void AppProcess::Kill() {
   WaitForSingleObject(process_, 5000);
 }
 
+Prompt ShownPrompt(const AppProcess& app) {
+  Search search{app.Pid(), nullptr, nullptr, {}};
+  EnumWindows(&FindTop, reinterpret_cast<LPARAM>(&search));
+  // Our message window lays itself out when it becomes active.
+  if (search.prompt.kind == Prompt::Message && search.prompt.text.empty()) return {};
+  return search.prompt;
+}
+
 Prompt WaitPrompt(const AppProcess& app, DWORD timeoutMs) {
   DWORD start = GetTickCount();
   do {
-    Search search{app.Pid(), nullptr, nullptr, {}};
-    EnumWindows(&FindTop, reinterpret_cast<LPARAM>(&search));
-    if (search.prompt.kind != Prompt::None) {
-      // Our message window lays itself out when it becomes active.
-      if (search.prompt.kind == Prompt::Message && search.prompt.text.empty()) {
-        Sleep(50);
-        continue;
-      }
-      return search.prompt;
-    }
+    Prompt prompt = ShownPrompt(app);
+    if (prompt.kind != Prompt::None) return prompt;
     if (!app.Running()) return {};
     Sleep(50);
   } while (GetTickCount() - start < timeoutMs);

@@ -42,6 +42,9 @@ struct Prompt {
 
 // Waits until the process shows a prompt; None when it ended or time ran out.
 Prompt WaitPrompt(const AppProcess& app, DWORD timeoutMs = 30000);
+// The prompt the process shows now, without waiting (None: none, or one
+// still laying itself out).
+Prompt ShownPrompt(const AppProcess& app);
 // Presses a button of the prompt: IDOK, IDYES or IDNO for a message box; for
 // the message window IDOK and IDYES press the right button, IDNO the left.
 bool Answer(const Prompt& prompt, int button);

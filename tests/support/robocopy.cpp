@@ -4,11 +4,14 @@
 // failed, 16 fatal (no source, bad arguments).
 // /LOG:file and /LOG+:file send its account there (replaced or appended),
 // with robocopy's closing table; /NP is taken and changes nothing here.
+// Like robocopy it carries the files' attributes along (a read-only file
+// arrives read-only) and replaces a read-only target.
 // Test hooks: FENTEST_ROBOCOPY_LOG (append the arguments, one line, "|"
 // between them), FENTEST_ROBOCOPY_EXIT (exit with this code, copying nothing),
-// FENTEST_ROBOCOPY_DELAY_MS (sleep before copying), FENTEST_ROBOCOPY_TRUNCATE
-// (a file of this name arrives cut to half its size, and robocopy says
-// nothing: what a cloud drive that ran full can do).
+// FENTEST_ROBOCOPY_DELAY_MS (sleep before copying; with
+// FENTEST_ROBOCOPY_DELAY_SOURCE only a copy from that folder sleeps),
+// FENTEST_ROBOCOPY_TRUNCATE (a file of this name arrives cut to half its
+// size, and robocopy says nothing: what a cloud drive that ran full can do).
 #include <windows.h>
 
 #include <cstdio>
@@ -51,6 +54,13 @@ bool MakeFolders(std::wstring path) {
   return CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
+// A read-only target would refuse the copy; robocopy replaces it all the same.
+bool ReplaceableTarget(const std::wstring& path) {
+  DWORD a = GetFileAttributesW(path.c_str());
+  if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_READONLY)) return true;
+  return SetFileAttributesW(path.c_str(), a & ~FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 struct Counts {
   int copied = 0;
   int failed = 0;
@@ -81,7 +91,7 @@ void CopyTree(const std::wstring& source, const std::wstring& target, bool subfo
     std::wstring from = Join(source, name), to = Join(target, name);
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       if (subfolders) CopyTree(from, to, true, counts);
-    } else if (CopyFileW(from.c_str(), to.c_str(), FALSE)) {
+    } else if (ReplaceableTarget(to) && CopyFileW(from.c_str(), to.c_str(), FALSE)) {
       ++counts.copied;
       if (_wcsicmp(name.c_str(), Env(L"FENTEST_ROBOCOPY_TRUNCATE").c_str()) == 0) {
         HANDLE copy = CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -116,11 +126,6 @@ int wmain(int argc, wchar_t** argv) {
       CloseHandle(file);
     }
   }
-  std::wstring delay = Env(L"FENTEST_ROBOCOPY_DELAY_MS");
-  if (!delay.empty()) Sleep(static_cast<DWORD>(_wtoi(delay.c_str())));
-  std::wstring forced = Env(L"FENTEST_ROBOCOPY_EXIT");
-  if (!forced.empty()) return _wtoi(forced.c_str());
-
   std::vector<std::wstring> paths;
   bool subfolders = false;
   for (int i = 1; i < argc; ++i) {
@@ -139,6 +144,11 @@ int wmain(int argc, wchar_t** argv) {
       paths.push_back(argv[i]);
     }
   }
+  std::wstring delay = Env(L"FENTEST_ROBOCOPY_DELAY_MS"), slowSource = Env(L"FENTEST_ROBOCOPY_DELAY_SOURCE");
+  if (!delay.empty() && (slowSource.empty() || (!paths.empty() && _wcsicmp(paths[0].c_str(), slowSource.c_str()) == 0)))
+    Sleep(static_cast<DWORD>(_wtoi(delay.c_str())));
+  std::wstring forced = Env(L"FENTEST_ROBOCOPY_EXIT");
+  if (!forced.empty()) return _wtoi(forced.c_str());
   if (paths.size() < 2) {
     std::wprintf(L"ERROR : Invalid Parameter\n");
     return 16;
