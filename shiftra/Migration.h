@@ -109,6 +109,8 @@ class Migration {
   std::vector<std::string> PathParts;   // components of the last split path
   void SetUserName(const std::string& ansiName) { userName_ = ansiName; }
   const std::string& UserName() const { return userName_; }
+  // Seconds the last run spent proving what it copied.
+  double ProofSeconds() const { return report_.ProofSeconds(); }
 
  private:
   Outcome Run(bool master, const std::wstring& userName);
@@ -129,6 +131,9 @@ class Migration {
   // The proof of a copy onto P:: files missing or different stop the run;
   // what arrived goes into the manifest.
   bool Proven(const std::string& source, const std::string& target, bool byContent, const char* what);
+  // One copy against its source, byte for byte or by size; timed as proof.
+  bool ProvenSame(const std::string& source, const std::string& copy);
+  bool ProvenSameSize(const std::string& source, const std::string& copy);
   // robocopy SOURCE TARGET; a run that cannot start or fails is told.
   bool RunCopy(const std::string& source, const std::string& target);
   // One database file of one client into its sync folder.

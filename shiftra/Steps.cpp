@@ -210,7 +210,18 @@ bool Migration::CopyDataFolder() {
   return true;
 }
 
+bool Migration::ProvenSame(const std::string& source, const std::string& copy) {
+  ProofTimer timing(report_);
+  return SameContent(source, copy);
+}
+
+bool Migration::ProvenSameSize(const std::string& source, const std::string& copy) {
+  ProofTimer timing(report_);
+  return SizeOf(copy) == SizeOf(source);
+}
+
 bool Migration::Proven(const std::string& source, const std::string& target, bool byContent, const char* what) {
+  ProofTimer timing(report_);
   const std::vector<std::string> differ = Differences(source, target, byContent);
   if (!differ.empty()) {
     StepFailed(std::string(what) + A(": auf P: fehlen oder weichen ab: ") + FirstOf(differ) + "\n\n" + source + " -> " +
@@ -282,7 +293,7 @@ bool Migration::TransferLogoFiles(const std::string& client, const std::string& 
       return false;
     }
     // A full cloud drive can take a copy and keep only part of it.
-    if (IsFile(value) && !SameContent(value, copy)) {
+    if (IsFile(value) && !ProvenSame(value, copy)) {
       StepFailed(A("Datei auf P: weicht von ihrer Quelle ab: ") + value + " -> " + copy + "\n\nMandant " + client);
       return false;
     }
@@ -347,7 +358,7 @@ bool Migration::FetchClientRegister(bool /*follow*/) {
                   "\n\n" + local);
     return false;
   }
-  if (!SameContent(kPublished, local)) {
+  if (!ProvenSame(kPublished, local)) {
     StepFailed(A("Mandanten.ini ist nicht vollst\xC3\xA4ndig angekommen: ") + std::string(kPublished) + " -> " + local);
     return false;
   }
@@ -366,7 +377,7 @@ bool Migration::PublishFinishedRegister() {
   std::string failure;
   if (!CopyReplacing(staged, kPublishing)) {
     failure = Reason(GetLastError());
-  } else if (!SameContent(staged, kPublishing)) {
+  } else if (!ProvenSame(staged, kPublishing)) {
     // A cloud drive that ran full can take a copy and keep only part of it.
     failure = A("die Kopie auf P: weicht ab");
   } else if (!MoveFileExW(W(kPublishing).c_str(), W(kPublished).c_str(),
@@ -461,8 +472,11 @@ bool Migration::CheckMasterData() {
     return false;
   }
   std::vector<std::string> missing;
-  for (const auto& [path, size] : expected)
-    if (!IsFile("p:\\" + path) || SizeOf("p:\\" + path) != size) missing.push_back(path);
+  {
+    ProofTimer timing(report_);
+    for (const auto& [path, size] : expected)
+      if (!IsFile("p:\\" + path) || SizeOf("p:\\" + path) != size) missing.push_back(path);
+  }
   if (!missing.empty()) {
     StepFailed(waitForUpload + A("Noch nicht da: ") + FirstOf(missing));
     return false;
@@ -555,7 +569,11 @@ bool Migration::FetchSettings() {
   std::string settings = FenPfade().AppDataFolder() + "\\Voro";
   MakeFolder(settings);
   if (!RunCopy("p:\\Temp\\Voro", settings)) return false;
-  const std::vector<std::string> differ = Differences("p:\\Temp\\Voro", settings, true);
+  std::vector<std::string> differ;
+  {
+    ProofTimer timing(report_);
+    differ = Differences("p:\\Temp\\Voro", settings, true);
+  }
   if (!differ.empty()) {
     StepFailed(A("Einstellungen: hier fehlen oder weichen ab: ") + FirstOf(differ) + "\n\np:\\Temp\\Voro -> " + settings);
     return false;
@@ -615,7 +633,7 @@ bool Migration::CopyDatabase(const std::string& client, const char* file) {
                   " -> " + target + "\n\nMandant " + client);
     return false;
   }
-  if (IsFile(source) && SizeOf(target) != SizeOf(source)) {
+  if (IsFile(source) && !ProvenSameSize(source, target)) {
     StepFailed(A("Datenbank ist nicht vollst\xC3\xA4ndig angekommen: ") + source + " -> " + target + "\n\nMandant " + client);
     return false;
   }
