@@ -112,11 +112,13 @@ Run WizardRun(int clients, int dataFiles) {
 }
 
 // The same files moved by hand: one robocopy of the data folder and of the
-// settings, one CopyFile per logo, register and database.
+// settings, one CopyFile per logo, register and database. robocopy writes its
+// account to a file, as the wizard has it do (a console would be slower).
 Run RawCopy(int clients, int dataFiles) {
   Setup s = Prepare(clients, dataFiles);
+  const std::wstring log = s.work + L"\\robocopy.txt";
   const double t0 = Now();
-  shiftra::RunRobocopy(s.plan.dataRoot, L"p" + s.plan.dataRoot.substr(1));
+  shiftra::RunRobocopy(s.plan.dataRoot, L"p" + s.plan.dataRoot.substr(1), log);
   CreateDirectoryW(L"p:\\Temp", nullptr);
   CopyFileW((ExeFolder() + L"Mandanten.ini").c_str(), L"p:\\Temp\\Mandanten.ini", FALSE);
   for (const std::string& client : s.plan.clients) {
@@ -127,7 +129,7 @@ Run RawCopy(int clients, int dataFiles) {
       CopyFileW((images + L"\\" + name).c_str(), (target + L"\\" + name).c_str(), FALSE);
     }
   }
-  shiftra::RunRobocopy(s.plan.appData + L"\\Voro", L"p:\\Temp\\Voro");
+  shiftra::RunRobocopy(s.plan.appData + L"\\Voro", L"p:\\Temp\\Voro", log);
   CreateDirectoryW(L"c:\\pTarvosSynch", nullptr);
   CreateDirectoryW(L"c:\\pTarvosSynch\\SQL_DB", nullptr);
   for (const std::string& client : s.plan.clients) {

@@ -53,10 +53,18 @@ std::uint64_t SizeOf(const std::string& file) {
 }
 
 std::vector<std::string> Differences(const std::string& source, const std::string& target, bool byContent) {
-  const FileSizes from = FilesBelow(source), to = FilesBelow(target);
+  FileSizes from = FilesBelow(source);
+  return Differences(source, from, target, byContent);
+}
+
+std::vector<std::string> Differences(const std::string& source, FileSizes& listed, const std::string& target,
+                                     bool byContent) {
+  const FileSizes to = FilesBelow(target);
   std::vector<std::string> differ;
-  for (const auto& [path, size] : from) {
+  for (auto& [path, size] : listed) {
     auto copy = to.find(path);
+    if ((copy == to.end() || copy->second != size) && IsFile(source + "\\" + path))
+      size = SizeOf(source + "\\" + path);
     if (copy == to.end() || copy->second != size ||
         (byContent && !SameContent(source + "\\" + path, target + "\\" + path)))
       differ.push_back(path);
