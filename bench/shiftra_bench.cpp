@@ -73,8 +73,23 @@ class SilentView : public shiftra::MigrationView {
   std::vector<std::wstring> said;
 };
 
-// A run's time and the files it left behind; for the wizard also the time
-// it spent proving, and each step's.
+// The parts of a run, one after the other: each lasts until the next begins.
+struct Phases {
+  std::vector<std::pair<std::string, double>> times;
+  double started = 0;
+  void Next(const std::string& name) {
+    const double now = Now();
+    End(now);
+    times.push_back({name, 0});
+    started = now;
+  }
+  void End(double now) {
+    if (!times.empty()) times.back().second = now - started;
+  }
+};
+
+// A run's time, its parts (the wizard's steps) and the files it left behind;
+// for the wizard also the time it spent proving.
 struct Run {
   double seconds = 0;
   std::vector<std::string> files;
@@ -87,20 +102,13 @@ Run WizardRun(int clients, int dataFiles) {
   SilentView view;
   shiftra::Migration migration(view);
   Run run;
-  double stepStarted = 0;
-  auto stepEnded = [&](double now) {
-    if (!run.steps.empty()) run.steps.back().second = now - stepStarted;
-  };
-  migration.SetStepHook([&](const char* step) {
-    const double now = Now();
-    stepEnded(now);
-    run.steps.push_back({step, 0});
-    stepStarted = now;
-  });
+  Phases steps;
+  migration.SetStepHook([&](const char* step) { steps.Next(step); });
   const double t0 = Now();
   migration.RunMaster(L"Bench");
   const double t1 = Now();
-  stepEnded(t1);
+  steps.End(t1);
+  run.steps = steps.times;
   run.seconds = t1 - t0;
   run.proof = migration.ProofSeconds();
   if (view.said != std::vector<std::wstring>{L"Verarbeitung OK"}) {
@@ -117,8 +125,11 @@ Run WizardRun(int clients, int dataFiles) {
 Run RawCopy(int clients, int dataFiles) {
   Setup s = Prepare(clients, dataFiles);
   const std::wstring log = s.work + L"\\robocopy.txt";
+  Phases phases;
   const double t0 = Now();
+  phases.Next("robocopy data folder");
   shiftra::RunRobocopy(s.plan.dataRoot, L"p" + s.plan.dataRoot.substr(1), log);
+  phases.Next("register, logos");
   CreateDirectoryW(L"p:\\Temp", nullptr);
   CopyFileW((ExeFolder() + L"Mandanten.ini").c_str(), L"p:\\Temp\\Mandanten.ini", FALSE);
   for (const std::string& client : s.plan.clients) {
@@ -129,7 +140,9 @@ Run RawCopy(int clients, int dataFiles) {
       CopyFileW((images + L"\\" + name).c_str(), (target + L"\\" + name).c_str(), FALSE);
     }
   }
+  phases.Next("robocopy settings");
   shiftra::RunRobocopy(s.plan.appData + L"\\Voro", L"p:\\Temp\\Voro", log);
+  phases.Next("databases");
   CreateDirectoryW(L"c:\\pTarvosSynch", nullptr);
   CreateDirectoryW(L"c:\\pTarvosSynch\\SQL_DB", nullptr);
   for (const std::string& client : s.plan.clients) {
@@ -140,7 +153,10 @@ Run RawCopy(int clients, int dataFiles) {
       CopyFileW((data + db).c_str(), (sync + L"\\" + db).c_str(), FALSE);
   }
   Run run;
-  run.seconds = Now() - t0;
+  const double t1 = Now();
+  phases.End(t1);
+  run.steps = phases.times;
+  run.seconds = t1 - t0;
   run.files = CopiedFiles();
   return run;
 }
@@ -167,9 +183,15 @@ void CleanUp() {
   RemoveTree(ExeFolder() + L"Mandanten.ini");
 }
 
-void PrintSteps(const Run& run) {
+void PrintSteps(const Run& run, bool wizard) {
   for (const auto& [step, seconds] : run.steps) std::printf("%24s %9.3f s\n", step.c_str(), seconds);
-  std::printf("%24s %9.3f s\n", "(proof, within the steps)", run.proof);
+  if (wizard) std::printf("%24s %9.3f s\n", "(proof, within the steps)", run.proof);
+}
+
+// The run whose time is the median.
+const Run& MedianRun(std::vector<Run>& runs) {
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+  return runs[runs.size() / 2];
 }
 
 struct Spread {
@@ -189,10 +211,14 @@ void Compare(int pairs, int dataFiles) {
               dataFiles, pairs);
   std::printf("%8s %7s %22s %22s %20s %13s %6s\n", "clients", "files", "wizard s", "raw copy s", "proof s",
               "pair ratios", "ratio");
-  std::vector<std::pair<int, std::vector<Run>>> wizardRuns;
+  struct Sides {
+    int clients;
+    std::vector<Run> wizard, raw;
+  };
+  std::vector<Sides> sides;
   for (int clients : {200, 400}) {
     std::vector<double> wizard, raw, proof, ratios;
-    std::vector<Run> runs;
+    Sides runs{clients, {}, {}};
     size_t files = 0;
     for (int p = 0; p < pairs; ++p) {
       Run w, c;
@@ -209,20 +235,21 @@ void Compare(int pairs, int dataFiles) {
       raw.push_back(c.seconds);
       proof.push_back(w.proof);
       ratios.push_back(w.seconds / c.seconds);
-      runs.push_back(std::move(w));
+      runs.wizard.push_back(std::move(w));
+      runs.raw.push_back(std::move(c));
     }
     const Spread sw = SpreadOf(wizard), sr = SpreadOf(raw), sp = SpreadOf(proof), sq = SpreadOf(ratios);
     std::printf("%8d %7zu %6.2f (%6.2f-%6.2f) %6.2f (%6.2f-%6.2f) %5.2f (%5.2f-%5.2f) %5.2f-%5.2f %6.2f\n", clients,
                 files, sw.median, sw.min, sw.max, sr.median, sr.min, sr.max, sp.median, sp.min, sp.max, sq.min, sq.max,
                 sq.median);
     std::fflush(stdout);
-    wizardRuns.push_back({clients, std::move(runs)});
+    sides.push_back(std::move(runs));
   }
-  // The step times of the wizard run whose time was the median.
-  for (auto& [clients, runs] : wizardRuns) {
-    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
-    std::printf("\nsteps of the median wizard run, %d clients:\n", clients);
-    PrintSteps(runs[runs.size() / 2]);
+  for (Sides& runs : sides) {
+    std::printf("\nsteps of the median wizard run, %d clients:\n", runs.clients);
+    PrintSteps(MedianRun(runs.wizard), true);
+    std::printf("parts of the median raw copy, %d clients:\n", runs.clients);
+    PrintSteps(MedianRun(runs.raw), false);
   }
 }
 
@@ -245,11 +272,13 @@ int wmain(int argc, wchar_t** argv) {
     Compare(count, dataFiles);
   } else if (mode == L"steps") {
     std::printf("steps of one master run, %d clients:\n", count);
-    PrintSteps(WizardRun(count, dataFiles));
+    PrintSteps(WizardRun(count, dataFiles), true);
   } else if (mode == L"wizard") {
     std::printf("wizard %d clients: %.3f s\n", count, WizardRun(count, dataFiles).seconds);
   } else if (mode == L"raw") {
-    std::printf("raw copy %d clients: %.3f s\n", count, RawCopy(count, dataFiles).seconds);
+    const Run raw = RawCopy(count, dataFiles);
+    std::printf("raw copy %d clients: %.3f s\n", count, raw.seconds);
+    PrintSteps(raw, false);
   } else {
     return 2;
   }

@@ -159,7 +159,11 @@ class Migration {
     std::string dataFolder;  // the data folder as CheckSpace walked it
     FileSizes dataFiles;
     std::map<std::string, Profile> settings;         // settings files CheckSpace read, by path
-    std::map<std::string, std::string> syncFolders;  // client -> its sync folder, from CreateSyncFolders
+    // Each client's sync folder and data folder, as CreateSyncFolders asked them.
+    struct ClientFolders {
+      std::string sync, data;
+    };
+    std::map<std::string, ClientFolders> clientFolders;
   };
   Reads reads_;
 };

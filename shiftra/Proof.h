@@ -14,6 +14,8 @@ using FileSizes = std::map<std::string, std::uint64_t>;
 FileSizes FilesBelow(const std::string& folder);
 std::uint64_t TotalSize(const FileSizes& files);
 std::uint64_t SizeOf(const std::string& file);  // 0 when it is not there
+// False when it is not there (or is a folder).
+bool SizeIfFile(const std::string& file, std::uint64_t& size);
 
 // The files of `source` that are missing below `target`, or differ there in
 // size (and, with `byContent`, in their bytes). Relative paths, in order.

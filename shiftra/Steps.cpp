@@ -688,15 +688,16 @@ bool Migration::CreateSyncFolders(bool follow) {
   IniMandant reg;
   // Asking a client's data folder may record its fallback in the register.
   ClearReadOnly(reg.RegisterFile());
-  reads_.syncFolders.clear();
+  reads_.clientFolders.clear();
   for (const std::string& client : ClientList) {
-    const std::string folder = SyncFolderOf(reg.ClientFolderName(client));
+    const std::string data = reg.ClientDataFolder(client);
+    const std::string folder = SyncFolderOf(IniMandant::FolderNameOf(data));
     if (!fen::LiesInside(kDatabaseFolder, folder)) {
       StepFailed(fen::ClientFolderMessage(client, {folder, fen::NameProblem::LeavesFolder}));
       return false;
     }
     folders.push_back(folder);
-    reads_.syncFolders[client] = folder;
+    reads_.clientFolders[client] = {folder, data};
   }
   const std::string userFolder = kUserFolders + ("\\" + userName_);
   if (!fen::LiesInside(kUserFolders, userFolder)) {
@@ -741,17 +742,16 @@ bool Migration::CopyDatabase(const std::string& client, const std::string& folde
 bool Migration::CopyLocalDatabases(bool follow) {
   IniMandant().ListClients(ClientList);
   if (!CreateSyncFolders(false)) return false;
-  // Every Doku.3db before the first Projekt.3db; each client's folders are
-  // asked once (the sync folder by CreateSyncFolders just now).
-  IniMandant reg;
-  std::map<std::string, std::string> dataFolders;
+  // Every Doku.3db before the first Projekt.3db. Each client's folders were
+  // asked just now, by CreateSyncFolders.
   FileSizes copies;
   for (const std::string& client : ClientList) {
-    const std::string& data = dataFolders[client] = reg.ClientDataFolder(client);
-    if (!CopyDatabase(client, reads_.syncFolders[client], data, "Doku.3db", copies)) return false;
+    const Reads::ClientFolders& folders = reads_.clientFolders[client];
+    if (!CopyDatabase(client, folders.sync, folders.data, "Doku.3db", copies)) return false;
   }
   for (const std::string& client : ClientList) {
-    if (!CopyDatabase(client, reads_.syncFolders[client], dataFolders[client], "Projekt.3db", copies)) return false;
+    const Reads::ClientFolders& folders = reads_.clientFolders[client];
+    if (!CopyDatabase(client, folders.sync, folders.data, "Projekt.3db", copies)) return false;
     view_.Tick(follow ? Box::FollowDatabases : Box::MasterDatabases, true);
   }
   report_.Detail(std::string(kDatabaseFolder) + ": " + std::to_string(copies.size()) + " Datenbanken, " +

@@ -114,10 +114,12 @@ TEST_F(DataFolderTest, CopiesTheFolderAboveTheFirstClientsFolder) {
 }
 
 // The proof takes the listing of the space check; a file that changed in the
-// source since then counts as it is now.
+// source since then counts as it is now. A name the ANSI code page cannot
+// hold is found on P: all the same.
 TEST_F(DataFolderTest, AFileChangedAfterTheSpaceCheckIsProvenAsItIsNow) {
   InstallationPlan plan = Plan();
   MakeInstallation(plan);
+  WriteBytes(plan.dataRoot + L"\\" + ClientFolder(plan.clients[1]) + L"\\Rechnung \u0141\u00F3d\u017A.txt", "Lodz");
   ASSERT_TRUE(M().CountClients());
   ASSERT_TRUE(M().CheckSpace(false));
   WriteBytes(plan.dataRoot + L"\\" + ClientFolder(plan.clients[0]) + L"\\Stammdaten\\Doku.3db", "inzwischen gewachsen");
