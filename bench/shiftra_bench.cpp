@@ -48,14 +48,18 @@ Setup Prepare(int clients, int dataFiles) {
   return s;
 }
 
-// The files a run leaves on P: and in the local sync folder, with the probe
-// the wizard writes to test the drive left out: both sides must copy these.
+// The files a run leaves on P: and in the local sync folder: both sides must
+// copy these. The wizard's own records are left out (the drive probe, its
+// report with robocopy's log, the manifest): they are part of its cost.
 std::vector<std::string> CopiedFiles() {
   std::vector<std::string> files;
   for (const auto& [prefix, folder] : {std::pair<std::string, std::wstring>{"p:\\", DriveP::Folder()},
                                        {"c:\\pTarvosSynch\\", L"c:\\pTarvosSynch"}})
-    for (const std::string& path : ListTree(folder))
-      if (path.back() != '\\' && prefix + path != "p:\\Test.txt") files.push_back(prefix + path);
+    for (const std::string& path : ListTree(folder)) {
+      const std::string file = prefix + path;
+      if (file.back() != '\\' && file != "p:\\Test.txt" && file.rfind("p:\\Temp\\Shiftra\\", 0) != 0)
+        files.push_back(file);
+    }
   return files;
 }
 
@@ -69,32 +73,63 @@ class SilentView : public shiftra::MigrationView {
   std::vector<std::wstring> said;
 };
 
-// A run's time and the files it left behind.
+// The parts of a run, one after the other: each lasts until the next begins.
+struct Phases {
+  std::vector<std::pair<std::string, double>> times;
+  double started = 0;
+  void Next(const std::string& name) {
+    const double now = Now();
+    End(now);
+    times.push_back({name, 0});
+    started = now;
+  }
+  void End(double now) {
+    if (!times.empty()) times.back().second = now - started;
+  }
+};
+
+// A run's time, its parts (the wizard's steps) and the files it left behind;
+// for the wizard also the time it spent proving.
 struct Run {
-  double seconds;
+  double seconds = 0;
   std::vector<std::string> files;
+  double proof = 0;
+  std::vector<std::pair<std::string, double>> steps;
 };
 
 Run WizardRun(int clients, int dataFiles) {
   Setup s = Prepare(clients, dataFiles);
   SilentView view;
   shiftra::Migration migration(view);
-  double t0 = Now();
+  Run run;
+  Phases steps;
+  migration.SetStepHook([&](const char* step) { steps.Next(step); });
+  const double t0 = Now();
   migration.RunMaster(L"Bench");
-  double t = Now() - t0;
+  const double t1 = Now();
+  steps.End(t1);
+  run.steps = steps.times;
+  run.seconds = t1 - t0;
+  run.proof = migration.ProofSeconds();
   if (view.said != std::vector<std::wstring>{L"Verarbeitung OK"}) {
     std::fwprintf(stderr, L"wizard run did not complete: %ls\n", view.said.empty() ? L"" : view.said[0].c_str());
     std::exit(1);
   }
-  return {t, CopiedFiles()};
+  run.files = CopiedFiles();
+  return run;
 }
 
 // The same files moved by hand: one robocopy of the data folder and of the
-// settings, one CopyFile per logo, register and database.
+// settings, one CopyFile per logo, register and database. robocopy writes its
+// account to a file, as the wizard has it do (a console would be slower).
 Run RawCopy(int clients, int dataFiles) {
   Setup s = Prepare(clients, dataFiles);
-  double t0 = Now();
-  shiftra::RunRobocopy(s.plan.dataRoot, L"p" + s.plan.dataRoot.substr(1));
+  const std::wstring log = s.work + L"\\robocopy.txt";
+  Phases phases;
+  const double t0 = Now();
+  phases.Next("robocopy data folder");
+  shiftra::RunRobocopy(s.plan.dataRoot, L"p" + s.plan.dataRoot.substr(1), log);
+  phases.Next("register, logos");
   CreateDirectoryW(L"p:\\Temp", nullptr);
   CopyFileW((ExeFolder() + L"Mandanten.ini").c_str(), L"p:\\Temp\\Mandanten.ini", FALSE);
   for (const std::string& client : s.plan.clients) {
@@ -105,7 +140,9 @@ Run RawCopy(int clients, int dataFiles) {
       CopyFileW((images + L"\\" + name).c_str(), (target + L"\\" + name).c_str(), FALSE);
     }
   }
-  shiftra::RunRobocopy(s.plan.appData + L"\\Voro", L"p:\\Temp\\Voro");
+  phases.Next("robocopy settings");
+  shiftra::RunRobocopy(s.plan.appData + L"\\Voro", L"p:\\Temp\\Voro", log);
+  phases.Next("databases");
   CreateDirectoryW(L"c:\\pTarvosSynch", nullptr);
   CreateDirectoryW(L"c:\\pTarvosSynch\\SQL_DB", nullptr);
   for (const std::string& client : s.plan.clients) {
@@ -115,8 +152,13 @@ Run RawCopy(int clients, int dataFiles) {
     for (const wchar_t* db : {L"Doku.3db", L"Projekt.3db"})
       CopyFileW((data + db).c_str(), (sync + L"\\" + db).c_str(), FALSE);
   }
-  const double t = Now() - t0;
-  return {t, CopiedFiles()};
+  Run run;
+  const double t1 = Now();
+  phases.End(t1);
+  run.steps = phases.times;
+  run.seconds = t1 - t0;
+  run.files = CopiedFiles();
+  return run;
 }
 
 // A raw copy that missed files would make the wizard look slow, one that
@@ -141,67 +183,104 @@ void CleanUp() {
   RemoveTree(ExeFolder() + L"Mandanten.ini");
 }
 
-// Where a master run spends its time: the steps of one real run, timed
-// between the moments the sequence starts them.
-void StepTimes(int clients, int dataFiles) {
-  Setup s = Prepare(clients, dataFiles);
-  SilentView view;
-  shiftra::Migration migration(view);
-  std::string current;
-  double started = 0;
-  std::printf("steps of one master run, %d clients:\n", clients);
-  auto finish = [&] {
-    if (!current.empty()) std::printf("%24s %9.3f s\n", current.c_str(), Now() - started);
+void PrintSteps(const Run& run, bool wizard) {
+  for (const auto& [step, seconds] : run.steps) std::printf("%24s %9.3f s\n", step.c_str(), seconds);
+  if (wizard) std::printf("%24s %9.3f s\n", "(proof, within the steps)", run.proof);
+}
+
+// The run whose time is the median.
+const Run& MedianRun(std::vector<Run>& runs) {
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+  return runs[runs.size() / 2];
+}
+
+struct Spread {
+  double median, min, max;
+};
+Spread SpreadOf(const std::vector<double>& values) {
+  return {Median(values), *std::min_element(values.begin(), values.end()),
+          *std::max_element(values.begin(), values.end())};
+}
+
+// Wizard and raw copy in pairs, the side that goes first alternating, so that
+// a busy moment of the machine hits both sides of a pair; the ratio is the
+// median of the pairs' ratios.
+void Compare(int pairs, int dataFiles) {
+  std::printf("master run against a raw copy of the same files: 9 logo files per client, %d files in the data "
+              "folder, %d pairs; seconds as median (min-max)\n\n",
+              dataFiles, pairs);
+  std::printf("%8s %7s %22s %22s %20s %13s %6s\n", "clients", "files", "wizard s", "raw copy s", "proof s",
+              "pair ratios", "ratio");
+  struct Sides {
+    int clients;
+    std::vector<Run> wizard, raw;
   };
-  migration.SetStepHook([&](const char* step) {
-    finish();
-    current = step;
-    started = Now();
-  });
-  const bool completed = migration.RunMaster(L"Bench") == shiftra::Migration::Outcome::Completed;
-  finish();
-  if (!completed) std::printf("(stopped)\n");
+  std::vector<Sides> sides;
+  for (int clients : {200, 400}) {
+    std::vector<double> wizard, raw, proof, ratios;
+    Sides runs{clients, {}, {}};
+    size_t files = 0;
+    for (int p = 0; p < pairs; ++p) {
+      Run w, c;
+      if (p % 2 == 0) {
+        w = WizardRun(clients, dataFiles);
+        c = RawCopy(clients, dataFiles);
+      } else {
+        c = RawCopy(clients, dataFiles);
+        w = WizardRun(clients, dataFiles);
+      }
+      RequireSameFiles(w, c, clients);
+      files = w.files.size();
+      wizard.push_back(w.seconds);
+      raw.push_back(c.seconds);
+      proof.push_back(w.proof);
+      ratios.push_back(w.seconds / c.seconds);
+      runs.wizard.push_back(std::move(w));
+      runs.raw.push_back(std::move(c));
+    }
+    const Spread sw = SpreadOf(wizard), sr = SpreadOf(raw), sp = SpreadOf(proof), sq = SpreadOf(ratios);
+    std::printf("%8d %7zu %6.2f (%6.2f-%6.2f) %6.2f (%6.2f-%6.2f) %5.2f (%5.2f-%5.2f) %5.2f-%5.2f %6.2f\n", clients,
+                files, sw.median, sw.min, sw.max, sr.median, sr.min, sr.max, sp.median, sp.min, sp.max, sq.min, sq.max,
+                sq.median);
+    std::fflush(stdout);
+    sides.push_back(std::move(runs));
+  }
+  for (Sides& runs : sides) {
+    std::printf("\nsteps of the median wizard run, %d clients:\n", runs.clients);
+    PrintSteps(MedianRun(runs.wizard), true);
+    std::printf("parts of the median raw copy, %d clients:\n", runs.clients);
+    PrintSteps(MedianRun(runs.raw), false);
+  }
 }
 
 }  // namespace
 
-// No argument: the comparison. "steps N": the step times of one run with N
-// clients. "wizard N" or "raw N": one run of that side, its seconds printed
-// (for pairing whole processes from outside).
+// No argument: the comparison, 5 pairs at 200 and at 400 clients; "pairs N":
+// the same with N pairs. "steps N": the step times of one run with N clients.
+// "wizard N" or "raw N": one run of that side, its seconds printed (for
+// pairing whole processes from outside).
 int wmain(int argc, wchar_t** argv) {
   if (DriveP::Folder().empty()) {
     std::fprintf(stderr, "FENTEST_PDRIVE is not set: run through scripts/bench.sh\n");
     return 2;
   }
-  const int dataFiles = 2000, runs = 3;
-  if (argc == 3) {
-    const std::wstring mode = argv[1];
-    const int clients = _wtoi(argv[2]);
-    if (mode == L"steps") StepTimes(clients, dataFiles);
-    else if (mode == L"wizard") std::printf("wizard %d clients: %.3f s\n", clients, WizardRun(clients, dataFiles).seconds);
-    else if (mode == L"raw") std::printf("raw copy %d clients: %.3f s\n", clients, RawCopy(clients, dataFiles).seconds);
-    else return 2;
-    CleanUp();
-    return 0;
-  }
-  double wizard200 = 0;
-  std::printf("master run: 9 logo files per client, %d files in the data folder, median of %d runs\n",
-              dataFiles, runs);
-  std::printf("%8s %8s %12s %12s %8s\n", "clients", "files", "wizard s", "raw copy s", "ratio");
-  for (int clients : {200, 400}) {
-    std::vector<double> wizard, raw;
-    size_t files = 0;
-    for (int r = 0; r < runs; ++r) {
-      const Run w = WizardRun(clients, dataFiles), c = RawCopy(clients, dataFiles);
-      RequireSameFiles(w, c, clients);
-      files = w.files.size();
-      wizard.push_back(w.seconds);
-      raw.push_back(c.seconds);
-    }
-    double w = Median(wizard), c = Median(raw);
-    std::printf("%8d %8zu %12.3f %12.3f %8.2f\n", clients, files, w, c, w / c);
-    if (clients == 200) wizard200 = w;
-    else std::printf("wizard 400 / wizard 200: %.2f\n", w / wizard200);
+  const int dataFiles = 2000;
+  const std::wstring mode = argc >= 2 ? argv[1] : L"pairs";
+  const int count = argc >= 3 ? _wtoi(argv[2]) : 5;
+  if (argc > 3 || count < 1) return 2;
+  if (mode == L"pairs") {
+    Compare(count, dataFiles);
+  } else if (mode == L"steps") {
+    std::printf("steps of one master run, %d clients:\n", count);
+    PrintSteps(WizardRun(count, dataFiles), true);
+  } else if (mode == L"wizard") {
+    std::printf("wizard %d clients: %.3f s\n", count, WizardRun(count, dataFiles).seconds);
+  } else if (mode == L"raw") {
+    const Run raw = RawCopy(count, dataFiles);
+    std::printf("raw copy %d clients: %.3f s\n", count, raw.seconds);
+    PrintSteps(raw, false);
+  } else {
+    return 2;
   }
   CleanUp();
   return 0;

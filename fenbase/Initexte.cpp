@@ -92,8 +92,10 @@ std::string LastName(const std::string& path) {
 }
 }  // namespace
 
-std::string IniMandant::ClientFolderName(const std::string& client) {
-  std::string name = LastName(FenStrings().NormalisePath(ClientDataFolder(client)));
+std::string IniMandant::ClientFolderName(const std::string& client) { return FolderNameOf(ClientDataFolder(client)); }
+
+std::string IniMandant::FolderNameOf(const std::string& dataFolder) {
+  std::string name = LastName(FenStrings().NormalisePath(dataFolder));
   return name.empty() || fen::IsSingleName(name) ? name : std::string();
 }
 

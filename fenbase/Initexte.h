@@ -34,6 +34,9 @@ class IniMandant {
   // May write the fallback into the register; a refused write throws IniWriteError.
   std::string ClientDataFolder(const std::string& client);
   std::string ClientFolderName(const std::string& client);
+  // The last name of a data folder as ClientFolderName gives it, for a
+  // caller that has the folder already.
+  static std::string FolderNameOf(const std::string& dataFolder);
 
   // A client name must be a single name and leave room for "VoroAppData_" and ".fen".
   static fen::NameProblem ClientNameProblem(const std::string& client);

@@ -1,6 +1,8 @@
 #include "Files.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "Fenhandles.h"
@@ -57,6 +59,14 @@ bool ReadWhole(const std::string& path, std::string& bytes) {
   return ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size();
 }
 
+bool ReadIfThere(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  if (ReadWhole(path, bytes)) return true;
+  const DWORD error = GetLastError();
+  bytes.clear();
+  return (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) && !IsFile(path);
+}
+
 bool SameContent(const std::string& a, const std::string& b) {
   auto open = [](const std::string& path) {
     return fen::UniqueFile(CreateFileW(W(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -66,15 +76,20 @@ bool SameContent(const std::string& a, const std::string& b) {
   LARGE_INTEGER sa{}, sb{};
   if (!fa || !fb || !GetFileSizeEx(fa.get(), &sa) || !GetFileSizeEx(fb.get(), &sb) || sa.QuadPart != sb.QuadPart)
     return false;
-  std::vector<char> ba(1 << 16), bb(1 << 16);
-  for (;;) {
+  // Most proven files are small: buffers of their size, each byte read once.
+  const size_t chunk = static_cast<size_t>(std::min<LONGLONG>(sa.QuadPart, 1 << 16));
+  std::unique_ptr<char[]> ba(new char[chunk + 1]), bb(new char[chunk + 1]);
+  for (LONGLONG left = sa.QuadPart; left > 0;) {
+    const DWORD want = static_cast<DWORD>(std::min<LONGLONG>(left, static_cast<LONGLONG>(chunk)));
     DWORD na = 0, nb = 0;
-    if (!ReadFile(fa.get(), ba.data(), static_cast<DWORD>(ba.size()), &na, nullptr) ||
-        !ReadFile(fb.get(), bb.data(), static_cast<DWORD>(bb.size()), &nb, nullptr) || na != nb)
+    if (!ReadFile(fa.get(), ba.get(), want, &na, nullptr) || !ReadFile(fb.get(), bb.get(), want, &nb, nullptr) ||
+        na != want || nb != want || std::char_traits<char>::compare(ba.get(), bb.get(), want) != 0)
       return false;
-    if (na == 0) return true;
-    if (std::char_traits<char>::compare(ba.data(), bb.data(), na) != 0) return false;
+    left -= want;
   }
+  // Nothing may follow what the sizes promised (a file that grew meanwhile).
+  DWORD na = 0, nb = 0;
+  return ReadFile(fa.get(), ba.get(), 1, &na, nullptr) && ReadFile(fb.get(), bb.get(), 1, &nb, nullptr) && na == nb;
 }
 
 namespace {

@@ -19,6 +19,9 @@ void ClearReadOnly(const std::string& path);
 bool CopyReplacing(const std::string& from, const std::string& to);
 // The whole file; false when it cannot be read (or is larger than 64 MB).
 bool ReadWhole(const std::string& path, std::string& bytes);
+// The same, but a file that is not there reads as empty; false only when it
+// is there and cannot be read.
+bool ReadIfThere(const std::string& path, std::string& bytes);
 // Both files there and byte for byte the same.
 bool SameContent(const std::string& a, const std::string& b);
 // Copies every file below `from` into `to`, creating the folders; false with

@@ -80,6 +80,7 @@ Migration::Outcome Migration::Run(bool master, const std::wstring& userName) {
   report_ = RunReport();
   manifest_.clear();
   lastMessage_.clear();
+  reads_ = Reads();
   try {
     if (master) ResetProgress();
     if (!UserNameUsable(userName)) return Outcome::Stopped;

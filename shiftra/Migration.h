@@ -3,11 +3,13 @@
 // outside only through MigrationView; a window, or a test, is one.
 #pragma once
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Iniaccessor.h"
 #include "Initexte.h"
+#include "Profile.h"
 #include "Proof.h"
 #include "Report.h"
 
@@ -109,6 +111,8 @@ class Migration {
   std::vector<std::string> PathParts;   // components of the last split path
   void SetUserName(const std::string& ansiName) { userName_ = ansiName; }
   const std::string& UserName() const { return userName_; }
+  // Seconds the last run spent proving what it copied.
+  double ProofSeconds() const { return report_.ProofSeconds(); }
 
  private:
   Outcome Run(bool master, const std::wstring& userName);
@@ -129,10 +133,19 @@ class Migration {
   // The proof of a copy onto P:: files missing or different stop the run;
   // what arrived goes into the manifest.
   bool Proven(const std::string& source, const std::string& target, bool byContent, const char* what);
+  // The client's settings file as the profile reader returns it, when that is
+  // all the file holds but blank lines (it can then be written back whole);
+  // taken from what CheckSpace read while the file is unchanged.
+  bool SettingsAsRead(const std::string& file, Profile& settings);
+  // One copy against its source, byte for byte or by size; timed as proof.
+  bool ProvenSame(const std::string& source, const std::string& copy);
+  bool ProvenSameSize(const std::string& source, const std::string& copy);
   // robocopy SOURCE TARGET; a run that cannot start or fails is told.
   bool RunCopy(const std::string& source, const std::string& target);
-  // One database file of one client into its sync folder.
-  bool CopyDatabase(const std::string& client, const char* file);
+  // One database file of one client from its data folder into its sync
+  // folder; `copies` gets what arrived there.
+  bool CopyDatabase(const std::string& client, const std::string& syncFolder, const std::string& dataFolder,
+                    const char* file, FileSizes& copies);
 
   MigrationView& view_;
   StepHook stepHook_;
@@ -141,6 +154,18 @@ class Migration {
   FileSizes manifest_;  // path below p:\ -> size, of what this run put there
   std::string lastMessage_;  // the message that stopped the run
   IniAccessor ini_;  // re-pointed by the logo and register steps
+  // What a run reads more than once, kept while it cannot have changed.
+  struct Reads {
+    std::string dataFolder;  // the data folder as CheckSpace walked it
+    FileSizes dataFiles;
+    std::map<std::string, Profile> settings;         // settings files CheckSpace read, by path
+    // Each client's sync folder and data folder, as CreateSyncFolders asked them.
+    struct ClientFolders {
+      std::string sync, data;
+    };
+    std::map<std::string, ClientFolders> clientFolders;
+  };
+  Reads reads_;
 };
 
 }  // namespace shiftra

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "Fenhandles.h"
 #include "Fentext.h"
@@ -44,21 +45,43 @@ std::uint64_t TotalSize(const FileSizes& files) {
   return total;
 }
 
-std::uint64_t SizeOf(const std::string& file) {
+bool SizeIfFile(const std::string& file, std::uint64_t& size) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(fen::ToWide(file).c_str(), GetFileExInfoStandard, &data) ||
       (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-    return 0;
-  return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    return false;
+  size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+  return true;
+}
+
+std::uint64_t SizeOf(const std::string& file) {
+  std::uint64_t size = 0;
+  return SizeIfFile(file, size) ? size : 0;
 }
 
 std::vector<std::string> Differences(const std::string& source, const std::string& target, bool byContent) {
-  const FileSizes from = FilesBelow(source), to = FilesBelow(target);
+  FileSizes from = FilesBelow(source);
+  return Differences(source, from, target, byContent);
+}
+
+std::vector<std::string> Differences(const std::string& source, FileSizes& listed, const std::string& target,
+                                     bool byContent) {
+  // Each file is looked up on the target by its path, which costs far less
+  // than walking the target's folders. A name the ANSI code page cannot hold
+  // is found only as a walk lists it: one is taken when a lookup misses.
+  std::unique_ptr<FileSizes> walked;
   std::vector<std::string> differ;
-  for (const auto& [path, size] : from) {
-    auto copy = to.find(path);
-    if (copy == to.end() || copy->second != size ||
-        (byContent && !SameContent(source + "\\" + path, target + "\\" + path)))
+  for (auto& [path, size] : listed) {
+    std::uint64_t copy = 0;
+    bool found = SizeIfFile(target + "\\" + path, copy);
+    if (!found || copy != size) {
+      if (!walked) walked = std::make_unique<FileSizes>(FilesBelow(target));
+      auto entry = walked->find(path);
+      found = entry != walked->end();
+      if (found) copy = entry->second;
+    }
+    if ((!found || copy != size) && IsFile(source + "\\" + path)) size = SizeOf(source + "\\" + path);
+    if (!found || copy != size || (byContent && !SameContent(source + "\\" + path, target + "\\" + path)))
       differ.push_back(path);
   }
   return differ;

@@ -54,6 +54,22 @@ std::string Lines(const std::vector<std::string>& lines, size_t from) {
   return text;
 }
 
+// "12,3 s": German, one decimal.
+std::string Seconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", seconds);
+  std::string shown = text;
+  for (char& c : shown)
+    if (c == '.') c = ',';
+  return shown;
+}
+
+long long Ticks() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return now.QuadPart;
+}
+
 std::string LocalFolder() {
   std::string base = fen::EnvironmentValue(L"LOCALAPPDATA");
   if (base.empty()) base = fen::EnvironmentValue(L"TEMP");
@@ -86,12 +102,8 @@ void RunReport::StepStarted(const std::string& step, const char* caption) {
 }
 
 void RunReport::StepEnded(bool goOn) {
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.1f s", (GetTickCount() - stepStarted_) / 1000.0);
-  std::string shown = seconds;
-  for (char& c : shown)
-    if (c == '.') c = ',';
-  lines_.push_back("          " + stepName_ + ": " + (goOn ? "ok" : "gestoppt") + ", " + shown);
+  lines_.push_back("          " + stepName_ + ": " + (goOn ? "ok" : "gestoppt") + ", " +
+                   Seconds((GetTickCount() - stepStarted_) / 1000.0));
   Write();
 }
 
@@ -105,6 +117,7 @@ void RunReport::End(const std::string& message) {
   if (!Started()) return;
   lines_.push_back("");
   lines_.push_back("Ende: " + TimeForFileName().substr(0, 10) + " " + Clock());
+  lines_.push_back(fen::Utf8ToAnsi("Pr\xC3\xBC" "fungen: ") + Seconds(proofSeconds_));
   std::string shown = message;
   for (size_t at = 0; (at = shown.find('\n', at)) != std::string::npos; ++at) shown.insert(at + 1, "  ");
   lines_.push_back("Ergebnis: " + shown);
@@ -125,6 +138,14 @@ void RunReport::Write() {
     path_ = localPath_;
     written_ = lines_.size();
   }
+}
+
+ProofTimer::ProofTimer(RunReport& report) : report_(report), started_(Ticks()) {}
+
+ProofTimer::~ProofTimer() {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  report_.AddProofTime(static_cast<double>(Ticks() - started_) / static_cast<double>(frequency.QuadPart));
 }
 
 }  // namespace shiftra

@@ -25,6 +25,10 @@ class RunReport {
   const std::string& Path() const { return path_; }
   // Beside the record: the copy tool's own log of this run.
   std::string CopyLogPath() const;
+  // Time spent proving what arrived, summed over the run; the record ends
+  // with it, so that a slow run shows where its time went.
+  void AddProofTime(double seconds) { proofSeconds_ += seconds; }
+  double ProofSeconds() const { return proofSeconds_; }
 
  private:
   // Appends the lines not yet in the file; where the file cannot take them,
@@ -37,6 +41,20 @@ class RunReport {
   std::string localPath_;  // where it goes when P: does not take it
   std::string stepName_;
   unsigned long stepStarted_ = 0;
+  double proofSeconds_ = 0;
+};
+
+// Adds the time of its scope to the run's proof time.
+class ProofTimer {
+ public:
+  explicit ProofTimer(RunReport& report);
+  ~ProofTimer();
+  ProofTimer(const ProofTimer&) = delete;
+  ProofTimer& operator=(const ProofTimer&) = delete;
+
+ private:
+  RunReport& report_;
+  long long started_;
 };
 
 }  // namespace shiftra

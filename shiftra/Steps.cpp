@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "Fenerror.h"
 #include "Fenerrortext.h"
 #include "Fenappdata.h"
 #include "Fenfiles.h"
@@ -15,6 +16,7 @@
 #include "Iniaccessor.h"
 #include "Initexte.h"
 #include "Migration.h"
+#include "Profile.h"
 #include "Robocopy.h"
 
 namespace shiftra {
@@ -83,6 +85,25 @@ const LogoEntry kLogoEntries[] = {
     {"RegieRechnung", "Pfad"}, {"RegieRechnung", "PfadFS"}, {"EZ", "Pfad"},
     {"ListeRap", "Pfad"},      {"ListeRap", "PfadFS"}, {"LogoAus1", "Pfad"},
 };
+
+// What the profile reader returns for the key, taken from the lines it gave;
+// a value in quotes, which it would strip, is left to the reader itself.
+std::string ValueOf(const Profile& profile, const std::string& file, const std::string& section,
+                    const std::string& key) {
+  std::wstring value;
+  if (!profile.Find(W(section), W(key), value)) return {};
+  if (!value.empty() && (value[0] == L'"' || value[0] == L'\'')) return IniAccessor(file).ReadString(section, key, "");
+  return fen::ToAnsi(value);
+}
+
+// A profile that can be written back whole: the reader returned all of it.
+bool Readable(const Profile& profile) { return profile.TextEncoding() != Profile::Encoding::Other; }
+
+// The settings file of a client, as TransferLogoFiles reads and writes it.
+std::string SettingsFileFor(const std::string& client) {
+  const std::string file = FenAppData::SettingsFileOf(client);
+  return file.empty() ? file : FenStrings().NormalisePath(file);
+}
 
 }  // namespace
 
@@ -210,14 +231,32 @@ bool Migration::CopyDataFolder() {
   return true;
 }
 
+bool Migration::ProvenSame(const std::string& source, const std::string& copy) {
+  ProofTimer timing(report_);
+  return SameContent(source, copy);
+}
+
+bool Migration::ProvenSameSize(const std::string& source, const std::string& copy) {
+  ProofTimer timing(report_);
+  return SizeOf(copy) == SizeOf(source);
+}
+
 bool Migration::Proven(const std::string& source, const std::string& target, bool byContent, const char* what) {
-  const std::vector<std::string> differ = Differences(source, target, byContent);
+  ProofTimer timing(report_);
+  // The data folder was walked before the copy; that listing serves here.
+  FileSizes files;
+  if (!reads_.dataFolder.empty() && source == reads_.dataFolder) {
+    files = std::move(reads_.dataFiles);
+    reads_.dataFolder.clear();
+  } else {
+    files = FilesBelow(source);
+  }
+  const std::vector<std::string> differ = Differences(source, files, target, byContent);
   if (!differ.empty()) {
     StepFailed(std::string(what) + A(": auf P: fehlen oder weichen ab: ") + FirstOf(differ) + "\n\n" + source + " -> " +
                target + SpaceLeft(target));
     return false;
   }
-  const FileSizes files = FilesBelow(source);
   const std::string below = target.substr(3);  // past "p:\\"
   for (const auto& [path, size] : files) manifest_[below + "\\" + path] = size;
   report_.Detail(A("gepr\xC3\xBC" "ft: ") + std::to_string(files.size()) + " Dateien, " + Amount(TotalSize(files)) +
@@ -250,6 +289,19 @@ bool Migration::CopyLogos() {
   return true;
 }
 
+bool Migration::SettingsAsRead(const std::string& file, Profile& settings) {
+  std::string bytes;
+  auto read = reads_.settings.find(file);
+  if (read != reads_.settings.end()) {
+    // What CheckSpace read, while the file still holds just that.
+    const bool same = ReadIfThere(file, bytes) && read->second.HoldsOnly(bytes);
+    if (same) settings = std::move(read->second);
+    reads_.settings.erase(read);
+    if (same) return true;
+  }
+  return settings.Load(file, &bytes) && settings.HoldsOnly(bytes);
+}
+
 bool Migration::TransferLogoFiles(const std::string& client, const std::string& targetFolder) {
   FenStrings strings;
   FenPfade().SettingsFolder(true);  // the folder exists, as the product expects
@@ -258,15 +310,36 @@ bool Migration::TransferLogoFiles(const std::string& client, const std::string& 
     StepFailed(fen::ClientNameMessage({client, fen::NameProblem::LeavesFolder}));
     return false;
   }
-  ini_.SetFile(strings.NormalisePath(settings));
-  ClearReadOnly(ini_.File());
+  const std::string file = strings.NormalisePath(settings);
+  ini_.SetFile(file);
+  ClearReadOnly(file);
+  // A write through the profile functions rewrites the whole file for each
+  // key: the file is written once, from what the reader returned, when that
+  // is all it holds but blank lines. Else key by key.
+  Profile read;
+  const bool whole = SettingsAsRead(file, read);
+  bool changed = false;
+  auto stored = [&](const LogoEntry& entry) {
+    return whole ? ValueOf(read, file, entry.section, entry.key) : ini_.ReadString(entry.section, entry.key, "");
+  };
+  auto write = [&](const LogoEntry& entry, const std::string& text) {
+    if (whole)
+      changed |= read.Set(W(entry.section), W(entry.key), W(text));
+    else
+      ini_.WriteString(entry.section, entry.key, text);
+  };
+  // What is rewritten so far reaches the file, also when a copy stops the step.
+  auto finish = [&] {
+    if (changed && !WriteProfileText(file, read.Text())) throw IniWriteError(file);
+    changed = false;
+  };
   int copied = 0;
   for (const LogoEntry& entry : kLogoEntries) {
-    std::string value = strings.NormalisePath(ini_.ReadString(entry.section, entry.key, ""));
+    std::string value = strings.NormalisePath(stored(entry));
     size_t cut = value.rfind('\\');
     if (cut == std::string::npos) {
       // Nothing to copy: the setting stays as it was.
-      ini_.WriteString(entry.section, entry.key, value);
+      write(entry, value);
       continue;
     }
     std::string copy = targetFolder + "\\" + value.substr(cut + 1);
@@ -275,14 +348,17 @@ bool Migration::TransferLogoFiles(const std::string& client, const std::string& 
     const std::wstring from = W(value), to = W(copy);
     const bool inPlace = CompareStringOrdinal(from.c_str(), -1, to.c_str(), -1, TRUE) == CSTR_EQUAL;
     // A file that is there must arrive; a missing one leaves nothing to copy.
-    if (!inPlace && IsFile(value) && !CopyReplacing(value, copy)) {
+    const bool there = IsFile(value);
+    if (!inPlace && there && !CopyReplacing(value, copy)) {
       DWORD error = GetLastError();
+      finish();
       StepFailed(A("Datei konnte nicht kopiert werden: ") + Reason(error) + "\n\n" + value + " -> " + copy +
                  "\n\nMandant " + client + SpaceLeft(copy));
       return false;
     }
     // A full cloud drive can take a copy and keep only part of it.
-    if (IsFile(value) && !SameContent(value, copy)) {
+    if (there && !ProvenSame(value, copy)) {
+      finish();
       StepFailed(A("Datei auf P: weicht von ihrer Quelle ab: ") + value + " -> " + copy + "\n\nMandant " + client);
       return false;
     }
@@ -290,8 +366,9 @@ bool Migration::TransferLogoFiles(const std::string& client, const std::string& 
       manifest_[copy.substr(3)] = SizeOf(copy);
       ++copied;
     }
-    ini_.WriteString(entry.section, entry.key, copy);
+    write(entry, copy);
   }
+  finish();
   report_.Detail("Mandant " + client + ": " + std::to_string(copied) +
                  A(" Dateien kopiert und Byte f\xC3\xBCr Byte gepr\xC3\xBC" "ft nach ") + targetFolder);
   view_.Tick(Box::Logos, true);
@@ -318,11 +395,18 @@ bool Migration::PublishClientRegister() {
 
 bool Migration::AdjustClientRegister() {
   FenStrings strings;
-  ini_.SetFile(StagedRegister());
-  const std::string user = userName_;
-  for (size_t c = 0; c < ClientList.size(); ++c) {
-    const std::string client = ClientList[c];
-    std::string value = strings.NormalisePath(ini_.ReadString(client, "VoroIniPfad", ""));
+  const std::string staged = StagedRegister();
+  ini_.SetFile(staged);
+  // Key by key, every write would rewrite the whole file: it grows with the
+  // square of the clients. The stage is written once, from what the profile
+  // reader returned, in its own encoding; one the reader alone knows how to
+  // write (UTF-8, big-endian) still goes key by key.
+  Profile reg;
+  const bool whole = reg.Load(staged) && Readable(reg);
+  bool changed = false;
+  for (const std::string& client : ClientList) {
+    std::string value = strings.NormalisePath(whole ? ValueOf(reg, staged, client, "VoroIniPfad")
+                                                    : ini_.ReadString(client, "VoroIniPfad", ""));
     if (!value.empty() && value.back() == '\\') value.pop_back();
     if (value.compare(0, 2, "\\\\") == 0) {
       // \\server\share\x was copied to p:\server\share\x.
@@ -330,9 +414,24 @@ bool Migration::AdjustClientRegister() {
     } else if (!value.empty()) {
       value[0] = 'p';
     }
-    ini_.WriteString(client, "VoroIniPfad", value);
-    ini_.WriteString(client, "UserAPName", user);
-    ini_.WriteString(client, "pCloud", "1");
+    const std::pair<const char*, std::string> keys[] = {
+        {"VoroIniPfad", value}, {"UserAPName", userName_}, {"pCloud", "1"}};
+    for (const auto& [key, text] : keys) {
+      if (whole)
+        changed |= reg.Set(W(client), W(key), W(text));
+      else
+        ini_.WriteString(client, key, text);
+    }
+  }
+  if (changed) {
+    if (!WriteProfileText(staged, reg.Text())) throw IniWriteError(staged);
+    // The reader must find in the stage just what was meant to go there.
+    ProofTimer timing(report_);
+    Profile back;
+    if (!back.Load(staged) || back != reg) {
+      StepFailed(A("Die angepasste Mandanten.ini liest sich anders, als sie geschrieben wurde: ") + staged);
+      return false;
+    }
   }
   view_.Tick(Box::RegisterAdjusted, true);
   return true;
@@ -347,7 +446,7 @@ bool Migration::FetchClientRegister(bool /*follow*/) {
                   "\n\n" + local);
     return false;
   }
-  if (!SameContent(kPublished, local)) {
+  if (!ProvenSame(kPublished, local)) {
     StepFailed(A("Mandanten.ini ist nicht vollst\xC3\xA4ndig angekommen: ") + std::string(kPublished) + " -> " + local);
     return false;
   }
@@ -366,7 +465,7 @@ bool Migration::PublishFinishedRegister() {
   std::string failure;
   if (!CopyReplacing(staged, kPublishing)) {
     failure = Reason(GetLastError());
-  } else if (!SameContent(staged, kPublishing)) {
+  } else if (!ProvenSame(staged, kPublishing)) {
     // A cloud drive that ran full can take a copy and keep only part of it.
     failure = A("die Kopie auf P: weicht ab");
   } else if (!MoveFileExW(W(kPublishing).c_str(), W(kPublished).c_str(),
@@ -461,8 +560,11 @@ bool Migration::CheckMasterData() {
     return false;
   }
   std::vector<std::string> missing;
-  for (const auto& [path, size] : expected)
-    if (!IsFile("p:\\" + path) || SizeOf("p:\\" + path) != size) missing.push_back(path);
+  {
+    ProofTimer timing(report_);
+    for (const auto& [path, size] : expected)
+      if (!IsFile("p:\\" + path) || SizeOf("p:\\" + path) != size) missing.push_back(path);
+  }
   if (!missing.empty()) {
     StepFailed(waitForUpload + A("Noch nicht da: ") + FirstOf(missing));
     return false;
@@ -478,14 +580,25 @@ bool Migration::CheckSpace(bool follow) {
   if (!DriveThere()) return false;
   std::uint64_t need = 0;
   if (!follow) {
+    // What is read here serves again later in the run: the data folder's
+    // listing for the proof of its copy, the settings for the logo step.
     std::string source, target;
-    if (DataFolders(source, target)) need += TotalSize(FilesBelow(source));
+    if (DataFolders(source, target)) {
+      reads_.dataFolder = source;
+      reads_.dataFiles = FilesBelow(source);
+      need += TotalSize(reads_.dataFiles);
+    }
     for (const std::string& client : ClientList) {
-      IniAccessor settings(FenAppData::SettingsFileOf(client));
+      const std::string file = SettingsFileFor(client);
+      Profile settings;
+      const bool read = !file.empty() && settings.Load(file) && Readable(settings);
       for (const LogoEntry& entry : kLogoEntries) {
-        const std::string file = FenStrings().NormalisePath(settings.ReadString(entry.section, entry.key, ""));
-        if (!file.empty()) need += SizeOf(file);
+        const std::string logo = FenStrings().NormalisePath(
+            read ? ValueOf(settings, file, entry.section, entry.key)
+                 : IniAccessor(file).ReadString(entry.section, entry.key, ""));
+        if (!logo.empty()) need += SizeOf(logo);
       }
+      if (read) reads_.settings[file] = std::move(settings);
     }
     need += TotalSize(FilesBelow(FenPfade().AppDataFolder() + "\\Voro"));
   } else {
@@ -555,7 +668,11 @@ bool Migration::FetchSettings() {
   std::string settings = FenPfade().AppDataFolder() + "\\Voro";
   MakeFolder(settings);
   if (!RunCopy("p:\\Temp\\Voro", settings)) return false;
-  const std::vector<std::string> differ = Differences("p:\\Temp\\Voro", settings, true);
+  std::vector<std::string> differ;
+  {
+    ProofTimer timing(report_);
+    differ = Differences("p:\\Temp\\Voro", settings, true);
+  }
   if (!differ.empty()) {
     StepFailed(A("Einstellungen: hier fehlen oder weichen ab: ") + FirstOf(differ) + "\n\np:\\Temp\\Voro -> " + settings);
     return false;
@@ -571,13 +688,16 @@ bool Migration::CreateSyncFolders(bool follow) {
   IniMandant reg;
   // Asking a client's data folder may record its fallback in the register.
   ClearReadOnly(reg.RegisterFile());
+  reads_.clientFolders.clear();
   for (const std::string& client : ClientList) {
-    const std::string folder = SyncFolderOf(reg.ClientFolderName(client));
+    const std::string data = reg.ClientDataFolder(client);
+    const std::string folder = SyncFolderOf(IniMandant::FolderNameOf(data));
     if (!fen::LiesInside(kDatabaseFolder, folder)) {
       StepFailed(fen::ClientFolderMessage(client, {folder, fen::NameProblem::LeavesFolder}));
       return false;
     }
     folders.push_back(folder);
+    reads_.clientFolders[client] = {folder, data};
   }
   const std::string userFolder = kUserFolders + ("\\" + userName_);
   if (!fen::LiesInside(kUserFolders, userFolder)) {
@@ -598,40 +718,42 @@ bool Migration::CreateSyncFolders(bool follow) {
   return true;
 }
 
-bool Migration::CopyDatabase(const std::string& client, const char* file) {
-  IniMandant reg;
-  const std::string folder = SyncFolderOf(reg.ClientFolderName(client));
-  if (!fen::LiesInside(kDatabaseFolder, folder)) {
-    StepFailed(fen::ClientFolderMessage(client, {folder, fen::NameProblem::LeavesFolder}));
-    return false;
-  }
+bool Migration::CopyDatabase(const std::string& client, const std::string& folder, const std::string& dataFolder,
+                             const char* file, FileSizes& copies) {
   MakeFolder(folder);
-  std::string source = reg.ClientDataFolder(client) + "\\Stammdaten\\" + file;
-  std::string target = folder + "\\" + file;
+  const std::string source = dataFolder + "\\Stammdaten\\" + file;
+  const std::string target = folder + "\\" + file;
   // A client without this database is skipped; one that has it must arrive.
-  if (IsFile(source) && !CopyReplacing(source, target)) {
+  const bool there = IsFile(source);
+  if (there && !CopyReplacing(source, target)) {
     DWORD error = GetLastError();
     StepFailed(A("Datenbank konnte nicht kopiert werden: ") + Reason(error) + "\n\n" + source +
                   " -> " + target + "\n\nMandant " + client);
     return false;
   }
-  if (IsFile(source) && SizeOf(target) != SizeOf(source)) {
+  if (there && !ProvenSameSize(source, target)) {
     StepFailed(A("Datenbank ist nicht vollst\xC3\xA4ndig angekommen: ") + source + " -> " + target + "\n\nMandant " + client);
     return false;
   }
+  if (there) copies[target] = SizeOf(target);
   return true;
 }
 
 bool Migration::CopyLocalDatabases(bool follow) {
   IniMandant().ListClients(ClientList);
   if (!CreateSyncFolders(false)) return false;
-  for (size_t c = 0; c < ClientList.size(); ++c)
-    if (!CopyDatabase(ClientList[c], "Doku.3db")) return false;
-  for (size_t c = 0; c < ClientList.size(); ++c) {
-    if (!CopyDatabase(ClientList[c], "Projekt.3db")) return false;
+  // Every Doku.3db before the first Projekt.3db. Each client's folders were
+  // asked just now, by CreateSyncFolders.
+  FileSizes copies;
+  for (const std::string& client : ClientList) {
+    const Reads::ClientFolders& folders = reads_.clientFolders[client];
+    if (!CopyDatabase(client, folders.sync, folders.data, "Doku.3db", copies)) return false;
+  }
+  for (const std::string& client : ClientList) {
+    const Reads::ClientFolders& folders = reads_.clientFolders[client];
+    if (!CopyDatabase(client, folders.sync, folders.data, "Projekt.3db", copies)) return false;
     view_.Tick(follow ? Box::FollowDatabases : Box::MasterDatabases, true);
   }
-  const FileSizes copies = FilesBelow(kDatabaseFolder);
   report_.Detail(std::string(kDatabaseFolder) + ": " + std::to_string(copies.size()) + " Datenbanken, " +
                  Amount(TotalSize(copies)) + A(", jede so gro\xC3\x9F wie ihre Quelle"));
   return true;

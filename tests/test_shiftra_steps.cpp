@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "Iniaccessor.h"
+#include "Profile.h"
 #include "Robocopy.h"
 #include "ShiftraFixture.h"
 
@@ -110,6 +111,22 @@ TEST_F(DataFolderTest, CopiesTheFolderAboveTheFirstClientsFolder) {
   EXPECT_EQ(RobocopyCalls(), U8(plan.dataRoot) + "|" + U8(OnP(plan.dataRoot)) + "|/e|/R:2|/W:5\n");
   EXPECT_EQ(ListTree(OnP(plan.dataRoot)), ListTree(plan.dataRoot));
   EXPECT_TRUE(Exists(OnP(plan.dataRoot) + L"\\Gemeinsam\\x.txt"));
+}
+
+// The proof takes the listing of the space check; a file that changed in the
+// source since then counts as it is now. A name the ANSI code page cannot
+// hold is found on P: all the same.
+TEST_F(DataFolderTest, AFileChangedAfterTheSpaceCheckIsProvenAsItIsNow) {
+  InstallationPlan plan = Plan();
+  MakeInstallation(plan);
+  WriteBytes(plan.dataRoot + L"\\" + ClientFolder(plan.clients[1]) + L"\\Rechnung \u0141\u00F3d\u017A.txt", "Lodz");
+  ASSERT_TRUE(M().CountClients());
+  ASSERT_TRUE(M().CheckSpace(false));
+  WriteBytes(plan.dataRoot + L"\\" + ClientFolder(plan.clients[0]) + L"\\Stammdaten\\Doku.3db", "inzwischen gewachsen");
+  EXPECT_TRUE(M().CopyDataFolder());
+  EXPECT_TRUE(messages_.empty()) << U8(messages_.empty() ? L"" : messages_[0].text);
+  EXPECT_EQ(ReadBytes(OnP(plan.dataRoot) + L"\\" + ClientFolder(plan.clients[0]) + L"\\Stammdaten\\Doku.3db"),
+            "inzwischen gewachsen");
 }
 
 TEST_F(DataFolderTest, ShortPathsStopWithTheClientsName) {
@@ -232,6 +249,7 @@ TEST_F(RegisterHandOverTest, AdjustPointsEveryClientToP) {
       {"d:/Daten//Muster", "p:\\Daten\\Muster"},
       {"p:\\Daten\\Muster\\", "p:\\Daten\\Muster"},
       {"\\\\server\\share\\Muster", "p:\\server\\share\\Muster"},
+      {"\"c:\\Daten\\In Anfuehrungszeichen\"", "p:\\Daten\\In Anfuehrungszeichen"},
       {"", ""},
   };
   std::vector<std::string> lines;
@@ -260,6 +278,41 @@ TEST_F(RegisterHandOverTest, AdjustPointsEveryClientToP) {
   EXPECT_EQ(published.ReadString("Ohne Abschnitt", "VoroIniPfad", "?"), "");
   // The local register is never touched.
   EXPECT_FALSE(Exists(Register()));
+}
+
+// The stage is written in one go in the encoding it came in; one that only
+// the profile functions know how to write goes key by key.
+TEST_F(RegisterHandOverTest, TheAdjustedStageKeepsItsEncoding) {
+  const std::wstring text = L"[A]\r\nVoroIniPfad=c:\\D\\A\r\n[B]\r\nVoroIniPfad=c:\\D\\B\r\nAndere=bleibt\r\n";
+  struct Row {
+    const char* what;
+    std::string mark;
+    std::string bytes;
+  } rows[] = {
+      {"ANSI", "", A(text)},
+      {"UTF-16 LE", "\xFF\xFE", std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2)},
+      {"UTF-8", "\xEF\xBB\xBF", U8(text)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    WriteBytes(Staged(), row.mark + row.bytes);
+    M().ClientList = {"A", "B", "C"};
+    M().SetUserName("Anna");
+    ASSERT_TRUE(M().AdjustClientRegister());
+    const std::string bytes = ReadBytes(Staged());
+    EXPECT_EQ(bytes.substr(0, row.mark.size()), row.mark);
+    if (row.mark.empty()) {
+      EXPECT_EQ(bytes.find('\0'), std::string::npos) << "ANSI stays ANSI";
+    }
+    IniAccessor stage(A(Staged()));
+    EXPECT_EQ(stage.ReadSections(), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(stage.ReadString("A", "VoroIniPfad", "?"), "p:\\D\\A");
+    EXPECT_EQ(stage.ReadString("B", "VoroIniPfad", "?"), "p:\\D\\B");
+    EXPECT_EQ(stage.ReadString("B", "Andere", "?"), "bleibt");
+    EXPECT_EQ(stage.ReadString("C", "UserAPName", "?"), "Anna");
+    EXPECT_EQ(stage.ReadString("C", "pCloud", "?"), "1");
+  }
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(RegisterHandOverTest, FetchReplacesTheLocalRegister) {
@@ -421,6 +474,53 @@ TEST_F(LogoTest, AFileThatCannotBeCopiedStopsAndKeepsItsEntry) {
   EXPECT_FALSE(Ticked(Box::Logos));
 }
 
+// A settings file is written once when its sections, as the profile reader
+// returns them, are all it holds but blank lines; one with more (a comment)
+// goes key by key and keeps it. Either way the other keys stay.
+TEST_F(LogoTest, SettingsKeepWhatTheyHoldBesideTheEntries) {
+  const std::wstring images = Root() + L"Bilder";
+  WriteBytes(images + L"\\logo.bmp", "L");
+  WriteText(Register(), {"[Schlicht]", "VoroIniPfad=" + A(Root() + L"Daten\\Schlicht"), "[Kommentiert]",
+                         "VoroIniPfad=" + A(Root() + L"Daten\\Kommentiert")});
+  const std::vector<std::string> settings = {
+      "[Allgemein]", "SchreibeLog=1", "", "[Logo1]", "Breite=120", "Pfad=" + A(images + L"\\logo.bmp"), "",
+      "[EZ]", "Pfad=\"" + A(images + L"\\logo.bmp") + "\""};
+  WriteText(SettingsDir() + L"\\VoroAppData_Schlicht.fen", settings);
+  std::vector<std::string> commented = settings;
+  commented.insert(commented.begin() + 3, "; vom Anwender");
+  WriteText(SettingsDir() + L"\\VoroAppData_Kommentiert.fen", commented);
+  ASSERT_TRUE(M().CountClients());
+  EXPECT_TRUE(M().CopyLogos());
+  EXPECT_TRUE(messages_.empty());
+  for (const std::string client : {"Schlicht", "Kommentiert"}) {
+    SCOPED_TRACE(client);
+    const std::string target = A(OnP(Root() + L"Daten\\" + W(client)));
+    EXPECT_EQ(Entry(client, "Logo1", "Pfad"), target + "\\logo.bmp");
+    EXPECT_EQ(Entry(client, "EZ", "Pfad"), target + "\\logo.bmp");
+    EXPECT_EQ(Entry(client, "Logo1", "Breite"), "120");
+    EXPECT_EQ(Entry(client, "Allgemein", "SchreibeLog"), "1");
+    EXPECT_EQ(Entry(client, "ListeRap", "PfadFS"), "") << "every entry is written";
+  }
+  EXPECT_NE(ReadBytes(SettingsDir() + L"\\VoroAppData_Kommentiert.fen").find("; vom Anwender"), std::string::npos);
+}
+
+// The space check reads the settings first; a file changed after it is read
+// again before its entries are rewritten.
+TEST_F(LogoTest, ASettingsFileChangedAfterTheSpaceCheckIsReadAgain) {
+  InstallationPlan plan = Plan({"Eins"});
+  MakeInstallation(plan);
+  ASSERT_TRUE(M().CountClients());
+  ASSERT_TRUE(M().CheckSpace(false));
+  const std::wstring other = plan.imageRoot + L"\\anders.png";
+  WriteBytes(other, "anders");
+  IniAccessor(A(SettingsDir() + L"\\VoroAppData_Eins.fen")).WriteString("Logo1", "Pfad", A(other));
+  EXPECT_TRUE(M().CopyLogos());
+  const std::wstring target = OnP(plan.dataRoot) + L"\\Eins";
+  EXPECT_EQ(Entry("Eins", "Logo1", "Pfad"), A(target + L"\\anders.png"));
+  EXPECT_EQ(ReadBytes(target + L"\\anders.png"), "anders");
+  EXPECT_EQ(Entry("Eins", "Logo2", "Pfad"), A(target + L"\\Logo2Pfad.png"));
+}
+
 class SettingsTransferTest : public WizardTest {};
 
 TEST_F(SettingsTransferTest, RoundTripThroughP) {
@@ -501,6 +601,73 @@ TEST_F(SyncTest, ADatabaseThatCannotBeCopiedStops) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.find(L"Datenbank konnte nicht kopiert werden"), 0u);
   EXPECT_FALSE(Ticked(Box::MasterDatabases));
+}
+
+// What the profile reader returns is what a file written from it holds.
+class ProfileTest : public WizardTest {};
+
+TEST_F(ProfileTest, TheReaderReturnsSectionsWithoutCommentsOrBlankLines) {
+  const std::wstring file = Root() + L"profil.ini";
+  WriteText(file, {"; vorne", "Vorher=1", "", "[A]", "; Kommentar", "k1 = \"in Anfuehrungszeichen\" ", "",
+                   "ohne Gleichheitszeichen", "k2='x'", "K1=zweiter", "[B]", "x=1", "[a]", "doppelt=1"});
+  shiftra::Profile profile;
+  std::string bytes;
+  ASSERT_TRUE(profile.Load(A(file), &bytes));
+  EXPECT_EQ(profile.TextEncoding(), shiftra::Profile::Encoding::Ansi);
+  // Quotes stay; comments, blank lines, blanks around "=", what stands before
+  // the first section and a repeated section do not.
+  EXPECT_EQ(profile.Text(),
+            "[A]\r\nk1=\"in Anfuehrungszeichen\"\r\nohne Gleichheitszeichen\r\nk2='x'\r\nK1=zweiter\r\n"
+            "[B]\r\nx=1\r\n");
+  EXPECT_FALSE(profile.HoldsOnly(bytes));
+  std::wstring value;
+  EXPECT_TRUE(profile.Find(L"a", L"K1", value));
+  EXPECT_EQ(value, L"\"in Anfuehrungszeichen\"") << "the first key of the name";
+  EXPECT_TRUE(profile.Find(L"A", L"ohne Gleichheitszeichen", value));
+  EXPECT_EQ(value, L"");
+  EXPECT_FALSE(profile.Find(L"A", L"doppelt", value)) << "the repeated section is not read";
+  // Blank lines alone are nothing to lose.
+  WriteText(file, {"[A]", "k=1", "", "[B]", "", "x=2", ""});
+  ASSERT_TRUE(profile.Load(A(file), &bytes));
+  EXPECT_TRUE(profile.HoldsOnly(bytes));
+  // A file that is not there is an empty profile; one that cannot be read is none.
+  EXPECT_TRUE(profile.Load(A(Root() + L"fehlt.ini"), &bytes));
+  EXPECT_EQ(profile.Text(), "");
+  HeldOpen locked(file, false);
+  EXPECT_FALSE(profile.Load(A(file), &bytes));
+}
+
+// Keys set in memory and written once read back as the profile functions'
+// own writes, key by key, leave them, in ANSI and in UTF-16.
+TEST_F(ProfileTest, WrittenOnceReadsLikeWrittenKeyByKey) {
+  const std::wstring text = L"[A]\r\nk1=alt\r\nohne\r\n[B]\r\nx=\"q\"\r\n[M\u00FCller]\r\ny=\u00E4\r\n";
+  struct Change {
+    const wchar_t *section, *key, *value;
+  } changes[] = {{L"A", L"k1", L"neu"}, {L"a", L"K2", L"  zwei  "}, {L"A", L"ohne", L"jetzt"},
+                 {L"C", L"c", L"3"},    {L"B", L"x", L"\"q\""},    {L"m\u00FCller", L"y", L"\u00F6"}};
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "UTF-16" : "ANSI");
+    const std::string bytes =
+        wide ? "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2) : A(text);
+    const std::wstring once = Root() + L"einmal.ini", byKey = Root() + L"einzeln.ini";
+    WriteBytes(once, bytes);
+    WriteBytes(byKey, bytes);
+    shiftra::Profile profile;
+    ASSERT_TRUE(profile.Load(A(once)));
+    for (const Change& change : changes) {
+      profile.Set(change.section, change.key, change.value);
+      WritePrivateProfileStringW(change.section, change.key, change.value, byKey.c_str());
+    }
+    EXPECT_FALSE(profile.Set(L"B", L"X", L"\"q\"")) << "nothing changed";
+    ASSERT_TRUE(shiftra::WriteProfileText(A(once), profile.Text()));
+    EXPECT_EQ(ReadBytes(once).substr(0, 2), wide ? "\xFF\xFE" : "[A");
+    shiftra::Profile written, keyByKey;
+    ASSERT_TRUE(written.Load(A(once)));
+    ASSERT_TRUE(keyByKey.Load(A(byKey)));
+    EXPECT_TRUE(written == profile);
+    EXPECT_TRUE(written == keyByKey) << written.Text() << "\n--\n" << keyByKey.Text();
+    EXPECT_TRUE(written.HoldsOnly(ReadBytes(once)));
+  }
 }
 
 }  // namespace
