@@ -172,17 +172,29 @@ bool Profile::HoldsOnly(const std::string& bytes) const {
   return next == lines.size();
 }
 
+std::string WorkCopyOf(const std::string& file) { return file + ".neu"; }
+
+bool PutWorkCopyInPlace(const std::string& file) {
+  const std::wstring target = fen::ToWide(file);
+  const bool moved = MoveFileExW(fen::ToWide(WorkCopyOf(file)).c_str(), target.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  const DWORD error = GetLastError();
+  // The profile reader keeps files it has read; it must see this text next.
+  WritePrivateProfileStringW(nullptr, nullptr, nullptr, target.c_str());
+  SetLastError(error);
+  return moved;
+}
+
 bool WriteProfileText(const std::string& file, const std::string& text) {
   {
-    fen::UniqueFile out(CreateFileW(fen::ToWide(file).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+    fen::UniqueFile out(CreateFileW(fen::ToWide(WorkCopyOf(file)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
     if (!out || !WriteFile(out.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
-        written != text.size() || !SetEndOfFile(out.get()))
+        written != text.size() || !FlushFileBuffers(out.get()))
       return false;
   }
-  // The profile reader keeps files it has read; it must see this text next.
-  WritePrivateProfileStringW(nullptr, nullptr, nullptr, fen::ToWide(file).c_str());
+  if (!PutWorkCopyInPlace(file)) return false;
   std::string back;
   if (ReadWhole(file, back) && back == text) return true;
   SetLastError(ERROR_WRITE_FAULT);

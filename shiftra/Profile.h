@@ -63,7 +63,15 @@ class Profile {
 };
 
 // Writes the text (creating the file, or replacing what it held) and reads it
-// back; false with the last error set when it did not arrive whole.
+// back; false with the last error set when it did not arrive whole. The text
+// goes to the work copy first, which then replaces the file.
 bool WriteProfileText(const std::string& file, const std::string& text);
+
+// Writes to a profile go to a copy beside it, which replaces the file when
+// they are done: a run killed half-way leaves the old file or the new one,
+// never one cut short.
+std::string WorkCopyOf(const std::string& file);
+// Puts the work copy in the file's place; the profile reader sees it next.
+bool PutWorkCopyInPlace(const std::string& file);
 
 }  // namespace shiftra

@@ -311,13 +311,17 @@ bool Migration::TransferLogoFiles(const std::string& client, const std::string& 
     return false;
   }
   const std::string file = strings.NormalisePath(settings);
-  ini_.SetFile(file);
   ClearReadOnly(file);
+  // What a killed run left half-written.
+  DeleteFileW(W(WorkCopyOf(file)).c_str());
   // A write through the profile functions rewrites the whole file for each
   // key: the file is written once, from what the reader returned, when that
-  // is all it holds but blank lines. Else key by key.
+  // is all it holds but blank lines. Else key by key, on its work copy.
   Profile read;
   const bool whole = SettingsAsRead(file, read);
+  if (!whole && IsFile(file) && !CopyFileW(W(file).c_str(), W(WorkCopyOf(file)).c_str(), FALSE))
+    throw IniWriteError(file);
+  ini_.SetFile(whole ? file : WorkCopyOf(file));
   bool changed = false;
   auto stored = [&](const LogoEntry& entry) {
     return whole ? ValueOf(read, file, entry.section, entry.key) : ini_.ReadString(entry.section, entry.key, "");
@@ -327,11 +331,14 @@ bool Migration::TransferLogoFiles(const std::string& client, const std::string& 
       changed |= read.Set(W(entry.section), W(entry.key), W(text));
     else
       ini_.WriteString(entry.section, entry.key, text);
+    changed |= !whole;
   };
   // What is rewritten so far reaches the file, also when a copy stops the step.
   auto finish = [&] {
-    if (changed && !WriteProfileText(file, read.Text())) throw IniWriteError(file);
+    if (changed && !(whole ? WriteProfileText(file, read.Text()) : PutWorkCopyInPlace(file)))
+      throw IniWriteError(file);
     changed = false;
+    ini_.SetFile(file);
   };
   int copied = 0;
   for (const LogoEntry& entry : kLogoEntries) {

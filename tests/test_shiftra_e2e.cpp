@@ -80,24 +80,6 @@ class ShiftraWindowTest : public SandboxTest {
   }
   std::wstring Count() const { return TextOf(FindControl(window_, id::ClientCountLabel)); }
 
-  // A message that ends a run names the run's report last, "...\n\nBericht:
-  // <path>" (the message window adds its full stop after the path). Takes
-  // that part off the text and returns the path.
-  static std::wstring TakeReport(Prompt& prompt) {
-    for (const std::wstring separator : {L"\r\n\r\nBericht: ", L"\n\nBericht: "}) {
-      const size_t at = prompt.text.rfind(separator);
-      if (at == std::wstring::npos) continue;
-      std::wstring report = prompt.text.substr(at + separator.size());
-      prompt.text.erase(at);
-      if (prompt.kind == Prompt::Message && !report.empty() && report.back() == L'.') {
-        report.pop_back();
-        prompt.text += L".";
-      }
-      return report;
-    }
-    return {};
-  }
-
   // Answers prompts until the wizard closes or asks something not in `answers`.
   // Returns the prompts seen, without their report lines (in reports_);
   // `whileOpen` runs while the last one is open.

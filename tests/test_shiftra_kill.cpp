@@ -236,6 +236,7 @@ class KillMatrix : public SandboxTest {
   std::vector<std::wstring> RunToEnd() {
     std::vector<std::wstring> shown;
     for (Prompt prompt; (prompt = WaitPrompt(*app_, 60000)).kind != Prompt::None;) {
+      TakeReport(prompt);
       shown.push_back(prompt.text);
       const bool question = prompt.text == kFetchQuestion;
       EXPECT_TRUE(Answer(prompt, question ? IDYES : IDOK));
@@ -416,6 +417,7 @@ class KillMatrix : public SandboxTest {
       if (GetTickCount() - lastLook >= 25) {
         lastLook = GetTickCount();
         Prompt open = ShownPrompt(*app_);
+        TakeReport(open);
         openPrompt_ = open.text;
         if (open.kind != Prompt::None) {
           if (open.text == kOk) return Attempt::TooLate;

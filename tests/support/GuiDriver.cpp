@@ -118,6 +118,21 @@ Prompt WaitPrompt(const AppProcess& app, DWORD timeoutMs) {
   return {};
 }
 
+std::wstring TakeReport(Prompt& prompt) {
+  for (const std::wstring separator : {L"\r\n\r\nBericht: ", L"\n\nBericht: "}) {
+    const size_t at = prompt.text.rfind(separator);
+    if (at == std::wstring::npos) continue;
+    std::wstring report = prompt.text.substr(at + separator.size());
+    prompt.text.erase(at);
+    if (prompt.kind == Prompt::Message && !report.empty() && report.back() == L'.') {
+      report.pop_back();
+      prompt.text += L".";
+    }
+    return report;
+  }
+  return {};
+}
+
 bool Answer(const Prompt& prompt, int button) {
   HWND target = nullptr;
   if (prompt.kind == Prompt::Box) {
