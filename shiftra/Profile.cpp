@@ -175,10 +175,18 @@ bool Profile::HoldsOnly(const std::string& bytes) const {
 std::string WorkCopyOf(const std::string& file) { return file + ".neu"; }
 
 bool PutWorkCopyInPlace(const std::string& file) {
-  const std::wstring target = fen::ToWide(file);
-  const bool moved = MoveFileExW(fen::ToWide(WorkCopyOf(file)).c_str(), target.c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  const DWORD error = GetLastError();
+  const std::wstring target = fen::ToWide(file), work = fen::ToWide(WorkCopyOf(file));
+  // A reader that has the file open (a virus scanner, the cloud client's
+  // sync) keeps it from being replaced for a moment: try again for a while.
+  bool moved = false;
+  DWORD error = 0;
+  for (int tries = 0; tries < 40 && !moved; ++tries) {
+    moved = MoveFileExW(work.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    error = GetLastError();
+    if (!moved && error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) break;
+    if (!moved) Sleep(50);
+  }
+  if (!moved) DeleteFileW(work.c_str());
   // The profile reader keeps files it has read; it must see this text next.
   WritePrivateProfileStringW(nullptr, nullptr, nullptr, target.c_str());
   SetLastError(error);
@@ -191,8 +199,13 @@ bool WriteProfileText(const std::string& file, const std::string& text) {
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
     if (!out || !WriteFile(out.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
-        written != text.size() || !FlushFileBuffers(out.get()))
+        written != text.size() || !FlushFileBuffers(out.get())) {
+      const DWORD error = GetLastError();
+      out.reset();
+      DeleteFileW(fen::ToWide(WorkCopyOf(file)).c_str());
+      SetLastError(error);
       return false;
+    }
   }
   if (!PutWorkCopyInPlace(file)) return false;
   std::string back;

@@ -222,6 +222,14 @@ class KillMatrix : public SandboxTest {
     }
     return GetTickCount() - tickSeenAt_ >= ms;
   }
+  // The second client's large database is arriving in its sync folder. The
+  // database step comes last: a tick seen a little late can come after the
+  // end; a copy under way cannot.
+  bool LargeDatabaseArriving() const {
+    WIN32_FILE_ATTRIBUTE_DATA copy{};
+    return GetFileAttributesExW((SyncFolder(1) + L"\\Projekt.3db").c_str(), GetFileExInfoStandard, &copy) &&
+           copy.nFileSizeHigh == 0 && copy.nFileSizeLow < 24 * kMegabyte;
+  }
   // The robocopy the wizard runs now, if any; `copies` counts those started.
   bool RobocopyRunning(int copies) const {
     return !ChildrenNamed(app_->Pid(), kRobocopy).empty() && RobocopyLines() == copies;
@@ -521,8 +529,8 @@ TEST_F(KillMatrix, MasterKilledAlongItsStepsFinishesOnTheSecondStart) {
       {true, "when 'Appdata -> p:\\Temp\\Voro' ticks", Install::LargeFiles, WhenTicked(id::Appdata),
        "CreateSyncFolders"},
       {true, "when 'c:\\pTarvosSynch' ticks", Install::LargeFiles, WhenTicked(id::TarvosSynch), "CopyLocalDatabases"},
-      {true, "when '3DB -> pTarvosSynch' ticks for the first client", Install::LargeFiles, WhenTicked(id::Db3),
-       "CopyLocalDatabases"},
+      {true, "while the second client's large database arrives", Install::LargeFiles,
+       [](KillMatrix& t) { return t.LargeDatabaseArriving(); }, "CopyLocalDatabases"},
   });
 }
 
@@ -546,8 +554,8 @@ TEST_F(KillMatrix, FollowKilledAlongItsStepsFinishesOnTheSecondStart) {
       {false, "when 'Appdata P: -> C:' ticks", Install::LargeFiles, WhenTicked(id::AppDatap2CFL),
        "CreateSyncFolders"},
       {false, "when 'c:\\pTarvosSynch' ticks", Install::LargeFiles, WhenTicked(id::pSynchCFL), "CopyLocalDatabases"},
-      {false, "when '3DB -> pTarvosSynch' ticks for the first client", Install::LargeFiles,
-       WhenTicked(id::TarvosSynchFL), "CopyLocalDatabases"},
+      {false, "while the second client's large database arrives", Install::LargeFiles,
+       [](KillMatrix& t) { return t.LargeDatabaseArriving(); }, "CopyLocalDatabases"},
   });
 }
 
