@@ -145,9 +145,13 @@ TEST_F(FaultViewerTest, LogFileBetweenTwoReloads) {
          return std::shared_ptr<void>();
        },
        {L"eins"}},
+      // Written and then held: unchanged, the tick would not even try to open it.
       {"held without share rights",
        "eins\r\n",
-       [&] { return std::shared_ptr<void>(std::make_shared<HeldOpen>(Log(), false)); },
+       [&] {
+         AppendBytes(Log(), "zwei\r\n");
+         return std::shared_ptr<void>(std::make_shared<HeldOpen>(Log(), false));
+       },
        {L"eins"}},
       {"held open by a writer that appends",
        "eins\r\n",

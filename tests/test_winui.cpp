@@ -335,7 +335,7 @@ TEST_F(WinuiTest, ButtonMovesHidesAndRepaintsItsCaption) {
   ASSERT_TRUE(painted != fentest::ClientPixels(button.hwnd())) << "painting over it did not show";
   const size_t paintsBefore = spy.Paints();
   button.Repaint();
-  EXPECT_EQ(spy.Paints(), paintsBefore + 1);
+  ASSERT_EQ(spy.Paints(), paintsBefore + 1);
   EXPECT_EQ(spy.Captions().back(), L"( 5 )");
   EXPECT_TRUE(painted == fentest::ClientPixels(button.hwnd())) << "still painted over";
   SendMessageW(button.hwnd(), BM_CLICK, 0, 0);
