@@ -80,7 +80,9 @@ struct Row {
   const char* killPoint;  // what the test waits for before it kills
   Install setup;
   KillPoint reached;
-  const char* aim;  // the step the kill point leads into; a busy machine may land later
+  // The step the kill point lies in; a busy machine may land later. A tick
+  // ends its step: the kill then lands in the next one, or between the two.
+  const char* aim;
   SlowCopy slow = SlowCopy::None;
 };
 
@@ -518,7 +520,7 @@ TEST_F(KillMatrix, MasterKilledAlongItsStepsFinishesOnTheSecondStart) {
       {true, "as soon as the run is under way", Install::LargeIni,
        [](KillMatrix& t) { return t.Running(); }, kMasterChecks},
       {true, "when 'Anzahl Mandanten' ticks", Install::LargeFiles, WhenTicked(id::CountMand), kMasterChecks},
-      {true, "when 'Data kopieren' ticks", Install::LargeFiles, WhenTicked(id::DataCopy), "PublishClientRegister"},
+      {true, "when 'Data kopieren' ticks", Install::LargeFiles, WhenTicked(id::DataCopy), "CopyDataFolder"},
       {true, "when the register's backup appears", Install::LargeFiles,
        [](KillMatrix& t) { return Exists(t.master_.Register() + L".bak"); }, "KeepLocalFiles"},
       {true, "when 'Logos kopieren' ticks for the first client", Install::LargeFiles, WhenTicked(id::KopiereLogos),
@@ -527,7 +529,7 @@ TEST_F(KillMatrix, MasterKilledAlongItsStepsFinishesOnTheSecondStart) {
        [](KillMatrix& t) { return ReadBytes(t.Staged()).find("pCloud=1") != std::string::npos; },
        "AdjustClientRegister"},
       {true, "when 'Appdata -> p:\\Temp\\Voro' ticks", Install::LargeFiles, WhenTicked(id::Appdata),
-       "CreateSyncFolders"},
+       "CopySettingsToCloud"},
       {true, "when 'c:\\pTarvosSynch' ticks", Install::LargeFiles, WhenTicked(id::TarvosSynch), "CopyLocalDatabases"},
       {true, "while the second client's large database arrives", Install::LargeFiles,
        [](KillMatrix& t) { return t.LargeDatabaseArriving(); }, "CopyLocalDatabases"},
@@ -552,7 +554,7 @@ TEST_F(KillMatrix, FollowKilledAlongItsStepsFinishesOnTheSecondStart) {
       {false, "while it asks to fetch the settings", Install::LargeFiles,
        [](KillMatrix& t) { return t.openPrompt_ == kFetchQuestion; }, "FetchSettings"},
       {false, "when 'Appdata P: -> C:' ticks", Install::LargeFiles, WhenTicked(id::AppDatap2CFL),
-       "CreateSyncFolders"},
+       "FetchSettings"},
       {false, "when 'c:\\pTarvosSynch' ticks", Install::LargeFiles, WhenTicked(id::pSynchCFL), "CopyLocalDatabases"},
       {false, "while the second client's large database arrives", Install::LargeFiles,
        [](KillMatrix& t) { return t.LargeDatabaseArriving(); }, "CopyLocalDatabases"},
