@@ -600,7 +600,7 @@ TEST_F(SyncTest, ARegisterChangedAfterTheSyncFoldersIsAskedAgain) {
   ASSERT_TRUE(M().CountClients());
   ASSERT_TRUE(M().CreateSyncFolders(false));
   const std::wstring moved = Root() + L"Umgezogen";
-  WriteBytes(moved + L"\Stammdaten\Doku.3db", "umgezogen");
+  WriteBytes(moved + L"\\Stammdaten\\Doku.3db", "umgezogen");
   IniAccessor(A(Register())).WriteString("Eins", "VoroIniPfad", A(moved));
   EXPECT_TRUE(M().CopyLocalDatabases(false));
   EXPECT_EQ(ReadBytes(L"c:\\pTarvosSynch\\SQL_DB\\Umgezogen\\Doku.3db"), "umgezogen");
