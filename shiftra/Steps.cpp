@@ -697,8 +697,8 @@ bool Migration::CreateSyncFolders(bool follow) {
   // Asking a client's data folder may record its fallback in the register.
   ClearReadOnly(reg.RegisterFile());
   // Called again by CopyLocalDatabases: what was asked then serves while the
-  // register is unchanged.
-  // The stamp is taken before asking: a fallback written meanwhile changes it.
+  // register is unchanged. Its stamp is taken before asking, so that a
+  // fallback written meanwhile makes the next call ask again.
   const std::string stamp = StampOf(reg.RegisterFile());
   std::map<std::string, Reads::ClientFolders> asked;
   if (!stamp.empty() && stamp == reads_.registerStamp) asked = std::move(reads_.clientFolders);
