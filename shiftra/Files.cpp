@@ -67,7 +67,7 @@ bool ReadIfThere(const std::string& path, std::string& bytes) {
   return (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) && !IsFile(path);
 }
 
-bool SameContent(const std::string& a, const std::string& b) {
+bool SameContent(const std::string& a, const std::string& b, std::uint64_t* size) {
   auto open = [](const std::string& path) {
     return fen::UniqueFile(CreateFileW(W(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -77,19 +77,30 @@ bool SameContent(const std::string& a, const std::string& b) {
   if (!fa || !fb || !GetFileSizeEx(fa.get(), &sa) || !GetFileSizeEx(fb.get(), &sb) || sa.QuadPart != sb.QuadPart)
     return false;
   // Most proven files are small: buffers of their size, each byte read once.
+  // The last read asks one byte more: nothing may follow what the sizes
+  // promised (a file that grew meanwhile).
   const size_t chunk = static_cast<size_t>(std::min<LONGLONG>(sa.QuadPart, 1 << 16));
   std::unique_ptr<char[]> ba(new char[chunk + 1]), bb(new char[chunk + 1]);
-  for (LONGLONG left = sa.QuadPart; left > 0;) {
+  for (LONGLONG left = sa.QuadPart;;) {
     const DWORD want = static_cast<DWORD>(std::min<LONGLONG>(left, static_cast<LONGLONG>(chunk)));
+    const bool last = want == left;
     DWORD na = 0, nb = 0;
-    if (!ReadFile(fa.get(), ba.get(), want, &na, nullptr) || !ReadFile(fb.get(), bb.get(), want, &nb, nullptr) ||
-        na != want || nb != want || std::char_traits<char>::compare(ba.get(), bb.get(), want) != 0)
+    if (!ReadFile(fa.get(), ba.get(), want + last, &na, nullptr) ||
+        !ReadFile(fb.get(), bb.get(), want + last, &nb, nullptr) || na != want || nb != want ||
+        std::char_traits<char>::compare(ba.get(), bb.get(), want) != 0)
       return false;
+    if (last) break;
     left -= want;
   }
-  // Nothing may follow what the sizes promised (a file that grew meanwhile).
-  DWORD na = 0, nb = 0;
-  return ReadFile(fa.get(), ba.get(), 1, &na, nullptr) && ReadFile(fb.get(), bb.get(), 1, &nb, nullptr) && na == nb;
+  if (size) *size = static_cast<std::uint64_t>(sa.QuadPart);
+  return true;
+}
+
+std::string StampOf(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(W(path).c_str(), GetFileExInfoStandard, &data)) return {};
+  return std::to_string(data.nFileSizeHigh) + ":" + std::to_string(data.nFileSizeLow) + ":" +
+         std::to_string(data.ftLastWriteTime.dwHighDateTime) + ":" + std::to_string(data.ftLastWriteTime.dwLowDateTime);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 namespace shiftra {
@@ -22,8 +23,11 @@ bool ReadWhole(const std::string& path, std::string& bytes);
 // The same, but a file that is not there reads as empty; false only when it
 // is there and cannot be read.
 bool ReadIfThere(const std::string& path, std::string& bytes);
-// Both files there and byte for byte the same.
-bool SameContent(const std::string& a, const std::string& b);
+// Both files there and byte for byte the same; `size` gets their size.
+bool SameContent(const std::string& a, const std::string& b, std::uint64_t* size = nullptr);
+// What a write of the file changes: its size and last write time; empty
+// when it is not there.
+std::string StampOf(const std::string& path);
 // Copies every file below `from` into `to`, creating the folders; false with
 // the last error set at the first file or folder that fails.
 bool CopyFolderFiles(const std::string& from, const std::string& to);

@@ -138,7 +138,7 @@ class Migration {
   // taken from what CheckSpace read while the file is unchanged.
   bool SettingsAsRead(const std::string& file, Profile& settings);
   // One copy against its source, byte for byte or by size; timed as proof.
-  bool ProvenSame(const std::string& source, const std::string& copy);
+  bool ProvenSame(const std::string& source, const std::string& copy, std::uint64_t* size = nullptr);
   bool ProvenSameSize(const std::string& source, const std::string& copy);
   // robocopy SOURCE TARGET; a run that cannot start or fails is told.
   bool RunCopy(const std::string& source, const std::string& target);
@@ -159,11 +159,13 @@ class Migration {
     std::string dataFolder;  // the data folder as CheckSpace walked it
     FileSizes dataFiles;
     std::map<std::string, Profile> settings;         // settings files CheckSpace read, by path
-    // Each client's sync folder and data folder, as CreateSyncFolders asked them.
+    // Each client's sync folder and data folder, as CreateSyncFolders asked
+    // them, and the register's stamp after it asked.
     struct ClientFolders {
       std::string sync, data;
     };
     std::map<std::string, ClientFolders> clientFolders;
+    std::string registerStamp;
   };
   Reads reads_;
 };

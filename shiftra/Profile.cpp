@@ -195,11 +195,14 @@ bool PutWorkCopyInPlace(const std::string& file) {
 
 bool WriteProfileText(const std::string& file, const std::string& text) {
   {
+    // No flush: what WriteFile took survives a killed process, and the
+    // rename below shows the file whole or not at all. A flush per settings
+    // file cost more than the rest of its write.
     fen::UniqueFile out(CreateFileW(fen::ToWide(WorkCopyOf(file)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
     if (!out || !WriteFile(out.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
-        written != text.size() || !FlushFileBuffers(out.get())) {
+        written != text.size()) {
       const DWORD error = GetLastError();
       out.reset();
       DeleteFileW(fen::ToWide(WorkCopyOf(file)).c_str());

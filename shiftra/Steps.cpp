@@ -231,9 +231,9 @@ bool Migration::CopyDataFolder() {
   return true;
 }
 
-bool Migration::ProvenSame(const std::string& source, const std::string& copy) {
+bool Migration::ProvenSame(const std::string& source, const std::string& copy, std::uint64_t* size) {
   ProofTimer timing(report_);
-  return SameContent(source, copy);
+  return SameContent(source, copy, size);
 }
 
 bool Migration::ProvenSameSize(const std::string& source, const std::string& copy) {
@@ -364,13 +364,14 @@ bool Migration::TransferLogoFiles(const std::string& client, const std::string& 
       return false;
     }
     // A full cloud drive can take a copy and keep only part of it.
-    if (there && !ProvenSame(value, copy)) {
+    std::uint64_t size = 0;
+    if (there && !ProvenSame(value, copy, &size)) {
       finish();
       StepFailed(A("Datei auf P: weicht von ihrer Quelle ab: ") + value + " -> " + copy + "\n\nMandant " + client);
       return false;
     }
-    if (IsFile(copy)) {
-      manifest_[copy.substr(3)] = SizeOf(copy);
+    if (there || SizeIfFile(copy, size)) {
+      manifest_[copy.substr(3)] = size;
       ++copied;
     }
     write(entry, copy);
@@ -695,9 +696,17 @@ bool Migration::CreateSyncFolders(bool follow) {
   IniMandant reg;
   // Asking a client's data folder may record its fallback in the register.
   ClearReadOnly(reg.RegisterFile());
+  // Called again by CopyLocalDatabases: what was asked then serves while the
+  // register is unchanged. Its stamp is taken before asking, so that a
+  // fallback written meanwhile makes the next call ask again.
+  const std::string stamp = StampOf(reg.RegisterFile());
+  std::map<std::string, Reads::ClientFolders> asked;
+  if (!stamp.empty() && stamp == reads_.registerStamp) asked = std::move(reads_.clientFolders);
   reads_.clientFolders.clear();
+  reads_.registerStamp.clear();
   for (const std::string& client : ClientList) {
-    const std::string data = reg.ClientDataFolder(client);
+    auto known = asked.find(client);
+    const std::string data = known != asked.end() ? known->second.data : reg.ClientDataFolder(client);
     const std::string folder = SyncFolderOf(IniMandant::FolderNameOf(data));
     if (!fen::LiesInside(kDatabaseFolder, folder)) {
       StepFailed(fen::ClientFolderMessage(client, {folder, fen::NameProblem::LeavesFolder}));
@@ -706,6 +715,7 @@ bool Migration::CreateSyncFolders(bool follow) {
     folders.push_back(folder);
     reads_.clientFolders[client] = {folder, data};
   }
+  reads_.registerStamp = stamp;
   const std::string userFolder = kUserFolders + ("\\" + userName_);
   if (!fen::LiesInside(kUserFolders, userFolder)) {
     StepFailed(A("User-Name ist als Ordnername nicht zul\xC3\xA4ssig: ") + userFolder);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "Files.h"
 #include "Iniaccessor.h"
 #include "Profile.h"
 #include "Robocopy.h"
@@ -590,6 +591,22 @@ TEST_F(SyncTest, DatabasesOfEveryClientAreCopied) {
   EXPECT_TRUE(Ticked(Box::FollowDatabases));
 }
 
+// The databases step takes the folders the sync-folder step asked, but only
+// while the register is as it was then.
+TEST_F(SyncTest, ARegisterChangedAfterTheSyncFoldersIsAskedAgain) {
+  InstallationPlan plan = Plan({"Eins"});
+  MakeInstallation(plan);
+  M().SetUserName("Anna");
+  ASSERT_TRUE(M().CountClients());
+  ASSERT_TRUE(M().CreateSyncFolders(false));
+  const std::wstring moved = Root() + L"Umgezogen";
+  WriteBytes(moved + L"\\Stammdaten\\Doku.3db", "umgezogen");
+  IniAccessor(A(Register())).WriteString("Eins", "VoroIniPfad", A(moved));
+  EXPECT_TRUE(M().CopyLocalDatabases(false));
+  EXPECT_EQ(ReadBytes(L"c:\\pTarvosSynch\\SQL_DB\\Umgezogen\\Doku.3db"), "umgezogen");
+  EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(SyncTest, ADatabaseThatCannotBeCopiedStops) {
   InstallationPlan plan = Plan({"Eins"});
   MakeInstallation(plan);
@@ -668,6 +685,45 @@ TEST_F(ProfileTest, WrittenOnceReadsLikeWrittenKeyByKey) {
     EXPECT_TRUE(written == keyByKey) << written.Text() << "\n--\n" << keyByKey.Text();
     EXPECT_TRUE(written.HoldsOnly(ReadBytes(once)));
   }
+}
+
+
+// The byte-for-byte proof: sizes, every byte, the last chunk of a large file,
+// and nothing beyond what the sizes say.
+class ProofTest : public WizardTest {};
+
+TEST_F(ProofTest, CopiesAreTheSameOnlyByteForByte) {
+  const std::string large(3 * 65536 + 17, 'x');
+  std::string lastByte = large;
+  lastByte.back() = 'y';
+  std::string firstChunkEnd = large;
+  firstChunkEnd[65535] = 'y';
+  struct Case {
+    const char* what;
+    std::string source, copy;
+    bool same;
+  } cases[] = {
+      {"both empty", "", "", true},
+      {"equal", "abc", "abc", true},
+      {"one byte differs", "abc", "abd", false},
+      {"copy shorter", "abc", "ab", false},
+      {"copy longer", "abc", "abcd", false},
+      {"equal, several chunks", large, large, true},
+      {"last byte of the last chunk", large, lastByte, false},
+      {"last byte of the first chunk", large, firstChunkEnd, false},
+  };
+  const std::wstring source = Root() + L"quelle.bin", copy = Root() + L"kopie.bin";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(source, c.source);
+    WriteBytes(copy, c.copy);
+    std::uint64_t size = 99;
+    EXPECT_EQ(shiftra::SameContent(A(source), A(copy), &size), c.same);
+    if (c.same) {
+      EXPECT_EQ(size, c.source.size());
+    }
+  }
+  EXPECT_FALSE(shiftra::SameContent(A(source), A(Root() + L"fehlt.bin"))) << "a missing copy";
 }
 
 }  // namespace
