@@ -170,9 +170,11 @@ void RequireSameFiles(const Run& wizard, const Run& raw, int clients) {
                       std::back_inserter(onlyWizard));
   std::set_difference(raw.files.begin(), raw.files.end(), wizard.files.begin(), wizard.files.end(),
                       std::back_inserter(onlyRaw));
-  std::fprintf(stderr, "%d clients: the wizard left %zu files, the raw copy %zu; first only in the wizard's: %s; "
-               "first only in the raw copy's: %s\n", clients, wizard.files.size(), raw.files.size(),
-               onlyWizard.empty() ? "-" : onlyWizard[0].c_str(), onlyRaw.empty() ? "-" : onlyRaw[0].c_str());
+  std::fprintf(stderr,
+               "%d clients: the wizard left %zu files, the raw copy %zu; first only in the wizard's: %s; "
+               "first only in the raw copy's: %s\n",
+               clients, wizard.files.size(), raw.files.size(), onlyWizard.empty() ? "-" : onlyWizard[0].c_str(),
+               onlyRaw.empty() ? "-" : onlyRaw[0].c_str());
   std::exit(1);
 }
 
@@ -206,9 +208,10 @@ Spread SpreadOf(const std::vector<double>& values) {
 // a busy moment of the machine hits both sides of a pair; the ratio is the
 // median of the pairs' ratios.
 void Compare(int pairs, int dataFiles) {
-  std::printf("master run against a raw copy of the same files: 9 logo files per client, %d files in the data "
-              "folder, %d pairs; seconds as median (min-max)\n\n",
-              dataFiles, pairs);
+  std::printf(
+      "master run against a raw copy of the same files: 9 logo files per client, %d files in the data "
+      "folder, %d pairs; seconds as median (min-max)\n\n",
+      dataFiles, pairs);
   std::printf("%8s %7s %22s %22s %20s %13s %6s\n", "clients", "files", "wizard s", "raw copy s", "proof s",
               "pair ratios", "ratio");
   struct Sides {
@@ -239,9 +242,9 @@ void Compare(int pairs, int dataFiles) {
       runs.raw.push_back(std::move(c));
     }
     const Spread sw = SpreadOf(wizard), sr = SpreadOf(raw), sp = SpreadOf(proof), sq = SpreadOf(ratios);
-    std::printf("%8d %7zu %6.2f (%6.2f-%6.2f) %6.2f (%6.2f-%6.2f) %5.2f (%5.2f-%5.2f) %5.2f-%5.2f %6.2f\n", clients,
-                files, sw.median, sw.min, sw.max, sr.median, sr.min, sr.max, sp.median, sp.min, sp.max, sq.min, sq.max,
-                sq.median);
+    std::printf("%8d %7zu %6.2f (%6.2f-%6.2f) %6.2f (%6.2f-%6.2f) %5.2f (%5.2f-%5.2f) %5.2f-%5.2f %6.2f\n",
+                clients, files, sw.median, sw.min, sw.max, sr.median, sr.min, sr.max, sp.median, sp.min, sp.max,
+                sq.min, sq.max, sq.median);
     std::fflush(stdout);
     sides.push_back(std::move(runs));
   }

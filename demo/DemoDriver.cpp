@@ -22,7 +22,10 @@ using fentest::Prompt;
 
 std::wstring shots;
 
-void Say(const std::wstring& text) { std::printf("demo: %s\n", fen::ToAnsi(text).c_str()); std::fflush(stdout); }
+void Say(const std::wstring& text) {
+  std::printf("demo: %s\n", fen::ToAnsi(text).c_str());
+  std::fflush(stdout);
+}
 
 void Shot(const wchar_t* name) {
   Sleep(400);  // let the windows finish painting
@@ -94,9 +97,9 @@ bool RunViewer(const std::wstring& program) {
   std::thread writer([&] {
     FenLogfile log;
     for (int n = 1; !stop; ++n) {
-      log.Write("Demo", "Buchung " + std::to_string(n),
-                fen::Utf8ToAnsi("Mandant M\xC3\xBCller & S\xC3\xB6hne, Beleg " + std::to_string(1000 + n) +
-                                " gebucht"));
+      log.Write(
+          "Demo", "Buchung " + std::to_string(n),
+          fen::Utf8ToAnsi("Mandant M\xC3\xBCller & S\xC3\xB6hne, Beleg " + std::to_string(1000 + n) + " gebucht"));
       Sleep(40);
     }
   });

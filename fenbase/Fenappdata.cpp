@@ -5,8 +5,8 @@
 #include "Fenerror.h"
 #include "Fenpcloud.h"
 #include "Fenstrings.h"
-#include "Initexte.h"
 #include "Iniaccessor.h"
+#include "Initexte.h"
 
 namespace {
 // One accessor for the whole program; each construction re-points it.
@@ -72,11 +72,9 @@ void FenAppData::WriteString(const std::string& section, const std::string& key,
   }
 }
 
-void FenAppData::WriteInteger(const std::string& section, const std::string& key, bool overwrite,
-                              int value) {
+void FenAppData::WriteInteger(const std::string& section, const std::string& key, bool overwrite, int value) {
   try {
-    if (overwrite || !Accessor().ValueExists(section, key))
-      Accessor().WriteInteger(section, key, value);
+    if (overwrite || !Accessor().ValueExists(section, key)) Accessor().WriteInteger(section, key, value);
   } catch (const FenError&) {
   }
 }

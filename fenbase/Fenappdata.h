@@ -18,12 +18,10 @@ class FenAppData {
  public:
   FenAppData();
 
-  std::string ReadString(const std::string& section, const std::string& key,
-                         const std::string& defaultValue);
+  std::string ReadString(const std::string& section, const std::string& key, const std::string& defaultValue);
   bool ReadBool(const std::string& section, const std::string& key, bool defaultValue);
   // Stored inside double quotes.
-  void WriteString(const std::string& section, const std::string& key, bool overwrite,
-                   const std::string& value);
+  void WriteString(const std::string& section, const std::string& key, bool overwrite, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, bool overwrite, int value);
   std::string DataPath();
 

@@ -6,16 +6,14 @@
 #include "Fenpcloud.h"
 #include "Fentext.h"
 
-void FenLogfile::Write(const std::string& first, const std::string& second,
-                       const std::string& third) {
+void FenLogfile::Write(const std::string& first, const std::string& second, const std::string& third) {
   FenPfade folders;
   FenAppData settings;
   if (!settings.ReadBool("Allgemein", "SchreibeLog", false)) return;
   std::wstring path = fen::ToWide(folders.TempFolder() + "\\VoroLog.txt");
   // Share delete too: the viewer deletes the log while writers come and go.
-  HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   // Text-mode output: every line feed goes out as CR LF.
   std::string line;

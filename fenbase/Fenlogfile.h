@@ -9,6 +9,5 @@ class FenLogfile {
 
   // Columns at 0, 35 and 70 in a 512-character buffer; the line ends with the
   // third text. Texts that would pass the buffer are cut. No line end added.
-  static std::string FormatLine(const std::string& first, const std::string& second,
-                                const std::string& third);
+  static std::string FormatLine(const std::string& first, const std::string& second, const std::string& third);
 };

@@ -15,8 +15,7 @@ void Place(char* buffer, size_t at, const std::string& text, size_t room) {
 }
 }  // namespace
 
-std::string FenLogfile::FormatLine(const std::string& first, const std::string& second,
-                                   const std::string& third) {
+std::string FenLogfile::FormatLine(const std::string& first, const std::string& second, const std::string& third) {
   char buffer[kBuffer];
   std::memset(buffer, ' ', sizeof buffer);
   Place(buffer, 0, first, kBuffer);

@@ -76,9 +76,11 @@ std::string NameProblemText(NameProblem problem) {
     case NameProblem::DotName:
       return "ist \".\" oder \"..\"";
     case NameProblem::BadCharacter:
-      return Utf8ToAnsi("enth\xC3\xA4lt ein unzul\xC3\xA4ssiges Zeichen (\\ / : * ? \" < > | oder ein Steuerzeichen)");
+      return Utf8ToAnsi(
+          "enth\xC3\xA4lt ein unzul\xC3\xA4ssiges Zeichen (\\ / : * ? \" < > | oder ein Steuerzeichen)");
     case NameProblem::ReservedDevice:
-      return Utf8ToAnsi("ist ein reservierter Ger\xC3\xA4tename (CON, PRN, AUX, NUL, COM1 bis COM9, LPT1 bis LPT9)");
+      return Utf8ToAnsi(
+          "ist ein reservierter Ger\xC3\xA4tename (CON, PRN, AUX, NUL, COM1 bis COM9, LPT1 bis LPT9)");
     case NameProblem::TrailingDotOrBlank:
       return "endet mit einem Punkt oder Leerzeichen";
     case NameProblem::TooLong:
@@ -103,8 +105,8 @@ bool LiesInside(const std::string& folder, const std::string& path) {
   if (folder.empty() || path.empty()) return false;
   const std::wstring base = FullPath(ToWide(folder)), full = FullPath(ToWide(path));
   if (base.empty() || full.size() < base.size()) return false;
-  if (CompareStringOrdinal(full.c_str(), static_cast<int>(base.size()), base.c_str(), static_cast<int>(base.size()),
-                           TRUE) != CSTR_EQUAL)
+  if (CompareStringOrdinal(full.c_str(), static_cast<int>(base.size()), base.c_str(),
+                           static_cast<int>(base.size()), TRUE) != CSTR_EQUAL)
     return false;
   if (full.size() == base.size()) return true;
   if (full[base.size()] != L'\\') return false;

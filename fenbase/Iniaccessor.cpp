@@ -44,29 +44,26 @@ std::wstring ReadGrowing(Query query, DWORD fullMark) {
 std::string IniAccessor::ReadString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue) const {
   if (file_.empty()) return defaultValue;
-  const std::wstring file = fen::ToWide(file_), sec = fen::ToWide(section),
-                     k = fen::ToWide(key), def = fen::ToWide(defaultValue);
+  const std::wstring file = fen::ToWide(file_), sec = fen::ToWide(section), k = fen::ToWide(key),
+                     def = fen::ToWide(defaultValue);
   std::wstring value = ReadGrowing(
       [&](wchar_t* buffer, DWORD size) {
-        return GetPrivateProfileStringW(sec.c_str(), k.c_str(), def.c_str(), buffer, size,
-                                        file.c_str());
+        return GetPrivateProfileStringW(sec.c_str(), k.c_str(), def.c_str(), buffer, size, file.c_str());
       },
       1);
   return fen::ToAnsi(value);
 }
 
-bool IniAccessor::ReadBool(const std::string& section, const std::string& key,
-                           bool defaultValue) const {
+bool IniAccessor::ReadBool(const std::string& section, const std::string& key, bool defaultValue) const {
   long long value = 0;
   if (!fen::ParseIniInteger(ReadString(section, key, std::string()), value)) return defaultValue;
   return value != 0;
 }
 
-void IniAccessor::WriteString(const std::string& section, const std::string& key,
-                              const std::string& value) {
+void IniAccessor::WriteString(const std::string& section, const std::string& key, const std::string& value) {
   const std::wstring file = fen::ToWide(file_);
   if (file.empty() || !WritePrivateProfileStringW(fen::ToWide(section).c_str(), fen::ToWide(key).c_str(),
-                                  fen::ToWide(value).c_str(), file.c_str()))
+                                                  fen::ToWide(value).c_str(), file.c_str()))
     throw IniWriteError(file_);
 }
 
@@ -89,10 +86,7 @@ std::vector<std::string> IniAccessor::ReadSections() const {
   if (file_.empty()) return {};
   const std::wstring file = fen::ToWide(file_);
   return SplitList(ReadGrowing(
-      [&](wchar_t* buffer, DWORD size) {
-        return GetPrivateProfileSectionNamesW(buffer, size, file.c_str());
-      },
-      2));
+      [&](wchar_t* buffer, DWORD size) { return GetPrivateProfileSectionNamesW(buffer, size, file.c_str()); }, 2));
 }
 
 std::vector<std::string> IniAccessor::ReadSectionKeys(const std::string& section) const {

@@ -18,7 +18,8 @@ IniMandant::IniMandant() {
   RegisterPath = FenStrings().NormalisePath(folder + (fxt ? "\\Mandanten.fxt" : "\\Mandanten.ini"));
 }
 
-IniMandant::IniMandant(std::string registerFile) : RegisterPath(FenStrings().NormalisePath(std::move(registerFile))) {}
+IniMandant::IniMandant(std::string registerFile)
+    : RegisterPath(FenStrings().NormalisePath(std::move(registerFile))) {}
 
 std::string IniMandant::ReadEntry(const std::string& client, const std::string& key) const {
   return IniAccessor(RegisterPath).ReadString(client, key, std::string());
@@ -34,9 +35,7 @@ void IniMandant::ListClients(std::vector<std::string>& list) const {
   list = IniAccessor(RegisterPath).ReadSections();
 }
 
-std::string IniMandant::ActiveClientFile() const {
-  return FenPfade().SettingsFolder(true) + "\\AktMandant.fen";
-}
+std::string IniMandant::ActiveClientFile() const { return FenPfade().SettingsFolder(true) + "\\AktMandant.fen"; }
 
 std::string IniMandant::ActiveClient(fen::NameCheck* refused) const { return ActiveClientName(true, refused); }
 
@@ -92,7 +91,9 @@ std::string LastName(const std::string& path) {
 }
 }  // namespace
 
-std::string IniMandant::ClientFolderName(const std::string& client) { return FolderNameOf(ClientDataFolder(client)); }
+std::string IniMandant::ClientFolderName(const std::string& client) {
+  return FolderNameOf(ClientDataFolder(client));
+}
 
 std::string IniMandant::FolderNameOf(const std::string& dataFolder) {
   std::string name = LastName(FenStrings().NormalisePath(dataFolder));

@@ -32,15 +32,14 @@ constexpr int kCountdownFrom = 5;
 struct ButtonSet {
   int kind;
   bool twoButtons;
-  bool yesOnLeft;   // two-button sets: which side carries the yes word
+  bool yesOnLeft;  // two-button sets: which side carries the yes word
   bool focusLeft;
 };
 
 constexpr ButtonSet kButtonSets[] = {
-    {1, false, false, false},   {772, false, false, false}, {764, true, false, false},
-    {765, true, false, true},   {766, true, true, true},    {767, true, true, false},
-    {768, true, true, true},    {769, true, true, false},   {770, true, false, false},
-    {771, true, false, true},
+    {1, false, false, false},  {772, false, false, false}, {764, true, false, false}, {765, true, false, true},
+    {766, true, true, true},   {767, true, true, false},   {768, true, true, true},   {769, true, true, false},
+    {770, true, false, false}, {771, true, false, true},
 };
 
 const ButtonSet* FindSet(int kind) {
@@ -132,9 +131,8 @@ int FenMessage::Show(int kind, int image, std::string text, int callerLeft, int 
   // The rules count in 96-DPI pixels; the window and the screen are scaled alike.
   int dpi = winui::ScaleForSystem(96);
   auto unscale = [dpi](int px) { return MulDiv(px, 96, dpi); };
-  POINT at = MessagePlacement(unscale(callerLeft), unscale(callerTop), unscale(callerWidth),
-                              unscale(callerHeight), unscale(GetSystemMetrics(SM_CXSCREEN)),
-                              unscale(GetSystemMetrics(SM_CYSCREEN)));
+  POINT at = MessagePlacement(unscale(callerLeft), unscale(callerTop), unscale(callerWidth), unscale(callerHeight),
+                              unscale(GetSystemMetrics(SM_CXSCREEN)), unscale(GetSystemMetrics(SM_CYSCREEN)));
   // Whatever happens below, never an earlier call's answer.
   MessageResult = 7;
   HWND owner = CallerWindow();
@@ -155,8 +153,9 @@ bool TpMessagefrm::Create(int left, int top, HWND owner) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   iconBig_.reset(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_FENMESSAGE), IMAGE_ICON,
                                                GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0)));
-  iconSmall_.reset(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_FENMESSAGE), IMAGE_ICON,
-                                                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)));
+  iconSmall_.reset(
+      static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_FENMESSAGE), IMAGE_ICON,
+                                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)));
   static winui::UniqueBrush medium(CreateSolidBrush(RGB(160, 160, 164)));
 
   const DWORD exStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;

@@ -91,8 +91,8 @@ TpMainfrm::~TpMainfrm() {
 }
 
 bool TpMainfrm::Create() {
-  HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_SHIFTRA), IMAGE_ICON, 0,
-                                             0, LR_DEFAULTSIZE | LR_SHARED));
+  HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_SHIFTRA), IMAGE_ICON,
+                                             0, 0, LR_DEFAULTSIZE | LR_SHARED));
   RECT r = winui::CentredWindowRect(kClientWidth, kClientHeight, kStyle);
   if (!CreateWindowOf(L"TpMainfrm", 0, kStyle, L"Shiftra", r.left, r.top, r.right - r.left, r.bottom - r.top,
                       nullptr, nullptr, nullptr, icon))
@@ -166,8 +166,10 @@ LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
       if (HIWORD(wParam) == STN_CLICKED || HIWORD(wParam) == BN_CLICKED) {
-        if (LOWORD(wParam) == id::StartMaster) StartMaster();
-        else if (LOWORD(wParam) == id::StartFollow) StartFollow();
+        if (LOWORD(wParam) == id::StartMaster)
+          StartMaster();
+        else if (LOWORD(wParam) == id::StartFollow)
+          StartFollow();
         return 0;
       }
       break;
@@ -269,7 +271,8 @@ bool TpMainfrm::Ask(const std::wstring& question) {
 int TpMainfrm::Show(const WizardMessage& message) {
   if (sink_) return sink_(message);
   // The message that ends a run says where its report is.
-  const std::wstring text = message.report.empty() ? message.text : message.text + L"\n\nBericht: " + message.report;
+  const std::wstring text =
+      message.report.empty() ? message.text : message.text + L"\n\nBericht: " + message.report;
   switch (message.kind) {
     case WizardMessage::StepError: {
       RECT r;

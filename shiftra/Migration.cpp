@@ -20,7 +20,7 @@ constexpr size_t kLongestUserName = MAX_PATH - 12 - 1 - kUserFolderBase;
 
 struct Step {
   const char* name;
-  const char* caption;  // for the report, as the rows say it
+  const char* caption;      // for the report, as the rows say it
   bool (*run)(Migration&);  // true: go on
 };
 
@@ -38,7 +38,10 @@ const Step kMasterSteps[] = {
     {"CopySettingsToCloud", "Appdata -> p:\\Temp\\Voro", [](Migration& m) { return m.CopySettingsToCloud(); }},
     {"CreateSyncFolders", "c:\\pTarvosSynch", [](Migration& m) { return m.CreateSyncFolders(false); }},
     {"CopyLocalDatabases", "3DB -> pTarvosSynch", [](Migration& m) { return m.CopyLocalDatabases(false); }},
-    {"PublishFinishedRegister", "Umstellung abschlie\xC3\x9F" "en", [](Migration& m) { return m.PublishFinishedRegister(); }},
+    {"PublishFinishedRegister",
+     "Umstellung abschlie\xC3\x9F"
+     "en",
+     [](Migration& m) { return m.PublishFinishedRegister(); }},
 };
 
 const Step kFollowSteps[] = {
@@ -108,7 +111,8 @@ Migration::Outcome Migration::Run(bool master, const std::wstring& userName) {
 }
 
 bool Migration::RunSteps(bool master) {
-  return master ? RunEach(*this, stepHook_, report_, kMasterSteps) : RunEach(*this, stepHook_, report_, kFollowSteps);
+  return master ? RunEach(*this, stepHook_, report_, kMasterSteps)
+                : RunEach(*this, stepHook_, report_, kFollowSteps);
 }
 
 void Migration::ResetProgress() {

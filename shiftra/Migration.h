@@ -151,14 +151,14 @@ class Migration {
   StepHook stepHook_;
   std::string userName_;
   RunReport report_;
-  FileSizes manifest_;  // path below p:\ -> size, of what this run put there
+  FileSizes manifest_;       // path below p:\ -> size, of what this run put there
   std::string lastMessage_;  // the message that stopped the run
-  IniAccessor ini_;  // re-pointed by the logo and register steps
+  IniAccessor ini_;          // re-pointed by the logo and register steps
   // What a run reads more than once, kept while it cannot have changed.
   struct Reads {
     std::string dataFolder;  // the data folder as CheckSpace walked it
     FileSizes dataFiles;
-    std::map<std::string, Profile> settings;         // settings files CheckSpace read, by path
+    std::map<std::string, Profile> settings;  // settings files CheckSpace read, by path
     // Each client's sync folder and data folder, as CreateSyncFolders asked
     // them, and the register's stamp after it asked.
     struct ClientFolders {

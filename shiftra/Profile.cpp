@@ -48,14 +48,14 @@ std::wstring Trimmed(const std::wstring& text) {
 std::wstring Upper(const std::wstring& name) {
   std::wstring upper(name);
   if (!name.empty())
-    LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.c_str(), static_cast<int>(name.size()), upper.data(),
-                  static_cast<int>(upper.size()), nullptr, nullptr, 0);
+    LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.c_str(), static_cast<int>(name.size()),
+                  upper.data(), static_cast<int>(upper.size()), nullptr, nullptr, 0);
   return upper;
 }
 
 bool SameName(const std::wstring& a, const std::wstring& b) {
-  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-         CSTR_EQUAL;
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+                              TRUE) == CSTR_EQUAL;
 }
 
 // The key of a line: what stands before its "=", or the whole line.
@@ -69,7 +69,8 @@ std::wstring Decoded(const std::string& bytes, Profile::Encoding encoding) {
 
 Profile::Encoding EncodingOf(const std::string& bytes) {
   if (bytes.compare(0, 2, "\xFF\xFE") == 0) return Profile::Encoding::Utf16Le;
-  if (bytes.compare(0, 2, "\xFE\xFF") == 0 || bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return Profile::Encoding::Other;
+  if (bytes.compare(0, 2, "\xFE\xFF") == 0 || bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    return Profile::Encoding::Other;
   return Profile::Encoding::Ansi;
 }
 
@@ -85,7 +86,7 @@ bool Profile::Load(const std::string& file, std::string* bytes) {
   if (bytes) *bytes = raw;
   if (encoding_ == Encoding::Other) return true;
   const std::wstring path = fen::ToWide(file);
-  for (const std::wstring& name : ReadList([&](wchar_t* buffer, DWORD size) {
+  for (const std::wstring& name : ReadList([&](wchar_t*buffer, DWORD size) {
          return GetPrivateProfileSectionNamesW(buffer, size, path.c_str());
        })) {
     // The reader answers for the first section of a name only.
@@ -198,8 +199,8 @@ bool WriteProfileText(const std::string& file, const std::string& text) {
     // No flush: what WriteFile took survives a killed process, and the
     // rename below shows the file whole or not at all. A flush per settings
     // file cost more than the rest of its write.
-    fen::UniqueFile out(CreateFileW(fen::ToWide(WorkCopyOf(file)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    fen::UniqueFile out(CreateFileW(fen::ToWide(WorkCopyOf(file)).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
     if (!out || !WriteFile(out.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
         written != text.size()) {

@@ -37,8 +37,8 @@ std::string ComputerName() {
 // Appends the text (to a new file: creates it). False when the file did not
 // take all of it.
 bool Append(const std::string& path, const std::string& text) {
-  fen::UniqueFile file(CreateFileW(fen::ToWide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+  fen::UniqueFile file(CreateFileW(fen::ToWide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD written = 0;
   return file && WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
          written == text.size();
@@ -117,7 +117,9 @@ void RunReport::End(const std::string& message) {
   if (!Started()) return;
   lines_.push_back("");
   lines_.push_back("Ende: " + TimeForFileName().substr(0, 10) + " " + Clock());
-  lines_.push_back(fen::Utf8ToAnsi("Pr\xC3\xBC" "fungen: ") + Seconds(proofSeconds_));
+  lines_.push_back(fen::Utf8ToAnsi("Pr\xC3\xBC"
+                                   "fungen: ") +
+                   Seconds(proofSeconds_));
   std::string shown = message;
   for (size_t at = 0; (at = shown.find('\n', at)) != std::string::npos; ++at) shown.insert(at + 1, "  ");
   lines_.push_back("Ergebnis: " + shown);

@@ -28,8 +28,8 @@ RunResult RunAndWait(const std::wstring& program, const std::vector<std::wstring
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
   if (job) SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
-  if (!CreateProcessW(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE | CREATE_SUSPENDED,
-                      nullptr, nullptr, &startup, &pi)) {
+  if (!CreateProcessW(program.c_str(), buffer.data(), nullptr, nullptr, FALSE,
+                      CREATE_NEW_CONSOLE | CREATE_SUSPENDED, nullptr, nullptr, &startup, &pi)) {
     result.error = GetLastError();
     return result;
   }

@@ -3,16 +3,16 @@
 
 #include <cctype>
 
+#include "Fenappdata.h"
 #include "Fenerror.h"
 #include "Fenerrortext.h"
-#include "Fenappdata.h"
 #include "Fenfiles.h"
 #include "Fenhandles.h"
 #include "Fennames.h"
-#include "Files.h"
 #include "Fenpcloud.h"
 #include "Fenstrings.h"
 #include "Fentext.h"
+#include "Files.h"
 #include "Iniaccessor.h"
 #include "Initexte.h"
 #include "Migration.h"
@@ -81,9 +81,9 @@ struct LogoEntry {
   const char* key;
 };
 const LogoEntry kLogoEntries[] = {
-    {"Logo1", "Pfad"},         {"FussLogo1", "Pfad"}, {"Logo2", "Pfad"},
+    {"Logo1", "Pfad"},         {"FussLogo1", "Pfad"},       {"Logo2", "Pfad"},
     {"RegieRechnung", "Pfad"}, {"RegieRechnung", "PfadFS"}, {"EZ", "Pfad"},
-    {"ListeRap", "Pfad"},      {"ListeRap", "PfadFS"}, {"LogoAus1", "Pfad"},
+    {"ListeRap", "Pfad"},      {"ListeRap", "PfadFS"},      {"LogoAus1", "Pfad"},
 };
 
 // What the profile reader returns for the key, taken from the lines it gave;
@@ -92,7 +92,8 @@ std::string ValueOf(const Profile& profile, const std::string& file, const std::
                     const std::string& key) {
   std::wstring value;
   if (!profile.Find(W(section), W(key), value)) return {};
-  if (!value.empty() && (value[0] == L'"' || value[0] == L'\'')) return IniAccessor(file).ReadString(section, key, "");
+  if (!value.empty() && (value[0] == L'"' || value[0] == L'\''))
+    return IniAccessor(file).ReadString(section, key, "");
   return fen::ToAnsi(value);
 }
 
@@ -127,8 +128,8 @@ bool Migration::CountClients() {
 bool Migration::CheckCloudDrive(bool follow) {
   const Box box = follow ? Box::FollowDrive : Box::MasterDrive;
   // Keeps an existing probe's content; only whether it opens for writing counts.
-  HANDLE probe = CreateFileW(L"p:\\Test.txt", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE probe = CreateFileW(L"p:\\Test.txt", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (probe != INVALID_HANDLE_VALUE) {
     CloseHandle(probe);
     view_.Tick(box, true);
@@ -192,13 +193,13 @@ bool Migration::RunCopy(const std::string& source, const std::string& target) {
     for (const std::string& line : CopySummary(log)) report_.Detail("  " + line);
   }
   if (!result.started) {
-    StepFailed(A("robocopy konnte nicht gestartet werden: ") + Reason(result.error) + "\n\n" +
-                  source + " -> " + target);
+    StepFailed(A("robocopy konnte nicht gestartet werden: ") + Reason(result.error) + "\n\n" + source + " -> " +
+               target);
     return false;
   }
   if (!RobocopySucceeded(result)) {
-    StepFailed(A("Kopieren fehlgeschlagen (robocopy-Code ") + std::to_string(result.exitCode) +
-               ")\n\n" + source + " -> " + target + SpaceLeft(target));
+    StepFailed(A("Kopieren fehlgeschlagen (robocopy-Code ") + std::to_string(result.exitCode) + ")\n\n" + source +
+               " -> " + target + SpaceLeft(target));
     return false;
   }
   return true;
@@ -222,7 +223,8 @@ bool Migration::DataFolders(std::string& source, std::string& target) {
 bool Migration::CopyDataFolder() {
   std::string source, target;
   if (!DataFolders(source, target)) {
-    StepFailed(A("Bei Data-Ordner stimmt L\xC3\xA4nge nicht") + "\n\n" + (ClientList.empty() ? "" : ClientList.front()));
+    StepFailed(A("Bei Data-Ordner stimmt L\xC3\xA4nge nicht") + "\n\n" +
+               (ClientList.empty() ? "" : ClientList.front()));
     view_.Tick(Box::MasterDrive, false);
     return false;
   }
@@ -253,14 +255,19 @@ bool Migration::Proven(const std::string& source, const std::string& target, boo
   }
   const std::vector<std::string> differ = Differences(source, files, target, byContent);
   if (!differ.empty()) {
-    StepFailed(std::string(what) + A(": auf P: fehlen oder weichen ab: ") + FirstOf(differ) + "\n\n" + source + " -> " +
-               target + SpaceLeft(target));
+    StepFailed(std::string(what) + A(": auf P: fehlen oder weichen ab: ") + FirstOf(differ) + "\n\n" + source +
+               " -> " + target + SpaceLeft(target));
     return false;
   }
   const std::string below = target.substr(3);  // past "p:\\"
   for (const auto& [path, size] : files) manifest_[below + "\\" + path] = size;
-  report_.Detail(A("gepr\xC3\xBC" "ft: ") + std::to_string(files.size()) + " Dateien, " + Amount(TotalSize(files)) +
-                 (byContent ? A(", Byte f\xC3\xBCr Byte") : A(", nach Gr\xC3\xB6\xC3\x9F" "e")) + A(" wie die Quelle"));
+  report_.Detail(A("gepr\xC3\xBC"
+                   "ft: ") +
+                 std::to_string(files.size()) + " Dateien, " + Amount(TotalSize(files)) +
+                 (byContent ? A(", Byte f\xC3\xBCr Byte")
+                            : A(", nach Gr\xC3\xB6\xC3\x9F"
+                                "e")) +
+                 A(" wie die Quelle"));
   return true;
 }
 
@@ -378,7 +385,9 @@ bool Migration::TransferLogoFiles(const std::string& client, const std::string& 
   }
   finish();
   report_.Detail("Mandant " + client + ": " + std::to_string(copied) +
-                 A(" Dateien kopiert und Byte f\xC3\xBCr Byte gepr\xC3\xBC" "ft nach ") + targetFolder);
+                 A(" Dateien kopiert und Byte f\xC3\xBCr Byte gepr\xC3\xBC"
+                   "ft nach ") +
+                 targetFolder);
   view_.Tick(Box::Logos, true);
   return true;
 }
@@ -450,12 +459,12 @@ bool Migration::FetchClientRegister(bool /*follow*/) {
   const std::string local = LocalRegister();
   if (!CopyReplacing(kPublished, local)) {
     DWORD error = GetLastError();
-    StepFailed(A("Mandanten.ini konnte nicht von p:\\Temp geholt werden: ") + Reason(error) +
-                  "\n\n" + local);
+    StepFailed(A("Mandanten.ini konnte nicht von p:\\Temp geholt werden: ") + Reason(error) + "\n\n" + local);
     return false;
   }
   if (!ProvenSame(kPublished, local)) {
-    StepFailed(A("Mandanten.ini ist nicht vollst\xC3\xA4ndig angekommen: ") + std::string(kPublished) + " -> " + local);
+    StepFailed(A("Mandanten.ini ist nicht vollst\xC3\xA4ndig angekommen: ") + std::string(kPublished) + " -> " +
+               local);
     return false;
   }
   view_.Tick(Box::RegisterFetched, true);
@@ -465,7 +474,8 @@ bool Migration::FetchClientRegister(bool /*follow*/) {
 bool Migration::PublishFinishedRegister() {
   // What a follow PC must find on P: before it may start, written first.
   if (!WriteManifest(manifest_)) {
-    StepFailed(A("Das Verzeichnis der Dateien auf P: konnte nicht geschrieben werden: ") + kManifest + SpaceLeft(kManifest));
+    StepFailed(A("Das Verzeichnis der Dateien auf P: konnte nicht geschrieben werden: ") + kManifest +
+               SpaceLeft(kManifest));
     return false;
   }
   report_.Detail("Manifest: " + std::to_string(manifest_.size()) + " Dateien, " + Amount(TotalSize(manifest_)));
@@ -507,8 +517,8 @@ bool Migration::CheckMasterFinished() {
     return false;
   }
   // A register that cannot be read would look like one without clients.
-  if (!fen::UniqueFile(CreateFileW(W(kPublished).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, 0, nullptr))) {
+  if (!fen::UniqueFile(CreateFileW(W(kPublished).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr))) {
     StepFailed(A("p:\\Temp\\Mandanten.ini kann nicht gelesen werden: ") + Reason(GetLastError()));
     return false;
   }
@@ -550,7 +560,8 @@ bool Migration::KeepLocalFiles() {
   const std::string backups = FenPfade().AppDataFolder() + "\\Voro Sicherung";
   const std::string backup = FreeName(backups + "\\" + stamp, "");
   if (!MakeFolder(backups) || !CopyFolderFiles(settings, backup)) {
-    StepFailed(A("Sicherung nicht m\xC3\xB6glich: ") + Reason(GetLastError()) + "\n\n" + settings + " -> " + backup);
+    StepFailed(A("Sicherung nicht m\xC3\xB6glich: ") + Reason(GetLastError()) + "\n\n" + settings + " -> " +
+               backup);
     return false;
   }
   report_.Detail("gesichert: " + settings + " -> " + backup);
@@ -559,7 +570,8 @@ bool Migration::KeepLocalFiles() {
 
 bool Migration::CheckMasterData() {
   const std::string waitForUpload =
-      A("Die Daten des MASTER PC sind noch nicht vollst\xC3\xA4ndig auf P: \xE2\x80\x94 pCloud-Synchronisation abwarten und "
+      A("Die Daten des MASTER PC sind noch nicht vollst\xC3\xA4ndig auf P: \xE2\x80\x94 pCloud-Synchronisation "
+        "abwarten und "
         "erneut starten.\n\n");
   if (!DriveThere()) return false;
   FileSizes expected;
@@ -601,9 +613,9 @@ bool Migration::CheckSpace(bool follow) {
       Profile settings;
       const bool read = !file.empty() && settings.Load(file) && Readable(settings);
       for (const LogoEntry& entry : kLogoEntries) {
-        const std::string logo = FenStrings().NormalisePath(
-            read ? ValueOf(settings, file, entry.section, entry.key)
-                 : IniAccessor(file).ReadString(entry.section, entry.key, ""));
+        const std::string logo =
+            FenStrings().NormalisePath(read ? ValueOf(settings, file, entry.section, entry.key)
+                                            : IniAccessor(file).ReadString(entry.section, entry.key, ""));
         if (!logo.empty()) need += SizeOf(logo);
       }
       if (read) reads_.settings[file] = std::move(settings);
@@ -622,7 +634,8 @@ bool Migration::CheckSpace(bool follow) {
   const std::string drive = follow ? "C:" : "P:";
   std::uint64_t free = 0;
   if (FreeBytes(follow ? "c:\\" : "p:\\", free) && free < need) {
-    StepFailed("Auf " + drive + " sind nur " + Amount(free) + A(" frei, ben\xC3\xB6tigt werden ") + Amount(need) + ".");
+    StepFailed("Auf " + drive + " sind nur " + Amount(free) + A(" frei, ben\xC3\xB6tigt werden ") + Amount(need) +
+               ".");
     return false;
   }
   report_.Detail("Platz auf " + drive + " " + Amount(free) + A(" frei, ben\xC3\xB6tigt ") + Amount(need));
@@ -634,8 +647,8 @@ bool Migration::CheckSpace(bool follow) {
   {
     std::string bytes(64 << 10, '\0');
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
-    fen::UniqueFile file(CreateFileW(W(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                     nullptr));
+    fen::UniqueFile file(
+        CreateFileW(W(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
     if (!file || !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
         written != bytes.size() || !FlushFileBuffers(file.get()))
@@ -682,7 +695,8 @@ bool Migration::FetchSettings() {
     differ = Differences("p:\\Temp\\Voro", settings, true);
   }
   if (!differ.empty()) {
-    StepFailed(A("Einstellungen: hier fehlen oder weichen ab: ") + FirstOf(differ) + "\n\np:\\Temp\\Voro -> " + settings);
+    StepFailed(A("Einstellungen: hier fehlen oder weichen ab: ") + FirstOf(differ) + "\n\np:\\Temp\\Voro -> " +
+               settings);
     return false;
   }
   view_.Tick(Box::SettingsToC, true);
@@ -744,12 +758,13 @@ bool Migration::CopyDatabase(const std::string& client, const std::string& folde
   const bool there = IsFile(source);
   if (there && !CopyReplacing(source, target)) {
     DWORD error = GetLastError();
-    StepFailed(A("Datenbank konnte nicht kopiert werden: ") + Reason(error) + "\n\n" + source +
-                  " -> " + target + "\n\nMandant " + client);
+    StepFailed(A("Datenbank konnte nicht kopiert werden: ") + Reason(error) + "\n\n" + source + " -> " + target +
+               "\n\nMandant " + client);
     return false;
   }
   if (there && !ProvenSameSize(source, target)) {
-    StepFailed(A("Datenbank ist nicht vollst\xC3\xA4ndig angekommen: ") + source + " -> " + target + "\n\nMandant " + client);
+    StepFailed(A("Datenbank ist nicht vollst\xC3\xA4ndig angekommen: ") + source + " -> " + target +
+               "\n\nMandant " + client);
     return false;
   }
   if (there) copies[target] = SizeOf(target);

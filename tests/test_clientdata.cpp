@@ -2,8 +2,8 @@
 
 #include "Fenerror.h"
 #include "Fentext.h"
-#include "Initexte.h"
 #include "Iniaccessor.h"
+#include "Initexte.h"
 #include "Sandbox.h"
 
 namespace {
@@ -70,8 +70,8 @@ TEST_F(ClientDataTest, SettlesTheActiveClientOnEveryCall) {
 }
 
 TEST_F(ClientDataTest, FolderNames) {
-  WriteText(Register(), {"[A]", "VoroIniPfad=C:\\VoroData\\Firma", "[B]", "VoroIniPfad=c:\\Daten\\B\\",
-                         "[C]", "VoroIniPfad=Nackt", "[D]", "VoroIniPfad=\\\\srv\\share\\Dx"});
+  WriteText(Register(), {"[A]", "VoroIniPfad=C:\\VoroData\\Firma", "[B]", "VoroIniPfad=c:\\Daten\\B\\", "[C]",
+                         "VoroIniPfad=Nackt", "[D]", "VoroIniPfad=\\\\srv\\share\\Dx"});
   IniMandant reg;
   EXPECT_EQ(reg.ClientFolderName("A"), "Firma");
   EXPECT_EQ(reg.ClientFolderName("B"), "");

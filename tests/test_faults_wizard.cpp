@@ -38,10 +38,10 @@ const std::wstring kLongUser = L"User-Name ist zu lang";
 const std::wstring kBackupFailed = L"Sicherung nicht m\u00F6glich";
 
 // Local paths a run may change, as snapshot prefixes.
-const std::string kSettingsFiles = "voro\\VoroAppData_";  // logo entries rewritten
+const std::string kSettingsFiles = "voro\\VoroAppData_";   // logo entries rewritten
 const std::string kAllSettings = "voro\\";                 // fetched from P:
 const std::string kLocalRegister = "prog\\Mandanten.ini";  // fetched (and its .bak)
-const std::string kBackups = "prog\\Mandanten.ini.";      // what a run keeps before it changes the register
+const std::string kBackups = "prog\\Mandanten.ini.";       // what a run keeps before it changes the register
 
 // A fault that changes the installation before the run, or one that holds a
 // file while the run lasts (set up after the snapshot, released before the check).
@@ -108,8 +108,10 @@ class FaultWizardTest : public WizardTest {
   }
 
   Snapshot Local() const {
-    Snapshot s = TakeSnapshot({{"voro", CurrentSettings()}, {"data", Root() + L"Voro4000Data"},
-                               {"bilder", Root() + L"Bilder"}, {"x", Root() + L"x"}});
+    Snapshot s = TakeSnapshot({{"voro", CurrentSettings()},
+                               {"data", Root() + L"Voro4000Data"},
+                               {"bilder", Root() + L"Bilder"},
+                               {"x", Root() + L"x"}});
     AddFlatFiles(s, "prog", ExeFolder());
     return s;
   }
@@ -139,7 +141,7 @@ class FaultWizardTest : public WizardTest {
   struct Originals {
     std::map<std::pair<std::string, int>, std::string> logos;
     std::map<std::wstring, std::string> databases;  // where the copy belongs -> bytes
-    std::vector<std::string> settings;             // files of the settings folder
+    std::vector<std::string> settings;              // files of the settings folder
   };
   Originals Remember() const {
     Originals o;
@@ -163,7 +165,8 @@ class FaultWizardTest : public WizardTest {
                                 (!data.empty() && data.back() == L'\\' ? L"" : ClientFolder(client) + L"\\");
       while (!data.empty() && data.back() == L'\\') data.pop_back();
       for (const wchar_t* file : {L"Doku.3db", L"Projekt.3db"})
-        if (Exists(data + L"\\Stammdaten\\" + file)) o.databases[sync + file] = ReadBytes(data + L"\\Stammdaten\\" + file);
+        if (Exists(data + L"\\Stammdaten\\" + file))
+          o.databases[sync + file] = ReadBytes(data + L"\\Stammdaten\\" + file);
     }
     return o;
   }
@@ -213,8 +216,7 @@ class FaultWizardTest : public WizardTest {
   // Checks one case and counts it. `arrived`: for a run expected to succeed,
   // whether everything it must place is there.
   void Check(const std::string& what, const Snapshot& before, const Outcome& o, bool expectOk,
-             const std::wstring& lastContains, const std::vector<std::string>& mayChange,
-             bool arrived = true) {
+             const std::wstring& lastContains, const std::vector<std::string>& mayChange, bool arrived = true) {
     SCOPED_TRACE(what);
     std::string told;
     for (const std::wstring& text : o.texts) told += "[" + U8(text) + "] ";
@@ -281,12 +283,14 @@ class FaultWizardTest : public WizardTest {
   // What a run leaves: drive P:, the local sync folder, this machine's
   // settings and register. Backups are left out: each run keeps its own.
   Snapshot EndState() const {
-    Snapshot s = TakeSnapshot({{"p", DriveP::Folder()}, {"sync", L"c:\\pTarvosSynch"}, {"voro", CurrentSettings()}});
+    Snapshot s =
+        TakeSnapshot({{"p", DriveP::Folder()}, {"sync", L"c:\\pTarvosSynch"}, {"voro", CurrentSettings()}});
     s["prog\\Mandanten.ini"] = ReadBytes(Register());
     // Each run writes its own report beside the manifest.
     for (auto it = s.begin(); it != s.end();)
-      it = it->first.rfind("p\\Temp\\Shiftra\\", 0) == 0 && it->first != "p\\Temp\\Shiftra\\Manifest.txt" ? s.erase(it)
-                                                                                                       : std::next(it);
+      it = it->first.rfind("p\\Temp\\Shiftra\\", 0) == 0 && it->first != "p\\Temp\\Shiftra\\Manifest.txt"
+               ? s.erase(it)
+               : std::next(it);
     return s;
   }
   void ResetBoxes() { View().ClearBoxes(); }
@@ -359,29 +363,57 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
       {true, "drive gone at PublishClientRegister", driveGoneAt("PublishClientRegister"), kFileFailed, {}},
       {true, "drive gone at KeepLocalFiles", driveGoneAt("KeepLocalFiles"), kFileFailed, {}},
       {true, "drive gone at CopyLogos", driveGoneAt("CopyLogos"), kFileFailed, {}},
-      {true, "drive gone at AdjustClientRegister", driveGoneAt("AdjustClientRegister"), kCopyFailed,
+      {true,
+       "drive gone at AdjustClientRegister",
+       driveGoneAt("AdjustClientRegister"),
+       kCopyFailed,
        {kSettingsFiles}},
-      {true, "drive gone at CopySettingsToCloud", driveGoneAt("CopySettingsToCloud"), kCopyFailed, {kSettingsFiles}},
+      {true,
+       "drive gone at CopySettingsToCloud",
+       driveGoneAt("CopySettingsToCloud"),
+       kCopyFailed,
+       {kSettingsFiles}},
       {true, "drive gone at CreateSyncFolders", driveGoneAt("CreateSyncFolders"), kFolderFailed, {kSettingsFiles}},
-      {true, "drive gone at CopyLocalDatabases", driveGoneAt("CopyLocalDatabases"), kFolderFailed, {kSettingsFiles}},
-      {true, "drive gone at PublishFinishedRegister", driveGoneAt("PublishFinishedRegister"), kManifestFailed,
+      {true,
+       "drive gone at CopyLocalDatabases",
+       driveGoneAt("CopyLocalDatabases"),
+       kFolderFailed,
        {kSettingsFiles}},
-      {true, "probe p:\\Test.txt held", held([] { return std::wstring(L"p:\\Test.txt"); }),
-       kNoDrive, {}},
-      {true, "a database in the data copy held",
+      {true,
+       "drive gone at PublishFinishedRegister",
+       driveGoneAt("PublishFinishedRegister"),
+       kManifestFailed,
+       {kSettingsFiles}},
+      {true, "probe p:\\Test.txt held", held([] { return std::wstring(L"p:\\Test.txt"); }), kNoDrive, {}},
+      {true,
+       "a database in the data copy held",
        held([&] { return OnP(DataRoot()) + L"\\" + first + L"\\Stammdaten\\Doku.3db"; }),
-       kCopyFailed, {}},
-      {true, "a logo's target held",
-       held([&] { return OnP(DataRoot()) + L"\\" + first + L"\\Logo1Pfad.png"; }), kFileFailed,
+       kCopyFailed,
        {}},
-      {true, "a settings file in p:\\Temp\\Voro held",
+      {true,
+       "a logo's target held",
+       held([&] { return OnP(DataRoot()) + L"\\" + first + L"\\Logo1Pfad.png"; }),
+       kFileFailed,
+       {}},
+      {true,
+       "a settings file in p:\\Temp\\Voro held",
        held([&] { return L"p:\\Temp\\Voro\\VoroAppData_" + fen::ToWide(clients[0]) + L".fen"; }),
-       kCopyFailed, {kSettingsFiles}},
-      {true, "a file where p:\\pTarvosSynch belongs", blocked(L"p:\\pTarvosSynch"), kFolderFailed, {kSettingsFiles}},
-      {true, "a file where a local sync folder belongs", blocked(L"c:\\pTarvosSynch\\SQL_DB"), kFolderFailed,
+       kCopyFailed,
        {kSettingsFiles}},
-      {true, "the mark's temporary file held",
-       held([] { return std::wstring(L"p:\\Temp\\Mandanten.ini.tmp"); }), kMarkFailed,
+      {true,
+       "a file where p:\\pTarvosSynch belongs",
+       blocked(L"p:\\pTarvosSynch"),
+       kFolderFailed,
+       {kSettingsFiles}},
+      {true,
+       "a file where a local sync folder belongs",
+       blocked(L"c:\\pTarvosSynch\\SQL_DB"),
+       kFolderFailed,
+       {kSettingsFiles}},
+      {true,
+       "the mark's temporary file held",
+       held([] { return std::wstring(L"p:\\Temp\\Mandanten.ini.tmp"); }),
+       kMarkFailed,
        {kSettingsFiles}},
       {false, "drive gone at CountClients", driveGoneAt("CountClients"), kNoDrive, {}},
       {false, "drive gone at CheckClientNames", driveGoneAt("CheckClientNames"), kNoDrive, {}},
@@ -392,20 +424,35 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
       {false, "drive gone at KeepLocalFiles", driveGoneAt("KeepLocalFiles"), kFetchFailed, {}},
       {false, "drive gone at FetchClientRegister", driveGoneAt("FetchClientRegister"), kFetchFailed, {}},
       {false, "drive gone at FetchSettings", driveGoneAt("FetchSettings"), kCopyFailed, {kLocalRegister}},
-      {false, "drive gone at CreateSyncFolders", driveGoneAt("CreateSyncFolders"), kFolderFailed,
+      {false,
+       "drive gone at CreateSyncFolders",
+       driveGoneAt("CreateSyncFolders"),
+       kFolderFailed,
        {kLocalRegister, kAllSettings}},
-      {false, "drive gone at CopyLocalDatabases", driveGoneAt("CopyLocalDatabases"), kFolderFailed,
+      {false,
+       "drive gone at CopyLocalDatabases",
+       driveGoneAt("CopyLocalDatabases"),
+       kFolderFailed,
        {kLocalRegister, kAllSettings}},
-      {false, "the published register held",
+      {false,
+       "the published register held",
        held([] { return std::wstring(L"p:\\Temp\\Mandanten.ini"); }),
-       L"p:\\Temp\\Mandanten.ini kann nicht gelesen werden", {}},
-      {false, "the published active-client file held",
-       held([] { return std::wstring(L"p:\\Temp\\Voro\\AktMandant.fen"); }), kCopyFailed,
+       L"p:\\Temp\\Mandanten.ini kann nicht gelesen werden",
+       {}},
+      {false,
+       "the published active-client file held",
+       held([] { return std::wstring(L"p:\\Temp\\Voro\\AktMandant.fen"); }),
+       kCopyFailed,
        {kLocalRegister, kAllSettings}},
-      {false, "a database on P: held",
+      {false,
+       "a database on P: held",
        held([&] { return OnP(DataRoot()) + L"\\" + first + L"\\Stammdaten\\Doku.3db"; }),
-       kDatabaseFailed, {kLocalRegister, kAllSettings}},
-      {false, "a file where a local sync folder belongs", blocked(L"c:\\pTarvosSynch\\SQL_DB"), kFolderFailed,
+       kDatabaseFailed,
+       {kLocalRegister, kAllSettings}},
+      {false,
+       "a file where a local sync folder belongs",
+       blocked(L"c:\\pTarvosSynch\\SQL_DB"),
+       kFolderFailed,
        {kLocalRegister, kAllSettings}},
   };
 
@@ -455,8 +502,9 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
     EXPECT_EQ(differs, std::vector<std::string>{});
     if (!differs.empty()) ++different;
   }
-  std::printf("interruption matrix: %d rows tried, %d finished on the second start, %d with a different end state\n",
-              tried, finished, different);
+  std::printf(
+      "interruption matrix: %d rows tried, %d finished on the second start, %d with a different end state\n",
+      tried, finished, different);
 }
 
 // ---- proof on P: ----------------------------------------------------------
@@ -481,13 +529,26 @@ TEST_F(FaultWizardTest, OnlyWhatArrivedCounts) {
     std::vector<std::wstring> named;  // what the message must name
     std::vector<std::string> mayChange;
   } rows[] = {
-      {true, "a database cut short on its way to P:", cutOnTheWay(L"Doku.3db"),
-       L"Data: auf P: fehlen oder weichen ab: 3 Dateien, zuerst:", {first + L"\\Stammdaten\\Doku.3db"}, {}},
-      {true, "a settings file cut short on its way to P:", cutOnTheWay(L"AktMandant.fen"),
-       L"Einstellungen: auf P: fehlen oder weichen ab: 1 Datei, zuerst:", {L"AktMandant.fen"}, {kSettingsFiles}},
-      {false, "a settings file cut short on its way here", cutOnTheWay(L"AktMandant.fen"),
-       L"Einstellungen: hier fehlen oder weichen ab: 1 Datei", {L"AktMandant.fen"}, {kLocalRegister, kAllSettings}},
-      {false, "data files the master put on P: not uploaded yet",
+      {true,
+       "a database cut short on its way to P:",
+       cutOnTheWay(L"Doku.3db"),
+       L"Data: auf P: fehlen oder weichen ab: 3 Dateien, zuerst:",
+       {first + L"\\Stammdaten\\Doku.3db"},
+       {}},
+      {true,
+       "a settings file cut short on its way to P:",
+       cutOnTheWay(L"AktMandant.fen"),
+       L"Einstellungen: auf P: fehlen oder weichen ab: 1 Datei, zuerst:",
+       {L"AktMandant.fen"},
+       {kSettingsFiles}},
+      {false,
+       "a settings file cut short on its way here",
+       cutOnTheWay(L"AktMandant.fen"),
+       L"Einstellungen: hier fehlen oder weichen ab: 1 Datei",
+       {L"AktMandant.fen"},
+       {kLocalRegister, kAllSettings}},
+      {false,
+       "data files the master put on P: not uploaded yet",
        {[this, first] {
           for (const wchar_t* file : {L"\\Stammdaten\\Doku.3db", L"\\Stammdaten\\Projekt.3db"})
             MoveFileW((OnP(DataRoot()) + L"\\" + first + file).c_str(), (Root() + L"aside" + file).c_str());
@@ -496,21 +557,30 @@ TEST_F(FaultWizardTest, OnlyWhatArrivedCounts) {
           for (const wchar_t* file : {L"\\Stammdaten\\Doku.3db", L"\\Stammdaten\\Projekt.3db"})
             MoveFileW((Root() + L"aside" + file).c_str(), (OnP(DataRoot()) + L"\\" + first + file).c_str());
         }},
-       kWaitForUpload, {L"Noch nicht da: 2 Dateien, zuerst:", first + L"\\Stammdaten\\Doku.3db"}, {}},
-      {false, "a database on P: not whole yet",
+       kWaitForUpload,
+       {L"Noch nicht da: 2 Dateien, zuerst:", first + L"\\Stammdaten\\Doku.3db"},
+       {}},
+      {false,
+       "a database on P: not whole yet",
        {[this, first] {
           const std::wstring doku = OnP(DataRoot()) + L"\\" + first + L"\\Stammdaten\\Doku.3db";
           WriteBytes(Root() + L"aside\\doku", ReadBytes(doku));
           WriteBytes(doku, ReadBytes(doku).substr(0, 2));
         },
         [this, first] {
-          WriteBytes(OnP(DataRoot()) + L"\\" + first + L"\\Stammdaten\\Doku.3db", ReadBytes(Root() + L"aside\\doku"));
+          WriteBytes(OnP(DataRoot()) + L"\\" + first + L"\\Stammdaten\\Doku.3db",
+                     ReadBytes(Root() + L"aside\\doku"));
         }},
-       kWaitForUpload, {L"Noch nicht da: 1 Datei"}, {}},
-      {false, "the manifest not uploaded yet",
+       kWaitForUpload,
+       {L"Noch nicht da: 1 Datei"},
+       {}},
+      {false,
+       "the manifest not uploaded yet",
        {[this] { MoveFileW(L"p:\\Temp\\Shiftra\\Manifest.txt", (Root() + L"manifest").c_str()); },
         [this] { MoveFileW((Root() + L"manifest").c_str(), L"p:\\Temp\\Shiftra\\Manifest.txt"); }},
-       kWaitForUpload, {L"Manifest.txt"}, {}},
+       kWaitForUpload,
+       {L"Manifest.txt"},
+       {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -552,8 +622,8 @@ TEST_F(FaultWizardTest, EveryRunLeavesItsReport) {
        "IsAlreadyMigrated", true},
       {"a data copy that fails", true, [] { SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", L"8"); },
        "CopyDataFolder", true},
-      {"a follow PC before the master", false, [] { DeleteFileW(L"p:\\Temp\\Mandanten.ini"); }, "CheckMasterFinished",
-       true},
+      {"a follow PC before the master", false, [] { DeleteFileW(L"p:\\Temp\\Mandanten.ini"); },
+       "CheckMasterFinished", true},
       {"a follow PC before the upload", false, [] { DeleteFileW(L"p:\\Temp\\Shiftra\\Manifest.txt"); },
        "CheckMasterData", true},
   };
@@ -607,7 +677,8 @@ class SmallDrive {
         ULARGE_INTEGER free{};
         GetDiskFreeSpaceExW(L"p:\\", &free, nullptr, nullptr);
         if (free.QuadPart <= leave) break;
-        DWORD chunk = static_cast<DWORD>(std::min<std::uint64_t>(block.size(), free.QuadPart - leave)), written = 0;
+        DWORD chunk = static_cast<DWORD>(std::min<std::uint64_t>(block.size(), free.QuadPart - leave)),
+              written = 0;
         if (!WriteFile(file, block.data(), chunk, &written, nullptr) || written == 0) break;
       }
       CloseHandle(file);
@@ -622,7 +693,8 @@ class SmallDrive {
 };
 
 TEST_F(FaultWizardTest, SmallDriveTooSmallForTheData) {
-  if (!SmallDrive::Here()) GTEST_SKIP() << "P: is a large drive here; scripts/small-drive.sh runs this on a small one";
+  if (!SmallDrive::Here())
+    GTEST_SKIP() << "P: is a large drive here; scripts/small-drive.sh runs this on a small one";
   Fresh();
   InstallationPlan plan = Plan();
   MakeInstallation(plan);
@@ -641,7 +713,8 @@ TEST_F(FaultWizardTest, SmallDriveTooSmallForTheData) {
 }
 
 TEST_F(FaultWizardTest, SmallDriveFillsUpDuringARun) {
-  if (!SmallDrive::Here()) GTEST_SKIP() << "P: is a large drive here; scripts/small-drive.sh runs this on a small one";
+  if (!SmallDrive::Here())
+    GTEST_SKIP() << "P: is a large drive here; scripts/small-drive.sh runs this on a small one";
   struct Row {
     const char* step;  // the drive fills up just before it
     std::wstring says;
@@ -683,7 +756,9 @@ std::string Utf16LeWithBom(const std::string& ansi) {
 
 TEST_F(FaultWizardTest, ClientRegisterContents) {
   const std::string umlauts = fen::Utf8ToAnsi("M\xC3\xBCller & S\xC3\xB6hne");
-  const std::string slash = fen::Utf8ToAnsi("Nord/S\xC3\xBC" "d");
+  const std::string slash = fen::Utf8ToAnsi(
+      "Nord/S\xC3\xBC"
+      "d");
   const std::string many = [] {
     std::string keys;
     for (int k = 0; k < 500; ++k) keys += "Schluessel" + std::to_string(k) + "=Wert " + std::to_string(k) + "\r\n";
@@ -700,24 +775,52 @@ TEST_F(FaultWizardTest, ClientRegisterContents) {
   } rows[] = {
       {"missing", {"Eins"}, [](const std::string&) { return std::string("<none>"); }, false, kNoRegister},
       {"empty", {"Eins"}, [](const std::string&) { return std::string(); }, false, kNoRegister},
-      {"no sections", {"Eins"}, [](const std::string&) { return std::string("; Kommentar\r\nVoroIniPfad=c:\\x\\y\r\n"); },
-       false, kNoRegister},
-      {"only blank lines", {"Eins"}, [](const std::string&) { return std::string("\r\n\r\n   \r\n\t\r\n"); }, false,
+      {"no sections",
+       {"Eins"},
+       [](const std::string&) { return std::string("; Kommentar\r\nVoroIniPfad=c:\\x\\y\r\n"); },
+       false,
        kNoRegister},
-      {"UTF-16 LE with BOM", {"Eins", "Zwei"}, [](const std::string& built) { return Utf16LeWithBom(built); }, true,
+      {"only blank lines",
+       {"Eins"},
+       [](const std::string&) { return std::string("\r\n\r\n   \r\n\t\r\n"); },
+       false,
+       kNoRegister},
+      {"UTF-16 LE with BOM",
+       {"Eins", "Zwei"},
+       [](const std::string& built) { return Utf16LeWithBom(built); },
+       true,
        L""},
-      {"a duplicate section", {"Eins", "Zwei"},
-       [](const std::string& built) { return built + "[Eins]\r\nNochmal=1\r\n"; }, true, L""},
-      {"a section with 500 keys", {"Eins", "Zwei"}, [&](const std::string& built) { return built + many; }, true, L""},
-      {"a value of 10,000 characters", {"Eins", "Zwei"},
-       [&](const std::string& built) { return built + longValue; }, true, L""},
+      {"a duplicate section",
+       {"Eins", "Zwei"},
+       [](const std::string& built) { return built + "[Eins]\r\nNochmal=1\r\n"; },
+       true,
+       L""},
+      {"a section with 500 keys",
+       {"Eins", "Zwei"},
+       [&](const std::string& built) { return built + many; },
+       true,
+       L""},
+      {"a value of 10,000 characters",
+       {"Eins", "Zwei"},
+       [&](const std::string& built) { return built + longValue; },
+       true,
+       L""},
       {"names with blanks and umlauts", {"Muster GmbH", umlauts}, nullptr, true, L""},
       // A name that cannot be a file name is refused before anything moves.
-      {"a name with /", {"Muster GmbH", slash}, nullptr, false, L"Der Mandant \"Nord/S\u00FCd\" kann nicht verwendet werden"},
-      {"a device name", {"Muster GmbH"}, [](const std::string& built) { return built + "[CON]\r\n"; }, false,
+      {"a name with /",
+       {"Muster GmbH", slash},
+       nullptr,
+       false,
+       L"Der Mandant \"Nord/S\u00FCd\" kann nicht verwendet werden"},
+      {"a device name",
+       {"Muster GmbH"},
+       [](const std::string& built) { return built + "[CON]\r\n"; },
+       false,
        L"Der Mandant \"CON\" kann nicht verwendet werden"},
-      {"a data folder of 10,000 characters", {"Eins"},
-       [](const std::string&) { return "[Eins]\r\nVoroIniPfad=c:\\" + std::string(10000, 'd') + "\\Eins\r\n"; }, false,
+      {"a data folder of 10,000 characters",
+       {"Eins"},
+       [](const std::string&) { return "[Eins]\r\nVoroIniPfad=c:\\" + std::string(10000, 'd') + "\\Eins\r\n"; },
+       false,
        kCopyFailed},
   };
   for (const Row& row : rows) {
@@ -776,7 +879,8 @@ TEST_F(FaultWizardTest, NamesFromTheRegisterNeverLeadOutOfTheirFolders) {
   };
   for (const Row& row : rows) {
     for (bool master : {true, false}) {
-      const std::string what = (master ? "master, [" : "follow, [") + row.section.substr(0, 20) + "] " + row.dataName;
+      const std::string what =
+          (master ? "master, [" : "follow, [") + row.section.substr(0, 20) + "] " + row.dataName;
       SCOPED_TRACE(what);
       Fresh();
       MakeInstallation(Plan({"Eins"}));
@@ -799,7 +903,8 @@ TEST_F(FaultWizardTest, NamesFromTheRegisterNeverLeadOutOfTheirFolders) {
       ASSERT_FALSE(o.texts.empty());
       EXPECT_NE(o.texts.back().find(row.says), std::wstring::npos) << U8(o.texts.back());
       // Only the run's own report, which lies on P: here, may be new.
-      EXPECT_EQ(UnexpectedChanges(before, around(), {"sandbox\\localappdata\\Shiftra\\"}), std::vector<std::string>{});
+      EXPECT_EQ(UnexpectedChanges(before, around(), {"sandbox\\localappdata\\Shiftra\\"}),
+                std::vector<std::string>{});
       TallyCase(o.ok, false);
     }
   }
@@ -865,19 +970,44 @@ TEST_F(FaultWizardTest, SettingsFilesAndActiveClient) {
     std::wstring says;
     std::vector<std::string> mayChange;
   } rows[] = {
-      {"a client's settings file missing", [&] { DeleteFileW(SettingsFile("Zwei").c_str()); }, nullptr, true, L"",
+      {"a client's settings file missing",
+       [&] { DeleteFileW(SettingsFile("Zwei").c_str()); },
+       nullptr,
+       true,
+       L"",
        {kSettingsFiles}},
       // Held without share rights, it cannot even be kept: the run stops first.
-      {"a settings file held without share rights", nullptr, Holding<HeldOpen>(SettingsFile("Zwei"), false), false,
-       kBackupFailed, {}},
-      {"a settings file held by a writer that lets others read", nullptr,
-       Holding<HeldOpen>(SettingsFile("Eins"), false, DWORD{FILE_SHARE_READ}), false, kCannotWrite, {}},
-      {"AktMandant.fen missing", [&] { DeleteFileW(active.c_str()); }, nullptr, true, L"",
+      {"a settings file held without share rights",
+       nullptr,
+       Holding<HeldOpen>(SettingsFile("Zwei"), false),
+       false,
+       kBackupFailed,
+       {}},
+      {"a settings file held by a writer that lets others read",
+       nullptr,
+       Holding<HeldOpen>(SettingsFile("Eins"), false, DWORD{FILE_SHARE_READ}),
+       false,
+       kCannotWrite,
+       {}},
+      {"AktMandant.fen missing",
+       [&] { DeleteFileW(active.c_str()); },
+       nullptr,
+       true,
+       L"",
        {kSettingsFiles, "voro\\AktMandant.fen"}},
       // The settings folder cannot be copied whole while the file is held.
-      {"AktMandant.fen held without share rights", nullptr, Holding<HeldOpen>(active, false), false, kBackupFailed, {}},
+      {"AktMandant.fen held without share rights",
+       nullptr,
+       Holding<HeldOpen>(active, false),
+       false,
+       kBackupFailed,
+       {}},
       {"AktMandant.fen names a client that is gone",
-       [&] { WriteBytes(active, "[Mandant]\r\naktiv=Geloescht\r\n"); }, nullptr, true, L"", {kSettingsFiles}},
+       [&] { WriteBytes(active, "[Mandant]\r\naktiv=Geloescht\r\n"); },
+       nullptr,
+       true,
+       L"",
+       {kSettingsFiles}},
   };
   for (const Row& row : rows) {
     Fresh();
@@ -900,34 +1030,62 @@ TEST_F(FaultWizardTest, FilesToCopy) {
     std::wstring says;
     std::vector<std::string> mayChange;
   } rows[] = {
-      {"a logo missing", nullptr,
-       [](const InstallationPlan& s) { DeleteFileW((s.imageRoot + L"\\Eins\\Logo2Pfad.png").c_str()); }, nullptr,
-       true, L"", {kSettingsFiles}},
-      {"a logo locked", nullptr, nullptr,
+      {"a logo missing",
+       nullptr,
+       [](const InstallationPlan& s) { DeleteFileW((s.imageRoot + L"\\Eins\\Logo2Pfad.png").c_str()); },
+       nullptr,
+       true,
+       L"",
+       {kSettingsFiles}},
+      {"a logo locked",
+       nullptr,
+       nullptr,
        [](const InstallationPlan& s) {
-         return std::shared_ptr<void>(std::make_shared<HeldOpen>(s.imageRoot + L"\\Eins\\FussLogo1Pfad.png", false));
+         return std::shared_ptr<void>(
+             std::make_shared<HeldOpen>(s.imageRoot + L"\\Eins\\FussLogo1Pfad.png", false));
        },
-       false, kFileFailed, {"voro\\VoroAppData_Eins"}},
-      {"a database missing", nullptr,
+       false,
+       kFileFailed,
+       {"voro\\VoroAppData_Eins"}},
+      {"a database missing",
+       nullptr,
        [](const InstallationPlan& s) { DeleteFileW((s.dataRoot + L"\\Zwei\\Stammdaten\\Projekt.3db").c_str()); },
-       nullptr, true, L"", {kSettingsFiles}},
-      {"a database locked", nullptr, nullptr,
+       nullptr,
+       true,
+       L"",
+       {kSettingsFiles}},
+      {"a database locked",
+       nullptr,
+       nullptr,
        [](const InstallationPlan& s) {
-         return std::shared_ptr<void>(std::make_shared<HeldOpen>(s.dataRoot + L"\\Zwei\\Stammdaten\\Doku.3db", false));
+         return std::shared_ptr<void>(
+             std::make_shared<HeldOpen>(s.dataRoot + L"\\Zwei\\Stammdaten\\Doku.3db", false));
        },
-       false, kCopyFailed, {}},
+       false,
+       kCopyFailed,
+       {}},
       {"paths with blanks and umlauts",
        [](InstallationPlan& s) {
-         s.dataRoot = s.dataRoot.substr(0, s.dataRoot.rfind(L'\\')) + L"\\x\\Daten f\u00FCr M\u00FCller\\Voro 4000";
-         s.imageRoot = s.imageRoot.substr(0, s.imageRoot.rfind(L'\\')) + L"\\x\\Bilder \u00C4\u00D6\\Gr\u00F6\u00DFe";
+         s.dataRoot =
+             s.dataRoot.substr(0, s.dataRoot.rfind(L'\\')) + L"\\x\\Daten f\u00FCr M\u00FCller\\Voro 4000";
+         s.imageRoot =
+             s.imageRoot.substr(0, s.imageRoot.rfind(L'\\')) + L"\\x\\Bilder \u00C4\u00D6\\Gr\u00F6\u00DFe";
        },
-       nullptr, nullptr, true, L"", {kSettingsFiles}},
-      {"a logo entry and a data folder ending in a backslash", nullptr,
+       nullptr,
+       nullptr,
+       true,
+       L"",
+       {kSettingsFiles}},
+      {"a logo entry and a data folder ending in a backslash",
+       nullptr,
        [this](const InstallationPlan& s) {
          IniAccessor(A(SettingsFile("Eins"))).WriteString("EZ", "Pfad", A(s.imageRoot + L"\\Eins\\"));
          IniAccessor(A(Register())).WriteString("Zwei", "VoroIniPfad", A(s.dataRoot + L"\\Zwei\\"));
        },
-       nullptr, true, L"", {kSettingsFiles}},
+       nullptr,
+       true,
+       L"",
+       {kSettingsFiles}},
       {"paths longer than 260 characters",
        [](InstallationPlan& s) {
          std::wstring deep = s.dataRoot.substr(0, s.dataRoot.rfind(L'\\')) + L"\\x";
@@ -935,7 +1093,11 @@ TEST_F(FaultWizardTest, FilesToCopy) {
          s.dataRoot = deep + L"\\Daten";
          s.imageRoot = deep + L"\\Bilder";
        },
-       nullptr, nullptr, true, L"", {kSettingsFiles}},
+       nullptr,
+       nullptr,
+       true,
+       L"",
+       {kSettingsFiles}},
   };
   for (const Row& row : rows) {
     Fresh();
@@ -955,17 +1117,32 @@ TEST_F(FaultWizardTest, UserNames) {
     bool ok;
     std::wstring says;
   } rows[] = {
-      {L"", false, kEmptyUser},        {L"a\\b", false, kBadUser},
-      {L"a/b", false, kBadUser},       {L"a:b", false, kBadUser}, {L"a*b", false, kBadUser},
-      {L"a?b", false, kBadUser},       {L"a\"b", false, kBadUser}, {L"a<b", false, kBadUser},
-      {L"a>b", false, kBadUser},       {L"a|b", false, kBadUser}, {L"..", false, kBadUser},
-      {L".", false, kBadUser},         {L"c:", false, kBadUser},  {L"tab\tname", false, kBadUser},
+      {L"", false, kEmptyUser},
+      {L"a\\b", false, kBadUser},
+      {L"a/b", false, kBadUser},
+      {L"a:b", false, kBadUser},
+      {L"a*b", false, kBadUser},
+      {L"a?b", false, kBadUser},
+      {L"a\"b", false, kBadUser},
+      {L"a<b", false, kBadUser},
+      {L"a>b", false, kBadUser},
+      {L"a|b", false, kBadUser},
+      {L"..", false, kBadUser},
+      {L".", false, kBadUser},
+      {L"c:", false, kBadUser},
+      {L"tab\tname", false, kBadUser},
       {L"\u0416ukov", false, kBadUser},  // a letter the ANSI code page lacks
       // Windows would drop a trailing blank or dot and take the name of a
       // device for the device: p:\\pTarvosSynch\\<name> would not be the user's.
-      {L"   ", false, kBadUser},         {L"Anna ", false, kBadUser}, {L"Anna.", false, kBadUser},
-      {L"CON", false, kBadUser},         {L"nul.txt", false, kBadUser}, {L"Com1", false, kBadUser},
-      {L"LPT9.log", false, kBadUser},    {L"AUX", false, kBadUser},   {L"prn", false, kBadUser},
+      {L"   ", false, kBadUser},
+      {L"Anna ", false, kBadUser},
+      {L"Anna.", false, kBadUser},
+      {L"CON", false, kBadUser},
+      {L"nul.txt", false, kBadUser},
+      {L"Com1", false, kBadUser},
+      {L"LPT9.log", false, kBadUser},
+      {L"AUX", false, kBadUser},
+      {L"prn", false, kBadUser},
       {L"Konsole", true, L""},
       // The profile reader drops a leading blank: the product would read
       // "Anna" and look for a folder that is not the user's.
@@ -981,8 +1158,8 @@ TEST_F(FaultWizardTest, UserNames) {
       Fresh();
       MakeInstallation(Plan({"Eins"}));
       user_ = row.name;
-      const std::string what = U8(row.name.size() > 20 ? row.name.substr(0, 20) + L"..." : row.name) +
-                               (master ? " master" : " follow");
+      const std::string what =
+          U8(row.name.size() > 20 ? row.name.substr(0, 20) + L"..." : row.name) + (master ? " master" : " follow");
       RunCase(master, what, nullptr, row.ok, row.says, {kSettingsFiles});
       if (!row.ok) {
         EXPECT_EQ(ListTree(DriveP::Folder()), std::vector<std::string>{}) << what;

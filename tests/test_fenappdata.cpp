@@ -85,14 +85,12 @@ TEST_F(FenAppDataTest, DataPathDefaultIsWrittenQuoted) {
   {
     FenAppData settings;
     EXPECT_EQ(settings.DataPath(), "c:\\Voro4000Data");
-    EXPECT_NE(ReadBytes(SettingsOf("Muster")).find("DatenPfad=\"c:\\Voro4000Data\""),
-              std::string::npos);
+    EXPECT_NE(ReadBytes(SettingsOf("Muster")).find("DatenPfad=\"c:\\Voro4000Data\""), std::string::npos);
   }
   // Present but empty counts as missing.
   WriteText(SettingsOf("Muster"), {"[Daten]", "DatenPfad="});
   EXPECT_EQ(FenAppData().DataPath(), "c:\\Voro4000Data");
-  EXPECT_NE(ReadBytes(SettingsOf("Muster")).find("DatenPfad=\"c:\\Voro4000Data\""),
-            std::string::npos);
+  EXPECT_NE(ReadBytes(SettingsOf("Muster")).find("DatenPfad=\"c:\\Voro4000Data\""), std::string::npos);
 }
 
 TEST_F(FenAppDataTest, DataPathStoredWithSlashesIsNormalisedButNotRewritten) {

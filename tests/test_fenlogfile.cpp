@@ -33,10 +33,8 @@ TEST(FenLogfileFormat, ColumnsAndCuts) {
 
 TEST(FenLogfileFormat, TextsBeyondTheBufferAreCut) {
   const std::string huge(10000, 'h');
-  for (const auto& texts : {std::vector<std::string>{huge, "", ""},
-                            std::vector<std::string>{"", huge, ""},
-                            std::vector<std::string>{"", "", huge},
-                            std::vector<std::string>{huge, huge, huge}}) {
+  for (const auto& texts : {std::vector<std::string>{huge, "", ""}, std::vector<std::string>{"", huge, ""},
+                            std::vector<std::string>{"", "", huge}, std::vector<std::string>{huge, huge, huge}}) {
     std::string line = FenLogfile::FormatLine(texts[0], texts[1], texts[2]);
     EXPECT_LE(line.size(), 511u);
     EXPECT_EQ(line.size(), texts[2].empty() ? 70u : 511u);
@@ -85,9 +83,8 @@ TEST_F(FenLogfileTest, ViewerCanHoldReadAndDeleteTheLog) {
   Logging("1");
   FenLogfile().Write("eins", "", "");
   // A reader that shares everything, as the viewer does, blocks no writer.
-  HANDLE viewer = CreateFileW(Log().c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+  HANDLE viewer = CreateFileW(Log().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
   FenLogfile().Write("zwei", "", "");
   CloseHandle(viewer);

@@ -144,11 +144,21 @@ int ShowAndAnswer(int kind, int image, const std::string& text, Seen& seen, cons
       seen.callerDisabled = driver.callerWindow && !IsWindowEnabled(driver.callerWindow);
       answered = true;
       switch (driver.press) {
-        case Press::Left: PostMessageW(seen.left, BM_CLICK, 0, 0); break;
-        case Press::Right: PostMessageW(seen.right, BM_CLICK, 0, 0); break;
-        case Press::CloseBox: PostMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0); break;
-        case Press::Quit: PostThreadMessageW(guiThread, WM_QUIT, 42, 0); break;
-        case Press::Custom: driver.custom(form, seen); break;
+        case Press::Left:
+          PostMessageW(seen.left, BM_CLICK, 0, 0);
+          break;
+        case Press::Right:
+          PostMessageW(seen.right, BM_CLICK, 0, 0);
+          break;
+        case Press::CloseBox:
+          PostMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0);
+          break;
+        case Press::Quit:
+          PostThreadMessageW(guiThread, WM_QUIT, 42, 0);
+          break;
+        case Press::Custom:
+          driver.custom(form, seen);
+          break;
       }
       closed = WaitFor([form] { return !IsWindow(form) || !IsWindowVisible(form); }, 15000);
     }
@@ -187,10 +197,10 @@ TEST_F(MessageWindowTest, ButtonSetsAnswerAndFocusAsLaidOut) {
     int leftAnswer, rightAnswer;
   };
   const Row rows[] = {
-      {1, false, L"", L"OK", false, 0, 7},         {764, true, L"Nein", L"Ja", false, 7, 6},
-      {765, true, L"Nein", L"Ja", true, 7, 6},     {766, true, L"Ja", L"Nein", true, 6, 7},
-      {767, true, L"Ja", L"Nein", false, 6, 7},    {768, true, L"Ja", L"Nein", true, 6, 7},
-      {769, true, L"Ja", L"Nein", false, 6, 7},    {770, true, L"Nein", L"Ja", false, 7, 6},
+      {1, false, L"", L"OK", false, 0, 7},      {764, true, L"Nein", L"Ja", false, 7, 6},
+      {765, true, L"Nein", L"Ja", true, 7, 6},  {766, true, L"Ja", L"Nein", true, 6, 7},
+      {767, true, L"Ja", L"Nein", false, 6, 7}, {768, true, L"Ja", L"Nein", true, 6, 7},
+      {769, true, L"Ja", L"Nein", false, 6, 7}, {770, true, L"Nein", L"Ja", false, 7, 6},
       {771, true, L"Nein", L"Ja", true, 7, 6},
   };
   for (const Row& row : rows) {
@@ -275,7 +285,8 @@ TEST_F(MessageWindowTest, SwissLanguagesNameYesAndNo) {
     LANGID language;
     const wchar_t* yes;
     const wchar_t* no;
-  } rows[] = {{0x100C, L"Oui", L"Non"}, {0x0810, L"Si", L"No"}, {0x040C, L"Ja", L"Nein"}, {0x0807, L"Ja", L"Nein"}};
+  } rows[] = {
+      {0x100C, L"Oui", L"Non"}, {0x0810, L"Si", L"No"}, {0x040C, L"Ja", L"Nein"}, {0x0807, L"Ja", L"Nein"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.language);
     SetMessageLanguageForTests(row.language);
@@ -403,10 +414,14 @@ enum class Edge { Left, Top, Right, Bottom };
 // How far a window's edge stands inside the 1280 x 1024 screen (negative: past it).
 int GapTo(Edge edge, const RECT& r) {
   switch (edge) {
-    case Edge::Left: return r.left;
-    case Edge::Top: return r.top;
-    case Edge::Right: return 1280 - r.right;
-    case Edge::Bottom: return 1024 - r.bottom;
+    case Edge::Left:
+      return r.left;
+    case Edge::Top:
+      return r.top;
+    case Edge::Right:
+      return 1280 - r.right;
+    case Edge::Bottom:
+      return 1024 - r.bottom;
   }
   return 0;
 }
@@ -414,10 +429,14 @@ int GapTo(Edge edge, const RECT& r) {
 // Top left of a window of this size with that gap to the edge, at 300 along it.
 POINT WithGap(Edge edge, int gap, int width, int height) {
   switch (edge) {
-    case Edge::Left: return {gap, 300};
-    case Edge::Top: return {300, gap};
-    case Edge::Right: return {1280 - width - gap, 300};
-    case Edge::Bottom: return {300, 1024 - height - gap};
+    case Edge::Left:
+      return {gap, 300};
+    case Edge::Top:
+      return {300, gap};
+    case Edge::Right:
+      return {1280 - width - gap, 300};
+    case Edge::Bottom:
+      return {300, 1024 - height - gap};
   }
   return {};
 }
@@ -620,7 +639,10 @@ TEST_F(MessageWindowTest, WindowThatCannotOpenSaysSoAndAnswersNo) {
     {
       CreationVeto veto(failing);
       ASSERT_TRUE(veto.ok());
-      answer = FenMessage().Show(764, 1, "Daten \xFC" "bernehmen", 100, 100, 600, 400);
+      answer = FenMessage().Show(764, 1,
+                                 "Daten \xFC"
+                                 "bernehmen",
+                                 100, 100, 600, 400);
       EXPECT_TRUE(CreationVeto::vetoed());
     }
     observer.join();

@@ -11,8 +11,8 @@
 #include "Fenlogfile.h"
 #include "Fennames.h"
 #include "Fentext.h"
-#include "Initexte.h"
 #include "Iniaccessor.h"
+#include "Initexte.h"
 #include "Sandbox.h"
 
 namespace {
@@ -99,12 +99,13 @@ TEST(SingleName, MessagesNameTheClientAndTheReason) {
             "oder \"..\"");
   // A long name is shown by its start and length, control characters visibly.
   EXPECT_EQ(fen::ClientNameMessage({std::string(300, 'm'), NameProblem::TooLong}),
-            "Der Mandant \"" + std::string(40, 'm') + "... (300 Zeichen)\" kann nicht verwendet werden: sein Name " +
+            "Der Mandant \"" + std::string(40, 'm') +
+                "... (300 Zeichen)\" kann nicht verwendet werden: sein Name " +
                 fen::Utf8ToAnsi("ist zu lang f\xC3\xBCr einen Datei- oder Ordnernamen"));
   EXPECT_EQ(fen::ClientNameMessage({"a\tb", NameProblem::BadCharacter}).substr(0, 17), "Der Mandant \"a?b\"");
-  for (NameProblem p : {NameProblem::Empty, NameProblem::DotName, NameProblem::BadCharacter,
-                        NameProblem::ReservedDevice, NameProblem::TrailingDotOrBlank, NameProblem::TooLong,
-                        NameProblem::LeavesFolder})
+  for (NameProblem p :
+       {NameProblem::Empty, NameProblem::DotName, NameProblem::BadCharacter, NameProblem::ReservedDevice,
+        NameProblem::TrailingDotOrBlank, NameProblem::TooLong, NameProblem::LeavesFolder})
     EXPECT_FALSE(fen::NameProblemText(p).empty()) << static_cast<int>(p);
 }
 
@@ -136,7 +137,8 @@ TEST(LiesInside, Table) {
       {"", "C:\\a\\Voro\\x", false},
       {"C:\\a\\Voro", "", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(fen::LiesInside(c.folder, c.path), c.inside) << c.folder << " | " << c.path;
+  for (const Case& c : cases)
+    EXPECT_EQ(fen::LiesInside(c.folder, c.path), c.inside) << c.folder << " | " << c.path;
 }
 
 // A register whose first client has a name from the table, and the whole
@@ -236,7 +238,8 @@ TEST_F(ClientNamesTest, UsableNamesStillNameTheirFile) {
   // "VoroAppData_" and ".fen" leave room for 239 characters (a path that
   // long needs more than MAX_PATH here, so only the rule is asked).
   EXPECT_EQ(IniMandant::ClientNameProblem(std::string(239, 'm')), NameProblem::None);
-  for (const std::string& name : {std::string("M\xFCller & S\xF6hne"), std::string("CONSOLE"), std::string(". Punkt")}) {
+  for (const std::string& name :
+       {std::string("M\xFCller & S\xF6hne"), std::string("CONSOLE"), std::string(". Punkt")}) {
     WriteText(Register(), {"[" + name + "]"});
     DeleteFileW(ActiveFile().c_str());
     fen::NameCheck refused;
@@ -259,7 +262,8 @@ TEST_F(ClientNamesTest, EmptySectionIsNoClient) {
   std::vector<std::string> added;
   for (const std::string& entry : Tree())
     if (std::find(before.begin(), before.end(), entry) == before.end()) added.push_back(entry);
-  EXPECT_EQ(added, (std::vector<std::string>{"appdata\\Voro\\AktMandant.fen", "appdata\\Voro\\VoroAppData_Zweiter.fen"}));
+  EXPECT_EQ(added,
+            (std::vector<std::string>{"appdata\\Voro\\AktMandant.fen", "appdata\\Voro\\VoroAppData_Zweiter.fen"}));
 }
 
 using ClientFolderNamesTest = NamesSandbox;

@@ -121,9 +121,10 @@ TEST_F(ProfileOutsideTheCodePage, SettingsLogAndTempFolderAreTheRealFolders) {
   FenAppData settings;
   settings.WriteInteger("Allgemein", "SchreibeLog", true, 1);
   FenLogfile().Write("abc", "", "");
-  EXPECT_EQ(ListTree(profile), (std::vector<std::string>{"appdata\\", "appdata\\Voro\\", "appdata\\Voro\\AktMandant.fen",
-                                                         "appdata\\Voro\\VoroAppData_Muster.fen", "localappdata\\",
-                                                         "temp\\", "temp\\VoroLog.txt"}));
+  EXPECT_EQ(ListTree(profile),
+            (std::vector<std::string>{"appdata\\", "appdata\\Voro\\", "appdata\\Voro\\AktMandant.fen",
+                                      "appdata\\Voro\\VoroAppData_Muster.fen", "localappdata\\", "temp\\",
+                                      "temp\\VoroLog.txt"}));
   EXPECT_EQ(ReadBytes(profile + L"\\temp\\VoroLog.txt"), "abc" + std::string(67, ' ') + "\r\n");
   EXPECT_EQ(ListTree(Root() + lookAlike_), (std::vector<std::string>{"appdata\\", "localappdata\\", "temp\\"}));
 
@@ -150,8 +151,9 @@ TEST_F(ProfileOutsideTheCodePage, WithoutShortFormNothingLandsInALookAlike) {
   EXPECT_EQ(unreachable[1].variable, L"TEMP");
   EXPECT_EQ(unreachable[1].path, profile + L"\\temp");
   std::wstring message = fen::UnreachableFoldersMessage(unreachable);
-  EXPECT_NE(message.find(L"Der Ordner \"" + profile + L"\\appdata\" (APPDATA) enth\u00E4lt Zeichen, die die Codepage"),
-            std::wstring::npos)
+  EXPECT_NE(
+      message.find(L"Der Ordner \"" + profile + L"\\appdata\" (APPDATA) enth\u00E4lt Zeichen, die die Codepage"),
+      std::wstring::npos)
       << U8(message);
   EXPECT_NE(message.find(L"; Der Ordner \"" + profile + L"\\temp\" (TEMP)"), std::wstring::npos) << U8(message);
 

@@ -38,8 +38,7 @@ std::vector<std::string> Tokens(std::string text, const char* delimiter) {
   buffer.push_back('\0');
   std::vector<std::string> out;
   FenStrings s;
-  for (char* t = s.NextToken(buffer.data(), delimiter); t; t = s.NextToken(nullptr, delimiter))
-    out.push_back(t);
+  for (char* t = s.NextToken(buffer.data(), delimiter); t; t = s.NextToken(nullptr, delimiter)) out.push_back(t);
   return out;
 }
 

@@ -15,8 +15,8 @@ class IniAccessorTest : public SandboxTest {
 };
 
 TEST_F(IniAccessorTest, ReadsLikeThePrivateProfileFunctions) {
-  WriteText(Root() + L"t.ini", {"[Zweite]", "a=1", "[Erste]", "Pfad=\"c:\\mit blank\"",
-                                "Einfach='x'", "Leer=", "[dritte]", "k=v"});
+  WriteText(Root() + L"t.ini",
+            {"[Zweite]", "a=1", "[Erste]", "Pfad=\"c:\\mit blank\"", "Einfach='x'", "Leer=", "[dritte]", "k=v"});
   IniAccessor ini(File());
   EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Zweite", "Erste", "dritte"}));
   EXPECT_EQ(ini.ReadString("Erste", "Pfad", "d"), "c:\\mit blank");
@@ -78,11 +78,10 @@ TEST_F(IniAccessorTest, BooleansAreIntegers) {
     bool fallback;
     bool expected;
   } cases[] = {
-      {"1", false, true},     {"0", true, false},       {"-1", false, true},
-      {"0x10", false, true},  {"0X0", true, false},     {"0xff", false, true},
-      {"True", false, false}, {"True", true, true},     {"", true, true},
-      {"", false, false},     {"1x", false, false},     {"0x", true, true},
-      {"007", false, true},   {"99999999999", true, true},
+      {"1", false, true},   {"0", true, false},          {"-1", false, true},    {"0x10", false, true},
+      {"0X0", true, false}, {"0xff", false, true},       {"True", false, false}, {"True", true, true},
+      {"", true, true},     {"", false, false},          {"1x", false, false},   {"0x", true, true},
+      {"007", false, true}, {"99999999999", true, true},
   };
   for (const Case& c : cases) {
     WriteText(Root() + L"t.ini", {"[Allgemein]", std::string("SchreibeLog=") + c.stored});

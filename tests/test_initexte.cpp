@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Fentext.h"
-#include "Initexte.h"
 #include "Iniaccessor.h"
+#include "Initexte.h"
 #include "Sandbox.h"
 
 namespace {
@@ -34,8 +34,8 @@ TEST_F(IniMandantTest, FindsTheRegisterInTheProgramFolder) {
 }
 
 TEST_F(IniMandantTest, CountsAndListsClientsInFileOrder) {
-  WriteText(Register(), {"[Zeta]", "VoroIniPfad=c:\\Voro4000Data\\Zeta", "", "[Alpha Blank]",
-                         "[M\xFCller]", "VoroIniPfad=d:/Daten//M"});
+  WriteText(Register(), {"[Zeta]", "VoroIniPfad=c:\\Voro4000Data\\Zeta", "", "[Alpha Blank]", "[M\xFCller]",
+                         "VoroIniPfad=d:/Daten//M"});
   IniMandant reg;
   EXPECT_EQ(reg.ClientCount(), 3);
   std::vector<std::string> list{"alt"};

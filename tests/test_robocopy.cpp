@@ -69,8 +69,9 @@ TEST_F(RobocopyRun, CopiesTheTreeFromTheSystemFolderWithBoundedRetries) {
                                       "M\xC3\xBCller\\", "M\xC3\xBCller\\a.txt"}));
   EXPECT_EQ(ReadBytes(log_), "p:\\Quelle\\|p:\\Voro Daten|/e|/R:2|/W:5\n");
   // The one in the system folder, never one that lies beside the program.
-  EXPECT_EQ(CompareStringOrdinal(shiftra::RobocopyPath().c_str(), -1, L"C:\\windows\\system32\\robocopy.exe", -1, TRUE),
-            CSTR_EQUAL)
+  EXPECT_EQ(
+      CompareStringOrdinal(shiftra::RobocopyPath().c_str(), -1, L"C:\\windows\\system32\\robocopy.exe", -1, TRUE),
+      CSTR_EQUAL)
       << U8(shiftra::RobocopyPath());
 }
 

@@ -23,10 +23,9 @@ namespace {
 namespace id = shiftra_id;
 
 // Every check box of the window.
-const int kBoxes[] = {id::CountMand,  id::pCloud,   id::DataCopy,     id::MandIniToP,    id::KopiereLogos,
-                      id::MandIni,    id::Appdata,  id::MandIniToC,   id::TarvosSynch,   id::Db3,
-                      id::pCloudFL,   id::ElCheckBoxFL, id::AppDatap2CFL, id::TarvosSynchFL, id::pSynchCFL};
-
+const int kBoxes[] = {id::CountMand, id::pCloud,       id::DataCopy,     id::MandIniToP,    id::KopiereLogos,
+                      id::MandIni,   id::Appdata,      id::MandIniToC,   id::TarvosSynch,   id::Db3,
+                      id::pCloudFL,  id::ElCheckBoxFL, id::AppDatap2CFL, id::TarvosSynchFL, id::pSynchCFL};
 
 std::wstring ReadIni(const std::wstring& file, const std::string& section, const std::string& key) {
   wchar_t value[2048] = L"";
@@ -140,19 +139,20 @@ class ShiftraWindowTest : public SandboxTest {
     EXPECT_EQ(L"Message", prompts[0].caption);
     EXPECT_EQ(L"Verarbeitung OK", prompts[0].text);
     masterReport_ = reports_[0];
-    std::set<int> allMaster = {id::CountMand,    id::pCloud,  id::DataCopy, id::MandIniToP, id::KopiereLogos,
-                               id::MandIni,      id::Appdata, id::TarvosSynch, id::Db3};
+    std::set<int> allMaster = {id::CountMand, id::pCloud,  id::DataCopy,    id::MandIniToP, id::KopiereLogos,
+                               id::MandIni,   id::Appdata, id::TarvosSynch, id::Db3};
     EXPECT_EQ(allMaster, tickedAtEnd);
     ExpectExitsCleanly();
   }
 
   std::wstring dataRoot_;
   std::vector<std::wstring> reports_;  // of the prompts the last Answer saw
-  std::wstring masterReport_;         // of the last RunMaster
+  std::wstring masterReport_;          // of the last RunMaster
 
   // A run's report and the copy tool's log beside it, relative to P:; the
   // report says how the run ended and which steps ran.
-  void ExpectReport(const std::wstring& report, std::set<std::string>& onP, const std::vector<std::string>& steps) {
+  void ExpectReport(const std::wstring& report, std::set<std::string>& onP,
+                    const std::vector<std::string>& steps) {
     ASSERT_EQ(0u, report.rfind(L"p:\\Temp\\Shiftra\\", 0)) << U8(report);
     const std::wstring file = DriveP::Folder() + report.substr(2);
     const std::string text = ReadBytes(file);
@@ -178,8 +178,8 @@ TEST_F(ShiftraWindowTest, MasterThenFollowMoveExactlyWhatTheyShould) {
 
   // Drive P: holds the marker, the published register and settings, the data
   // folder with the logos beside it, and the user's sync folder.
-  std::set<std::string> expected = {"Test.txt", "Temp\\", "Temp\\Mandanten.ini", "Temp\\Voro\\",
-                                    "pTarvosSynch\\", "pTarvosSynch\\anna\\"};
+  std::set<std::string> expected = {"Test.txt",     "Temp\\",         "Temp\\Mandanten.ini",
+                                    "Temp\\Voro\\", "pTarvosSynch\\", "pTarvosSynch\\anna\\"};
   for (const auto& file : settingsFiles) expected.insert("Temp\\Voro\\" + file);
   std::string dataOnP = OnP(dataRoot_) + "\\";
   AddFolders(expected, dataOnP);
@@ -240,8 +240,8 @@ TEST_F(ShiftraWindowTest, MasterThenFollowMoveExactlyWhatTheyShould) {
   EXPECT_EQ(Prompt::Box, prompts[0].kind);
   EXPECT_EQ(L"Verarbeitung OK", prompts[1].text);
   const std::wstring followReport = reports_[1];
-  std::set<int> followTicks = {id::CountMand, id::TarvosSynch, id::pCloudFL, id::AppDatap2CFL, id::TarvosSynchFL,
-                               id::pSynchCFL};
+  std::set<int> followTicks = {id::CountMand,    id::TarvosSynch,   id::pCloudFL,
+                               id::AppDatap2CFL, id::TarvosSynchFL, id::pSynchCFL};
   EXPECT_EQ(followTicks, tickedAtEnd);
   ExpectExitsCleanly();
 
@@ -250,7 +250,8 @@ TEST_F(ShiftraWindowTest, MasterThenFollowMoveExactlyWhatTheyShould) {
   EXPECT_EQ(localRegister, ReadBytes(pc2 + L"Mandanten.ini.bak"));
   EXPECT_EQ(publishedSettings, ListTree(appData2 + L"\\Voro"));
   for (const auto& file : publishedSettings)
-    EXPECT_EQ(ReadBytes(DriveP::Folder() + L"\\Temp\\Voro\\" + W(file)), ReadBytes(appData2 + L"\\Voro\\" + W(file)));
+    EXPECT_EQ(ReadBytes(DriveP::Folder() + L"\\Temp\\Voro\\" + W(file)),
+              ReadBytes(appData2 + L"\\Voro\\" + W(file)));
   // Drive P: gained only the second user's folder and the run's report.
   expected.insert("pTarvosSynch\\bert\\");
   ExpectReport(followReport, expected, {"CheckMasterData", "FetchClientRegister", "CopyLocalDatabases"});
@@ -303,33 +304,55 @@ const std::wstring kShort = L"Bei Data-Ordner stimmt L\u00e4nge nicht\r\n\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, StoppedRunTest,
-    ::testing::Values(
-        StopRow{"EmptyUserName", [] {}, L"", false, Prompt::Box,
-                L"User-Name ist leer.", {}, L"0"},
-        StopRow{"NoRegister",
-                [] { RemoveTree(ExeFolder() + L"Mandanten.ini"); },
-                L"anna", false, Prompt::Message, L"Keine Mandanten.ini vorhanden.", {}, L"0"},
-        StopRow{"NoDriveP", [] { DriveP::TakeAway(); }, L"anna", false,
-                Prompt::Message, L"pCloud Laufwerk P: nicht aktiv.", {id::CountMand}, L"3"},
-        StopRow{"AlreadyMigrated",
-                [] {
-                  WriteBytes(DriveP::Folder() + L"\\Temp\\Mandanten.ini", "[Muster GmbH]\r\n");
-                },
-                L"anna", false, Prompt::Box, L"Eine zweite Umstellung ist nicht m\u00f6glich!",
-                {id::CountMand, id::pCloud}, L"3"},
-        StopRow{"ShortDataFolder",
-                [] {
-                  SetDataFolder("Muster GmbH", L"c:\\Firma");
-                },
-                L"anna", false, Prompt::Message, kShort + L"Muster GmbH.", {id::CountMand}, L"3"},
-        StopRow{"LogosOfSecondClient",
-                [] {
-                  SetDataFolder("Beispiel AG", L"");
-                },
-                L"anna", false, Prompt::Message, kShort + L"Beispiel AG.",
-                {id::CountMand, id::DataCopy, id::MandIniToP, id::KopiereLogos}, L"3"},
-        StopRow{"FollowWithoutDriveP", [] { DriveP::TakeAway(); },
-                L"bert", true, Prompt::Message, L"pCloud Laufwerk P: nicht aktiv.", {id::CountMand}, L"3"}),
+    ::testing::Values(StopRow{"EmptyUserName", [] {}, L"", false, Prompt::Box, L"User-Name ist leer.", {}, L"0"},
+                      StopRow{"NoRegister",
+                              [] { RemoveTree(ExeFolder() + L"Mandanten.ini"); },
+                              L"anna",
+                              false,
+                              Prompt::Message,
+                              L"Keine Mandanten.ini vorhanden.",
+                              {},
+                              L"0"},
+                      StopRow{"NoDriveP",
+                              [] { DriveP::TakeAway(); },
+                              L"anna",
+                              false,
+                              Prompt::Message,
+                              L"pCloud Laufwerk P: nicht aktiv.",
+                              {id::CountMand},
+                              L"3"},
+                      StopRow{"AlreadyMigrated",
+                              [] { WriteBytes(DriveP::Folder() + L"\\Temp\\Mandanten.ini", "[Muster GmbH]\r\n"); },
+                              L"anna",
+                              false,
+                              Prompt::Box,
+                              L"Eine zweite Umstellung ist nicht m\u00f6glich!",
+                              {id::CountMand, id::pCloud},
+                              L"3"},
+                      StopRow{"ShortDataFolder",
+                              [] { SetDataFolder("Muster GmbH", L"c:\\Firma"); },
+                              L"anna",
+                              false,
+                              Prompt::Message,
+                              kShort + L"Muster GmbH.",
+                              {id::CountMand},
+                              L"3"},
+                      StopRow{"LogosOfSecondClient",
+                              [] { SetDataFolder("Beispiel AG", L""); },
+                              L"anna",
+                              false,
+                              Prompt::Message,
+                              kShort + L"Beispiel AG.",
+                              {id::CountMand, id::DataCopy, id::MandIniToP, id::KopiereLogos},
+                              L"3"},
+                      StopRow{"FollowWithoutDriveP",
+                              [] { DriveP::TakeAway(); },
+                              L"bert",
+                              true,
+                              Prompt::Message,
+                              L"pCloud Laufwerk P: nicht aktiv.",
+                              {id::CountMand},
+                              L"3"}),
     [](const ::testing::TestParamInfo<StopRow>& row) { return std::string(row.param.name); });
 
 TEST_F(ShiftraWindowTest, AnotherClickAfterAStopRunsEverythingAgain) {
@@ -419,8 +442,8 @@ TEST_F(ShiftraWindowTest, WhileARunIsUnderWayTheWindowRefusesToCloseAndAnswers) 
   EXPECT_FALSE(IsWindowEnabled(FindControl(window_, id::StartFollow)));
   // The end of the session is refused, with the reason Windows shows.
   DWORD_PTR endSession = TRUE;
-  EXPECT_TRUE(SendMessageTimeoutW(window_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 1000,
-                                  &endSession));
+  EXPECT_TRUE(
+      SendMessageTimeoutW(window_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 1000, &endSession));
   EXPECT_EQ(endSession, static_cast<DWORD_PTR>(FALSE));
   PostMessageW(window_, WM_CLOSE, 0, 0);
   // The user is told why the window stays.
@@ -449,8 +472,8 @@ TEST_F(ShiftraWindowTest, AfterAStoppedRunTheSessionMayEndAndTheWindowCloses) {
   auto prompts = Answer({});
   ASSERT_EQ(1u, prompts.size());
   DWORD_PTR endSession = FALSE;
-  EXPECT_TRUE(SendMessageTimeoutW(window_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 1000,
-                                  &endSession));
+  EXPECT_TRUE(
+      SendMessageTimeoutW(window_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 1000, &endSession));
   EXPECT_EQ(endSession, static_cast<DWORD_PTR>(TRUE));
   DriveP::GiveBack();
   CloseAndWait();
@@ -464,12 +487,14 @@ TEST_F(ShiftraWindowTest, TheWindowAnswersThroughoutASlowRun) {
   InstallationPlan plan = Plan(ExeFolder(), AppData());
   MakeInstallation(plan);
   {
-    HANDLE big = CreateFileW((dataRoot_ + L"\\" + ClientFolder(plan.clients[0]) + L"\\Stammdaten\\Doku.3db").c_str(),
-                             GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE big =
+        CreateFileW((dataRoot_ + L"\\" + ClientFolder(plan.clients[0]) + L"\\Stammdaten\\Doku.3db").c_str(),
+                    GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(big, INVALID_HANDLE_VALUE);
     std::string block(1 << 20, 'd');
     DWORD written = 0;
-    for (int mb = 0; mb < 256; ++mb) WriteFile(big, block.data(), static_cast<DWORD>(block.size()), &written, nullptr);
+    for (int mb = 0; mb < 256; ++mb)
+      WriteFile(big, block.data(), static_cast<DWORD>(block.size()), &written, nullptr);
     CloseHandle(big);
   }
   SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_DELAY_MS", L"1000");
@@ -493,7 +518,8 @@ TEST_F(ShiftraWindowTest, TheWindowAnswersThroughoutASlowRun) {
   ASSERT_EQ(1u, prompts.size());
   EXPECT_EQ(L"Verarbeitung OK", prompts[0].text);
   ExpectExitsCleanly();
-  EXPECT_EQ(256u << 20, ReadBytes(L"c:\\pTarvosSynch\\SQL_DB\\" + ClientFolder(plan.clients[0]) + L"\\Doku.3db").size());
+  EXPECT_EQ(256u << 20,
+            ReadBytes(L"c:\\pTarvosSynch\\SQL_DB\\" + ClientFolder(plan.clients[0]) + L"\\Doku.3db").size());
 }
 
 }  // namespace

@@ -320,8 +320,7 @@ class KillMatrix : public SandboxTest {
         {"CopySettingsToCloud", [](const KillMatrix&) { return Exists(L"p:\\Temp\\Voro"); }},
         {"CreateSyncFolders", [](const KillMatrix&) { return Exists(L"c:\\pTarvosSynch"); }},
         {"CopyLocalDatabases", [](const KillMatrix& t) { return Exists(t.SyncFolder(0) + L"\\Doku.3db"); }},
-        {"PublishFinishedRegister",
-         [](const KillMatrix&) { return Exists(kMark + L".tmp") || Exists(kMark); }},
+        {"PublishFinishedRegister", [](const KillMatrix&) { return Exists(kMark + L".tmp") || Exists(kMark); }},
     };
     static const std::vector<Trace> kFollow = {
         {kFollowChecks, [](const KillMatrix&) { return true; }},
@@ -368,7 +367,8 @@ class KillMatrix : public SandboxTest {
     const std::pair<std::wstring, std::wstring> copies[] = {
         {DataFolder(1) + L"\\Stammdaten\\Projekt.3db", OnP(DataFolder(1)) + L"\\Stammdaten\\Projekt.3db"},
         {DataFolder(1) + L"\\Stammdaten\\Projekt.3db", SyncFolder(1) + L"\\Projekt.3db"},
-        {ImageRoot() + L"\\" + ClientFolder(clients_[1]) + L"\\Logo1Pfad.png", OnP(DataFolder(1)) + L"\\Logo1Pfad.png"},
+        {ImageRoot() + L"\\" + ClientFolder(clients_[1]) + L"\\Logo1Pfad.png",
+         OnP(DataFolder(1)) + L"\\Logo1Pfad.png"},
     };
     std::string out;
     for (const auto& [from, to] : copies) {
@@ -440,7 +440,8 @@ class KillMatrix : public SandboxTest {
           openPrompt_.clear();
         }
         if (!app_->Running() || GetTickCount() - start > 60000) {
-          ADD_FAILURE() << (app_->Running() ? "the kill point did not come" : "the wizard ended before the kill point");
+          ADD_FAILURE() << (app_->Running() ? "the kill point did not come"
+                                            : "the wizard ended before the kill point");
           return Attempt::Done;
         }
       }
@@ -458,7 +459,8 @@ class KillMatrix : public SandboxTest {
     std::printf("  %s (aimed at %s): landed in %s%s%s\n", what.c_str(), row.aim, landedIn,
                 robocopies.empty() ? "" : " (robocopy running)", CutShort().c_str());
     EXPECT_GE(landing, aim) << "the kill came before the step it aims at: " << landedIn;
-    EXPECT_TRUE(WaitChildrenGone(pid, kRobocopy, kChildrenGoneMs)) << "robocopy runs on after the wizard was killed";
+    EXPECT_TRUE(WaitChildrenGone(pid, kRobocopy, kChildrenGoneMs))
+        << "robocopy runs on after the wizard was killed";
     for (DWORD left : ChildrenNamed(pid, kRobocopy)) EndProcess(left);
     if (landing + 1 == Traces(row.master).size() && UnexpectedChanges(expected, EndState(pc), {}).empty())
       return Attempt::TooLate;
@@ -517,8 +519,8 @@ class KillMatrix : public SandboxTest {
 
 TEST_F(KillMatrix, MasterKilledAlongItsStepsFinishesOnTheSecondStart) {
   RunRows({
-      {true, "as soon as the run is under way", Install::LargeIni,
-       [](KillMatrix& t) { return t.Running(); }, kMasterChecks},
+      {true, "as soon as the run is under way", Install::LargeIni, [](KillMatrix& t) { return t.Running(); },
+       kMasterChecks},
       {true, "when 'Anzahl Mandanten' ticks", Install::LargeFiles, WhenTicked(id::CountMand), kMasterChecks},
       {true, "when 'Data kopieren' ticks", Install::LargeFiles, WhenTicked(id::DataCopy), "CopyDataFolder"},
       {true, "when the register's backup appears", Install::LargeFiles,
@@ -530,7 +532,8 @@ TEST_F(KillMatrix, MasterKilledAlongItsStepsFinishesOnTheSecondStart) {
        "AdjustClientRegister"},
       {true, "when 'Appdata -> p:\\Temp\\Voro' ticks", Install::LargeFiles, WhenTicked(id::Appdata),
        "CopySettingsToCloud"},
-      {true, "when 'c:\\pTarvosSynch' ticks", Install::LargeFiles, WhenTicked(id::TarvosSynch), "CopyLocalDatabases"},
+      {true, "when 'c:\\pTarvosSynch' ticks", Install::LargeFiles, WhenTicked(id::TarvosSynch),
+       "CopyLocalDatabases"},
       {true, "while the second client's large database arrives", Install::LargeFiles,
        [](KillMatrix& t) { return t.LargeDatabaseArriving(); }, "CopyLocalDatabases"},
   });
@@ -553,9 +556,9 @@ TEST_F(KillMatrix, FollowKilledAlongItsStepsFinishesOnTheSecondStart) {
        [](KillMatrix& t) { return Exists(t.follow_.Register() + L".bak"); }, "KeepLocalFiles"},
       {false, "while it asks to fetch the settings", Install::LargeFiles,
        [](KillMatrix& t) { return t.openPrompt_ == kFetchQuestion; }, "FetchSettings"},
-      {false, "when 'Appdata P: -> C:' ticks", Install::LargeFiles, WhenTicked(id::AppDatap2CFL),
-       "FetchSettings"},
-      {false, "when 'c:\\pTarvosSynch' ticks", Install::LargeFiles, WhenTicked(id::pSynchCFL), "CopyLocalDatabases"},
+      {false, "when 'Appdata P: -> C:' ticks", Install::LargeFiles, WhenTicked(id::AppDatap2CFL), "FetchSettings"},
+      {false, "when 'c:\\pTarvosSynch' ticks", Install::LargeFiles, WhenTicked(id::pSynchCFL),
+       "CopyLocalDatabases"},
       {false, "while the second client's large database arrives", Install::LargeFiles,
        [](KillMatrix& t) { return t.LargeDatabaseArriving(); }, "CopyLocalDatabases"},
   });
@@ -580,4 +583,3 @@ TEST_F(KillMatrix, KillingTheWizardDuringRobocopyLeavesNoRobocopy) {
 
 }  // namespace
 }  // namespace fentest
-

@@ -76,8 +76,8 @@ class ReadOnlyTest : public WizardTest {
 
   bool Run(bool master) {
     messages_.clear();
-    const bool ok = (master ? M().RunMaster(L"Anna") : M().RunFollow(L"Bert")) ==
-                    shiftra::Migration::Outcome::Completed;
+    const bool ok =
+        (master ? M().RunMaster(L"Anna") : M().RunFollow(L"Bert")) == shiftra::Migration::Outcome::Completed;
     if (!ok) {
       std::string told;
       for (const WizardMessage& m : messages_) told += "[" + U8(m.text) + "] ";
@@ -121,7 +121,8 @@ class ReadOnlyTest : public WizardTest {
         SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
       }
       const bool ok = Run(master);
-      const std::vector<std::string> differs = ok ? UnexpectedChanges(expected, EndState(pc), {}) : std::vector<std::string>{};
+      const std::vector<std::string> differs =
+          ok ? UnexpectedChanges(expected, EndState(pc), {}) : std::vector<std::string>{};
       EXPECT_EQ(differs, std::vector<std::string>{});
       TallyCase(!differs.empty(), !differs.empty());
     }
@@ -148,7 +149,8 @@ TEST_F(ReadOnlyTest, MasterRunReplacesReadOnlyFiles) {
                      {"the logos inside the data folders", logos},
                      {"the settings files",
                       [this] {
-                        return std::vector<std::wstring>{SettingsFile(master_, "Eins"), SettingsFile(master_, "Zwei"),
+                        return std::vector<std::wstring>{SettingsFile(master_, "Eins"),
+                                                         SettingsFile(master_, "Zwei"),
                                                          master_.Settings() + L"\\AktMandant.fen"};
                       }},
                      {"the client register", [this] { return std::vector<std::wstring>{master_.Register()}; }},

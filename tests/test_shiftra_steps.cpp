@@ -83,10 +83,8 @@ TEST_F(DataFolderTest, SplitPath) {
     std::string path;
     V parts;
   } cases[] = {
-      {"c:\\Voro4000Data\\Firma", {"c:", "Voro4000Data", "Firma"}},
-      {"", {""}},
-      {"c:\\Voro4000Data\\Firma\\", {"c:", "Voro4000Data", "Firma"}},
-      {"c:\\\\Firma", {"c:", "", "Firma"}},
+      {"c:\\Voro4000Data\\Firma", {"c:", "Voro4000Data", "Firma"}},   {"", {""}},
+      {"c:\\Voro4000Data\\Firma\\", {"c:", "Voro4000Data", "Firma"}}, {"c:\\\\Firma", {"c:", "", "Firma"}},
       {"\\\\srv\\share\\V\\F", {"", "", "srv", "share", "V", "F"}},
   };
   for (const Case& c : cases) {
@@ -102,8 +100,9 @@ TEST_F(DataFolderTest, CopiesTheFolderAboveTheFirstClientsFolder) {
   MakeInstallation(plan);
   WriteBytes(plan.dataRoot + L"\\Gemeinsam\\x.txt", "x");
   // A trailing backslash loses its empty last part.
-  IniAccessor(A(Register())).WriteString(plan.clients[0], "VoroIniPfad",
-                                          A(plan.dataRoot + L"\\" + ClientFolder(plan.clients[0]) + L"\\"));
+  IniAccessor(A(Register()))
+      .WriteString(plan.clients[0], "VoroIniPfad",
+                   A(plan.dataRoot + L"\\" + ClientFolder(plan.clients[0]) + L"\\"));
   ASSERT_TRUE(M().CountClients());
   View().Set(Box::MasterDrive);
   EXPECT_TRUE(M().CopyDataFolder());
@@ -120,10 +119,12 @@ TEST_F(DataFolderTest, CopiesTheFolderAboveTheFirstClientsFolder) {
 TEST_F(DataFolderTest, AFileChangedAfterTheSpaceCheckIsProvenAsItIsNow) {
   InstallationPlan plan = Plan();
   MakeInstallation(plan);
-  WriteBytes(plan.dataRoot + L"\\" + ClientFolder(plan.clients[1]) + L"\\Rechnung \u0141\u00F3d\u017A.txt", "Lodz");
+  WriteBytes(plan.dataRoot + L"\\" + ClientFolder(plan.clients[1]) + L"\\Rechnung \u0141\u00F3d\u017A.txt",
+             "Lodz");
   ASSERT_TRUE(M().CountClients());
   ASSERT_TRUE(M().CheckSpace(false));
-  WriteBytes(plan.dataRoot + L"\\" + ClientFolder(plan.clients[0]) + L"\\Stammdaten\\Doku.3db", "inzwischen gewachsen");
+  WriteBytes(plan.dataRoot + L"\\" + ClientFolder(plan.clients[0]) + L"\\Stammdaten\\Doku.3db",
+             "inzwischen gewachsen");
   EXPECT_TRUE(M().CopyDataFolder());
   EXPECT_TRUE(messages_.empty()) << U8(messages_.empty() ? L"" : messages_[0].text);
   EXPECT_EQ(ReadBytes(OnP(plan.dataRoot) + L"\\" + ClientFolder(plan.clients[0]) + L"\\Stammdaten\\Doku.3db"),
@@ -182,7 +183,8 @@ TEST_F(DataFolderTest, RobocopyThatCannotStartStopsWithAMessage) {
       if (Exists(aside)) MoveFileW(aside.c_str(), robocopy.c_str());
     }
   } moved;
-  if (!moved.Move()) GTEST_SKIP() << "robocopy cannot be moved aside in " << U8(moved.robocopy) << ": case skipped";
+  if (!moved.Move())
+    GTEST_SKIP() << "robocopy cannot be moved aside in " << U8(moved.robocopy) << ": case skipped";
   MakeInstallation(Plan());
   ASSERT_TRUE(M().CountClients());
   const bool copied = M().CopyDataFolder();
@@ -209,7 +211,8 @@ TEST_F(RegisterHandOverTest, PreparedAwayAndPublishedLast) {
   const std::string adjusted = ReadBytes(Staged());
   EXPECT_TRUE(M().PublishFinishedRegister());
   EXPECT_EQ(ReadBytes(L"p:\\Temp\\Mandanten.ini"), adjusted);
-  EXPECT_EQ(ListTree(L"p:\\Temp"), (std::vector<std::string>{"Mandanten.ini", "Shiftra\\", "Shiftra\\Manifest.txt"}))
+  EXPECT_EQ(ListTree(L"p:\\Temp"),
+            (std::vector<std::string>{"Mandanten.ini", "Shiftra\\", "Shiftra\\Manifest.txt"}))
       << "no temporary file left";
   EXPECT_FALSE(Exists(Staged()));
   EXPECT_TRUE(messages_.empty());
@@ -420,9 +423,9 @@ TEST_F(LogoTest, EntryEdgeCases) {
   for (char& c : slashed)
     if (c == '\\') c = '/';
   WriteText(SettingsDir() + L"\\VoroAppData_Firma.fen",
-            {"[Logo1]", "Pfad=" + slashed, "[FussLogo1]", "Pfad=" + A(images + L"\\b\\logo.bmp"),
-             "[Logo2]", "Pfad=" + A(images + L"\\fehlt.png"), "[EZ]", "Pfad=ohneOrdner.png",
-             "[RegieRechnung]", "Pfad=" + A(images + L"\\a\\logo.bmp"), "PfadFS=" + A(images + L"\\b\\")});
+            {"[Logo1]", "Pfad=" + slashed, "[FussLogo1]", "Pfad=" + A(images + L"\\b\\logo.bmp"), "[Logo2]",
+             "Pfad=" + A(images + L"\\fehlt.png"), "[EZ]", "Pfad=ohneOrdner.png", "[RegieRechnung]",
+             "Pfad=" + A(images + L"\\a\\logo.bmp"), "PfadFS=" + A(images + L"\\b\\")});
   ASSERT_TRUE(M().CountClients());
   EXPECT_TRUE(M().CopyLogos());
   EXPECT_TRUE(messages_.empty());
@@ -483,9 +486,15 @@ TEST_F(LogoTest, SettingsKeepWhatTheyHoldBesideTheEntries) {
   WriteBytes(images + L"\\logo.bmp", "L");
   WriteText(Register(), {"[Schlicht]", "VoroIniPfad=" + A(Root() + L"Daten\\Schlicht"), "[Kommentiert]",
                          "VoroIniPfad=" + A(Root() + L"Daten\\Kommentiert")});
-  const std::vector<std::string> settings = {
-      "[Allgemein]", "SchreibeLog=1", "", "[Logo1]", "Breite=120", "Pfad=" + A(images + L"\\logo.bmp"), "",
-      "[EZ]", "Pfad=\"" + A(images + L"\\logo.bmp") + "\""};
+  const std::vector<std::string> settings = {"[Allgemein]",
+                                             "SchreibeLog=1",
+                                             "",
+                                             "[Logo1]",
+                                             "Breite=120",
+                                             "Pfad=" + A(images + L"\\logo.bmp"),
+                                             "",
+                                             "[EZ]",
+                                             "Pfad=\"" + A(images + L"\\logo.bmp") + "\""};
   WriteText(SettingsDir() + L"\\VoroAppData_Schlicht.fen", settings);
   std::vector<std::string> commented = settings;
   commented.insert(commented.begin() + 3, "; vom Anwender");
@@ -563,8 +572,9 @@ TEST_F(SyncTest, DatabasesOfEveryClientAreCopied) {
   MakeInstallation(plan);
   // One client without Projekt.3db, one whose data folder ends in a backslash.
   DeleteFileW((plan.dataRoot + L"\\" + ClientFolder(plan.clients[1]) + L"\\Stammdaten\\Projekt.3db").c_str());
-  IniAccessor(A(Register())).WriteString(plan.clients[2], "VoroIniPfad",
-                                          A(plan.dataRoot + L"\\" + ClientFolder(plan.clients[2]) + L"\\"));
+  IniAccessor(A(Register()))
+      .WriteString(plan.clients[2], "VoroIniPfad",
+                   A(plan.dataRoot + L"\\" + ClientFolder(plan.clients[2]) + L"\\"));
   M().SetUserName("Anna");
   M().ClientList = {"Alt"};  // the list is read anew from the register
   EXPECT_TRUE(M().CopyLocalDatabases(false));
@@ -575,10 +585,14 @@ TEST_F(SyncTest, DatabasesOfEveryClientAreCopied) {
   EXPECT_TRUE(IsFolder(L"p:\\pTarvosSynch\\Anna"));
   const std::wstring sql = L"c:\\pTarvosSynch\\SQL_DB\\";
   const std::wstring f0 = ClientFolder(plan.clients[0]), f1 = ClientFolder(plan.clients[1]);
-  std::vector<std::string> expected = {
-      "SQL_DB\\", "SQL_DB\\Doku.3db", "SQL_DB\\Projekt.3db",
-      "SQL_DB\\" + U8(f1) + "\\", "SQL_DB\\" + U8(f1) + "\\Doku.3db",
-      "SQL_DB\\" + U8(f0) + "\\", "SQL_DB\\" + U8(f0) + "\\Doku.3db", "SQL_DB\\" + U8(f0) + "\\Projekt.3db"};
+  std::vector<std::string> expected = {"SQL_DB\\",
+                                       "SQL_DB\\Doku.3db",
+                                       "SQL_DB\\Projekt.3db",
+                                       "SQL_DB\\" + U8(f1) + "\\",
+                                       "SQL_DB\\" + U8(f1) + "\\Doku.3db",
+                                       "SQL_DB\\" + U8(f0) + "\\",
+                                       "SQL_DB\\" + U8(f0) + "\\Doku.3db",
+                                       "SQL_DB\\" + U8(f0) + "\\Projekt.3db"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(ListTree(L"c:\\pTarvosSynch"), expected);
   EXPECT_EQ(ReadBytes(sql + f0 + L"\\Doku.3db"), "Doku " + plan.clients[0]);
@@ -661,7 +675,7 @@ TEST_F(ProfileTest, WrittenOnceReadsLikeWrittenKeyByKey) {
   struct Change {
     const wchar_t *section, *key, *value;
   } changes[] = {{L"A", L"k1", L"neu"}, {L"a", L"K2", L"  zwei  "}, {L"A", L"ohne", L"jetzt"},
-                 {L"C", L"c", L"3"},    {L"B", L"x", L"\"q\""},    {L"m\u00FCller", L"y", L"\u00F6"}};
+                 {L"C", L"c", L"3"},    {L"B", L"x", L"\"q\""},     {L"m\u00FCller", L"y", L"\u00F6"}};
   for (const bool wide : {false, true}) {
     SCOPED_TRACE(wide ? "UTF-16" : "ANSI");
     const std::string bytes =
@@ -686,7 +700,6 @@ TEST_F(ProfileTest, WrittenOnceReadsLikeWrittenKeyByKey) {
     EXPECT_TRUE(written.HoldsOnly(ReadBytes(once)));
   }
 }
-
 
 // The byte-for-byte proof: sizes, every byte, the last chunk of a large file,
 // and nothing beyond what the sizes say.

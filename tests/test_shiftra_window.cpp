@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "CheckBox.h"
-#include "Iniaccessor.h"
 #include "Ids.h"
+#include "Iniaccessor.h"
 #include "ShiftraFixture.h"
 
 namespace {

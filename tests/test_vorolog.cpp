@@ -411,18 +411,19 @@ TEST_F(VoroLogTest, AClientNameThatLeadsOutOfItsFolderIsRefused) {
     std::vector<std::string> before = ListTree(Root());
     Open();
     EXPECT_EQ(form->StatusText(TpMainfrm::kLoggingPart), L"Protokollierung aus");
-    EXPECT_EQ(form->StatusText().find(L"Der Mandant \"" + fen::ToWide(name) + L"\" kann nicht verwendet werden"), 0u)
+    EXPECT_EQ(form->StatusText().find(L"Der Mandant \"" + fen::ToWide(name) + L"\" kann nicht verwendet werden"),
+              0u)
         << U8(form->StatusText());
     form.reset();
     Pump();
     // Nothing beside the settings folder, which the viewer may create.
     std::vector<std::string> after = ListTree(Root());
-    after.erase(std::remove_if(after.begin(), after.end(),
-                               [](const std::string& p) { return p == "appdata\\Voro\\"; }),
-                after.end());
-    before.erase(std::remove_if(before.begin(), before.end(),
-                                [](const std::string& p) { return p == "appdata\\Voro\\"; }),
-                 before.end());
+    after.erase(
+        std::remove_if(after.begin(), after.end(), [](const std::string& p) { return p == "appdata\\Voro\\"; }),
+        after.end());
+    before.erase(
+        std::remove_if(before.begin(), before.end(), [](const std::string& p) { return p == "appdata\\Voro\\"; }),
+        before.end());
     EXPECT_EQ(after, before);
   }
 }

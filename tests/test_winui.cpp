@@ -101,7 +101,8 @@ TEST_F(WinuiTest, LabelIsSizedToItsTextAndGreyedWhenDisabled) {
   winui::Label shortLabel, longLabel, bold, greyed;
   ASSERT_TRUE(shortLabel.Create(host.hwnd(), L"0", {30, 131, font.get()}));
   ASSERT_TRUE(longLabel.Create(host.hwnd(), L"Appdata -> p:\\Temp\\Voro  für Folge AP", {30, 286, font.get()}));
-  ASSERT_TRUE(bold.Create(host.hwnd(), L"Appdata -> p:\\Temp\\Voro  für Folge AP", {30, 300, font.get(), true, true}));
+  ASSERT_TRUE(
+      bold.Create(host.hwnd(), L"Appdata -> p:\\Temp\\Voro  für Folge AP", {30, 300, font.get(), true, true}));
   ASSERT_TRUE(greyed.Create(host.hwnd(), L"Mandanten.ini -> c:", {30, 313, font.get(), false}));
 
   EXPECT_EQ(TextOf(longLabel.hwnd()), L"Appdata -> p:\\Temp\\Voro  für Folge AP");
@@ -155,8 +156,8 @@ TEST_F(WinuiTest, PanelGivesItsColourToItsControls) {
   winui::Label label;
   ASSERT_TRUE(label.Create(panel.hwnd(), L"FOLGE PC", {30, 35}));
   HDC dc = GetDC(label.hwnd());
-  auto brush = reinterpret_cast<HBRUSH>(
-      SendMessageW(panel.hwnd(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label.hwnd())));
+  auto brush = reinterpret_cast<HBRUSH>(SendMessageW(panel.hwnd(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                                     reinterpret_cast<LPARAM>(label.hwnd())));
   EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
   EXPECT_EQ(GetBkColor(dc), colour);
   ReleaseDC(label.hwnd(), dc);

@@ -8,8 +8,7 @@ bool ImageListView::Create(HWND parent, int id, const Options& options) {
   list_.reset(ImageList_Create(w, h, ILC_COLOR32, 4, 4));
   if (!list_) return false;
   return CreateWindowOf(L"FenImageListView", 0, WS_CHILD | WS_VISIBLE, L"", Scale(parent, options.x),
-                        Scale(parent, options.y), w, h, parent,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
+                        Scale(parent, options.y), w, h, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
 }
 
 int ImageListView::Add(UniqueBitmap image, const std::wstring& name) {

@@ -48,8 +48,8 @@ bool Label::Create(HWND parent, const std::wstring& caption, const Options& opti
   HFONT font = InheritedFont(parent, options.font);
   if (options.bold) font = BoldOf(font);
   // Sized by SetCaption to its text.
-  hwnd_ = CreateChild(parent, {L"STATIC", caption, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, options.x, options.y, 0, 0,
-                               -1, font});
+  hwnd_ = CreateChild(
+      parent, {L"STATIC", caption, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, options.x, options.y, 0, 0, -1, font});
   if (!hwnd_) return false;
   SetCaption(caption);
   // A disabled STATIC draws its text greyed.

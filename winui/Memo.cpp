@@ -5,9 +5,10 @@
 namespace winui {
 
 HWND Memo::Make(HWND parent, const std::wstring& text) {
-  DWORD style = WS_VISIBLE | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | (options_.centred ? ES_CENTER : ES_LEFT);
-  return CreateChild(parent, {L"EDIT", text, style, 0, options_.x, options_.y, options_.width, options_.height, id_,
-                              options_.font});
+  DWORD style =
+      WS_VISIBLE | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | (options_.centred ? ES_CENTER : ES_LEFT);
+  return CreateChild(parent, {L"EDIT", text, style, 0, options_.x, options_.y, options_.width, options_.height,
+                              id_, options_.font});
 }
 
 bool Memo::Create(HWND parent, int id, const Options& options) {
@@ -56,7 +57,8 @@ void Memo::Move(int x, int y) {
   options_.x = x;
   options_.y = y;
   HWND parent = GetParent(hwnd_);
-  SetWindowPos(hwnd_, nullptr, Scale(parent, x), Scale(parent, y), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(hwnd_, nullptr, Scale(parent, x), Scale(parent, y), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace winui

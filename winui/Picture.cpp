@@ -40,15 +40,17 @@ struct PictureState {
   bool pressed = false;
 };
 
-PictureState* StateOf(HWND hwnd) { return reinterpret_cast<PictureState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+PictureState* StateOf(HWND hwnd) {
+  return reinterpret_cast<PictureState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
 
 void Paint(HWND hwnd, HDC dc) {
   RECT r;
   GetClientRect(hwnd, &r);
   // Transparent: the parent's colour behind, as it gives it to its statics.
   HWND parent = GetParent(hwnd);
-  auto brush = reinterpret_cast<HBRUSH>(SendMessageW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                                                     reinterpret_cast<LPARAM>(hwnd)));
+  auto brush = reinterpret_cast<HBRUSH>(
+      SendMessageW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
   FillRect(dc, &r, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
   PictureState* state = StateOf(hwnd);
   if (!state || !state->bitmap) return;
@@ -90,8 +92,8 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
       // A click is a press and release inside, as with any control.
       if (wasPressed && PtInRect(&r, pt)) {
-        SendMessageW(GetParent(hwnd), WM_COMMAND,
-                     MAKEWPARAM(GetDlgCtrlID(hwnd), STN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
+        SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), STN_CLICKED),
+                     reinterpret_cast<LPARAM>(hwnd));
       }
       return 0;
     }

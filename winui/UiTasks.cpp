@@ -25,8 +25,8 @@ UiTasks::UiTasks() : thread_(GetCurrentThreadId()) {
   }();
   // A message-only window: it gets posted messages in every loop of the thread.
   if (registered)
-    window_ = CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
-                              nullptr);
+    window_ =
+        CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 UiTasks::~UiTasks() {
@@ -61,7 +61,8 @@ bool UiTasks::Call(const std::function<void()>& task) const {
   fen::UniqueHandle waitFor(nullptr);
   HANDLE event = done->event.get();
   // Keep the event open for the wait even after the task released it.
-  if (!DuplicateHandle(GetCurrentProcess(), event, GetCurrentProcess(), &event, SYNCHRONIZE, FALSE, 0)) return false;
+  if (!DuplicateHandle(GetCurrentProcess(), event, GetCurrentProcess(), &event, SYNCHRONIZE, FALSE, 0))
+    return false;
   waitFor.reset(event);
   bool ran = false;
   if (!Post([&task, &ran, done]() mutable {

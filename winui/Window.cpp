@@ -23,9 +23,9 @@ Window::~Window() {
   }
 }
 
-bool Window::CreateWindowOf(const wchar_t* className, DWORD exStyle, DWORD style,
-                            const std::wstring& text, int x, int y, int width, int height,
-                            HWND parent, HMENU menuOrId, HBRUSH background, HICON icon) {
+bool Window::CreateWindowOf(const wchar_t* className, DWORD exStyle, DWORD style, const std::wstring& text, int x,
+                            int y, int width, int height, HWND parent, HMENU menuOrId, HBRUSH background,
+                            HICON icon) {
   static std::set<std::wstring> registered;
   HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!registered.count(className)) {
@@ -42,8 +42,8 @@ bool Window::CreateWindowOf(const wchar_t* className, DWORD exStyle, DWORD style
     if (!RegisterClassExW(&wc)) return false;
     registered.insert(className);
   }
-  return CreateWindowExW(exStyle, className, text.c_str(), style, x, y, width, height, parent,
-                         menuOrId, instance, this) != nullptr;
+  return CreateWindowExW(exStyle, className, text.c_str(), style, x, y, width, height, parent, menuOrId, instance,
+                         this) != nullptr;
 }
 
 LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -82,11 +82,10 @@ HFONT InheritedFont(HWND parent, HFONT own) {
 }
 
 HWND CreateChild(HWND parent, const ChildSpec& spec) {
-  HWND child = CreateWindowExW(spec.exStyle, spec.className, spec.text.c_str(), WS_CHILD | spec.style,
-                               Scale(parent, spec.x), Scale(parent, spec.y), Scale(parent, spec.width),
-                               Scale(parent, spec.height), parent,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), GetModuleHandleW(nullptr),
-                               nullptr);
+  HWND child = CreateWindowExW(
+      spec.exStyle, spec.className, spec.text.c_str(), WS_CHILD | spec.style, Scale(parent, spec.x),
+      Scale(parent, spec.y), Scale(parent, spec.width), Scale(parent, spec.height), parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), GetModuleHandleW(nullptr), nullptr);
   if (child) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(InheritedFont(parent, spec.font)), FALSE);
   return child;
 }

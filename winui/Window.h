@@ -21,9 +21,9 @@ class Window {
 
  protected:
   // Registers the class once per name and creates the window.
-  bool CreateWindowOf(const wchar_t* className, DWORD exStyle, DWORD style, const std::wstring& text,
-                      int x, int y, int width, int height, HWND parent, HMENU menuOrId,
-                      HBRUSH background = nullptr, HICON icon = nullptr);
+  bool CreateWindowOf(const wchar_t* className, DWORD exStyle, DWORD style, const std::wstring& text, int x, int y,
+                      int width, int height, HWND parent, HMENU menuOrId, HBRUSH background = nullptr,
+                      HICON icon = nullptr);
   virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
  private:

@@ -12,8 +12,7 @@ wchar_t Char(uint8_t b) {
 
 std::wstring Text(FuzzedDataProvider& data, size_t maxLength) {
   std::wstring out;
-  for (uint8_t b : data.ConsumeBytes<uint8_t>(data.ConsumeIntegralInRange<size_t>(0, maxLength)))
-    out += Char(b);
+  for (uint8_t b : data.ConsumeBytes<uint8_t>(data.ConsumeIntegralInRange<size_t>(0, maxLength))) out += Char(b);
   return out;
 }
 }  // namespace

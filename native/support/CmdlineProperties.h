@@ -76,14 +76,12 @@ inline bool UsableProgram(const std::wstring& program) {
 }
 
 // Arguments are anything without NUL (a command line is a C string).
-inline std::string CheckCommandLine(const std::wstring& program,
-                                    const std::vector<std::wstring>& arguments) {
+inline std::string CheckCommandLine(const std::wstring& program, const std::vector<std::wstring>& arguments) {
   for (const std::wstring& argument : arguments) {
     const std::wstring quoted = shiftra::QuoteArgument(argument);
     bool framed = quoted.size() >= 2 && quoted.front() == L'"' && quoted.back() == L'"';
     size_t backslashes = 0;
-    while (framed && backslashes + 2 < quoted.size() &&
-           quoted[quoted.size() - 2 - backslashes] == L'\\')
+    while (framed && backslashes + 2 < quoted.size() && quoted[quoted.size() - 2 - backslashes] == L'\\')
       ++backslashes;
     if (!framed || backslashes % 2 != 0)
       return "closing quote escaped or missing: " + Show(argument) + " -> " + Show(quoted);

@@ -83,8 +83,8 @@ inline std::string CheckTokens(const std::string& bytes, const std::string& deli
     auto where = [&] { return " in " + Show(text) + " at " + Show(delimiter) + ", token " + std::to_string(i); };
     if (token == nullptr) return "sequence ended early" + where();
     if (token != buffer.data() + want[i].first || std::string(token) != want[i].second)
-      return "token " + Show(std::string(token)) + " at " + std::to_string(token - buffer.data()) +
-             ", expected " + Show(want[i].second) + " at " + std::to_string(want[i].first) + where();
+      return "token " + Show(std::string(token)) + " at " + std::to_string(token - buffer.data()) + ", expected " +
+             Show(want[i].second) + " at " + std::to_string(want[i].first) + where();
     if (i + 1 < want.size() || want[i].first + want[i].second.size() < text.size())
       expectedBuffer[want[i].first + want[i].second.size()] = '\0';
     token = objects[(i + 1) % 2].NextToken(nullptr, delimiter.c_str());
@@ -98,8 +98,8 @@ inline std::string CheckTokens(const std::string& bytes, const std::string& deli
 }
 
 // Abandoning a sequence after some tokens leaves no trace in the next one.
-inline std::string CheckAbandonedSequence(const std::string& first, size_t taken,
-                                          const std::string& second, const std::string& delimiter) {
+inline std::string CheckAbandonedSequence(const std::string& first, size_t taken, const std::string& second,
+                                          const std::string& delimiter) {
   std::vector<char> buffer(first.begin(), first.end());
   buffer.push_back('\0');
   FenStrings s;

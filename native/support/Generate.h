@@ -8,9 +8,7 @@ namespace native {
 
 using Rng = std::mt19937_64;
 
-inline size_t Pick(Rng& rng, size_t below) {
-  return std::uniform_int_distribution<size_t>(0, below - 1)(rng);
-}
+inline size_t Pick(Rng& rng, size_t below) { return std::uniform_int_distribution<size_t>(0, below - 1)(rng); }
 
 // Up to maxRuns runs, each of one character repeated 1..maxRun times.
 template <typename Text>

@@ -41,8 +41,8 @@ inline std::string CheckIniInteger(const std::string& text) {
   const bool accepted = fen::ParseIniInteger(text, value);
   const std::optional<long long> want = IniIntegerModel(text);
   if (accepted != want.has_value())
-    return Show(text) + (accepted ? " accepted as " + std::to_string(value) : " rejected") +
-           ", expected " + (want ? std::to_string(*want) : "rejection");
+    return Show(text) + (accepted ? " accepted as " + std::to_string(value) : " rejected") + ", expected " +
+           (want ? std::to_string(*want) : "rejection");
   if (accepted && value != *want)
     return Show(text) + " read as " + std::to_string(value) + ", expected " + std::to_string(*want);
   return "";

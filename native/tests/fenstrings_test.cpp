@@ -55,8 +55,7 @@ TEST(NextTokenModel, EdgeTexts) {
 // The position starts as none in a fresh process: run the check in one.
 TEST(NextTokenModel, NothingToContinueAtProcessStart) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::exit(FenStrings().NextToken(nullptr, "\\") == nullptr ? 0 : 1),
-              testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(FenStrings().NextToken(nullptr, "\\") == nullptr ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 TEST(CountCharModel, EveryByteValueOverTheWholeLength) {

@@ -165,8 +165,7 @@ std::wstring TextOf(HWND window) {
   if (!window) return {};
   wchar_t buffer[4096] = L"";
   DWORD_PTR copied = 0;
-  if (!SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer), SMTO_BLOCK, 5000,
-                           &copied))
+  if (!SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer), SMTO_BLOCK, 5000, &copied))
     return {};
   return buffer;
 }
@@ -241,10 +240,11 @@ bool SaveScreenshot(const std::wstring& pngPath) {
       SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
       SUCCEEDED(frame->SetSize(static_cast<UINT>(w), static_cast<UINT>(h)))) {
     WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGR;
-    ok = SUCCEEDED(frame->SetPixelFormat(&format)) && IsEqualGUID(format, GUID_WICPixelFormat32bppBGR) &&
-         SUCCEEDED(frame->WritePixels(static_cast<UINT>(h), static_cast<UINT>(w) * 4,
-                                      static_cast<UINT>(w) * 4 * static_cast<UINT>(h), static_cast<BYTE*>(bits))) &&
-         SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+    ok =
+        SUCCEEDED(frame->SetPixelFormat(&format)) && IsEqualGUID(format, GUID_WICPixelFormat32bppBGR) &&
+        SUCCEEDED(frame->WritePixels(static_cast<UINT>(h), static_cast<UINT>(w) * 4,
+                                     static_cast<UINT>(w) * 4 * static_cast<UINT>(h), static_cast<BYTE*>(bits))) &&
+        SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
   }
   if (frame) frame->Release();
   if (encoder) encoder->Release();

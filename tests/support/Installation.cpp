@@ -8,7 +8,7 @@
 namespace fentest {
 
 const FileEntry kFileEntries[9] = {
-    {"Logo1", "Pfad"},         {"FussLogo1", "Pfad"},      {"Logo2", "Pfad"},
+    {"Logo1", "Pfad"},         {"FussLogo1", "Pfad"},       {"Logo2", "Pfad"},
     {"RegieRechnung", "Pfad"}, {"RegieRechnung", "PfadFS"}, {"EZ", "Pfad"},
     {"ListeRap", "Pfad"},      {"ListeRap", "PfadFS"},      {"LogoAus1", "Pfad"},
 };
@@ -26,11 +26,10 @@ std::wstring ClientFolder(const std::string& client) {
 
 std::string TinyPng() {
   static const unsigned char png[] = {
-      0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
-      0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
-      0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
-      0x9C, 0x63, 0xF8, 0xDF, 0xC0, 0xF0, 0x1F, 0x00, 0x06, 0x80, 0x02, 0x7F, 0x10, 0x4C,
-      0x1B, 0xE1, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+      0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+      0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00,
+      0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xDF, 0xC0, 0xF0, 0x1F, 0x00, 0x06, 0x80, 0x02, 0x7F,
+      0x10, 0x4C, 0x1B, 0xE1, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
   return std::string(reinterpret_cast<const char*>(png), sizeof png);
 }
 
@@ -52,21 +51,18 @@ void MakeInstallation(const InstallationPlan& plan) {
     WriteBytes(data + L"\\Stammdaten\\Projekt.3db", "Projekt " + client);
     int files = perClient + (static_cast<int>(c) < rest ? 1 : 0);
     for (int f = 0; f < files; ++f)
-      WriteBytes(data + L"\\Belege\\" + std::to_wstring(f / 100) + L"\\beleg" +
-                     std::to_wstring(f) + L".dat",
+      WriteBytes(data + L"\\Belege\\" + std::to_wstring(f / 100) + L"\\beleg" + std::to_wstring(f) + L".dat",
                  std::string(512, static_cast<char>('a' + f % 26)));
 
-    std::string settings = "[Allgemein]\r\nSchreibeLog=0\r\n[Daten]\r\nDatenPfad=\"" +
-                           A(plan.dataRoot) + "\"\r\n";
+    std::string settings = "[Allgemein]\r\nSchreibeLog=0\r\n[Daten]\r\nDatenPfad=\"" + A(plan.dataRoot) + "\"\r\n";
     std::wstring images = plan.imageRoot + L"\\" + ClientFolder(client);
     std::string lastSection;
     for (int e = 0; e < 9 && e < plan.logosPerClient; ++e) {
-      std::wstring image = images + L"\\" + fen::ToWide(kFileEntries[e].section) +
-                           fen::ToWide(kFileEntries[e].key) + L".png";
+      std::wstring image =
+          images + L"\\" + fen::ToWide(kFileEntries[e].section) + fen::ToWide(kFileEntries[e].key) + L".png";
       WriteBytes(image, TinyPng());
       // Entries of one section stand together: a repeated header is not read.
-      if (lastSection != kFileEntries[e].section)
-        settings += std::string("[") + kFileEntries[e].section + "]\r\n";
+      if (lastSection != kFileEntries[e].section) settings += std::string("[") + kFileEntries[e].section + "]\r\n";
       lastSection = kFileEntries[e].section;
       settings += std::string(kFileEntries[e].key) + "=" + A(image) + "\r\n";
     }

@@ -8,10 +8,10 @@
 namespace fentest {
 
 struct InstallationPlan {
-  std::wstring programFolder;  // gets Mandanten.ini
-  std::wstring appData;        // %APPDATA%: gets Voro\VoroAppData_*.fen and AktMandant.fen
-  std::wstring dataRoot;       // the clients' data folders lie below it
-  std::wstring imageRoot;      // the logo files lie below it
+  std::wstring programFolder;        // gets Mandanten.ini
+  std::wstring appData;              // %APPDATA%: gets Voro\VoroAppData_*.fen and AktMandant.fen
+  std::wstring dataRoot;             // the clients' data folders lie below it
+  std::wstring imageRoot;            // the logo files lie below it
   std::vector<std::string> clients;  // ANSI names
   int logosPerClient = 9;            // 0 to 9 of the nine file entries
   int extraDataFiles = 0;            // more files in the data folders, spread over the clients

@@ -20,17 +20,14 @@ std::wstring W(const std::string& utf8) {
 }
 
 std::string U8(const std::wstring& wide) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                              nullptr, nullptr);
+  int n =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
-                      nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
   return out;
 }
 
-bool Exists(const std::wstring& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool IsFolder(const std::wstring& path) {
   DWORD a = GetFileAttributesW(path.c_str());
@@ -91,9 +88,8 @@ void WriteBytes(const std::wstring& path, const std::string& bytes) {
 }
 
 std::string ReadBytes(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return {};
   std::string out;
   char buffer[65536];
@@ -105,23 +101,23 @@ std::string ReadBytes(const std::wstring& path) {
 
 std::vector<std::string> ListTree(const std::wstring& folder) {
   std::vector<std::string> out;
-  std::function<void(const std::wstring&, const std::string&)> walk =
-      [&](const std::wstring& dir, const std::string& prefix) {
-        WIN32_FIND_DATAW found;
-        HANDLE search = FindFirstFileW((dir + L"\\*").c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE) return;
-        do {
-          std::wstring name = found.cFileName;
-          if (name == L"." || name == L"..") continue;
-          if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            out.push_back(prefix + U8(name) + "\\");
-            walk(dir + L"\\" + name, prefix + U8(name) + "\\");
-          } else {
-            out.push_back(prefix + U8(name));
-          }
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-      };
+  std::function<void(const std::wstring&, const std::string&)> walk = [&](const std::wstring& dir,
+                                                                          const std::string& prefix) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((dir + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+      std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        out.push_back(prefix + U8(name) + "\\");
+        walk(dir + L"\\" + name, prefix + U8(name) + "\\");
+      } else {
+        out.push_back(prefix + U8(name));
+      }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  };
   std::wstring base = folder;
   while (!base.empty() && base.back() == L'\\') base.pop_back();
   walk(base, "");
@@ -161,8 +157,7 @@ void DriveP::TakeAway() {
 void DriveP::GiveBack() {
   std::wstring folder = Folder();
   if (folder.empty()) return;
-  if (!IsFolder(folder) && IsFolder(folder + L".away"))
-    MoveFileW((folder + L".away").c_str(), folder.c_str());
+  if (!IsFolder(folder) && IsFolder(folder + L".away")) MoveFileW((folder + L".away").c_str(), folder.c_str());
   if (!IsFolder(folder)) MakeFolders(folder);
 }
 
@@ -185,8 +180,7 @@ void SandboxTest::SetUp() {
   // The register and every backup the wizard kept of it.
   for (const std::string& file : ListTree(ExeFolder()))
     if (file.rfind("Mandanten.", 0) == 0) RemoveTree(ExeFolder() + W(file));
-  ASSERT_FALSE(DriveP::Folder().empty())
-      << "FENTEST_PDRIVE is not set: run the tests through scripts/test.sh";
+  ASSERT_FALSE(DriveP::Folder().empty()) << "FENTEST_PDRIVE is not set: run the tests through scripts/test.sh";
   DriveP::GiveBack();
   EmptyFolder(DriveP::Folder());
   RemoveTree(L"c:\\pTarvosSynch");

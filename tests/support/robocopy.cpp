@@ -28,11 +28,9 @@ std::wstring Env(const wchar_t* name) {
 }
 
 std::string Utf8(const std::wstring& w) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0,
-                              nullptr, nullptr);
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
   std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), s.data(), n, nullptr,
-                      nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
   return s;
 }
 
@@ -76,8 +74,7 @@ void Say(const wchar_t* format, const std::wstring& path, unsigned long code = 0
     std::fwprintf(out, format, path.c_str());
 }
 
-void CopyTree(const std::wstring& source, const std::wstring& target, bool subfolders,
-              Counts& counts) {
+void CopyTree(const std::wstring& source, const std::wstring& target, bool subfolders, Counts& counts) {
   if (!MakeFolders(target)) {
     ++counts.failed;
     return;
@@ -118,8 +115,8 @@ int wmain(int argc, wchar_t** argv) {
     std::string line;
     for (int i = 1; i < argc; ++i) line += (i > 1 ? "|" : "") + Utf8(argv[i]);
     line += "\n";
-    HANDLE file = CreateFileW(log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_ALWAYS, 0, nullptr);
+    HANDLE file = CreateFileW(log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, 0, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       DWORD written;
       WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
@@ -145,7 +142,8 @@ int wmain(int argc, wchar_t** argv) {
     }
   }
   std::wstring delay = Env(L"FENTEST_ROBOCOPY_DELAY_MS"), slowSource = Env(L"FENTEST_ROBOCOPY_DELAY_SOURCE");
-  if (!delay.empty() && (slowSource.empty() || (!paths.empty() && _wcsicmp(paths[0].c_str(), slowSource.c_str()) == 0)))
+  if (!delay.empty() &&
+      (slowSource.empty() || (!paths.empty() && _wcsicmp(paths[0].c_str(), slowSource.c_str()) == 0)))
     Sleep(static_cast<DWORD>(_wtoi(delay.c_str())));
   std::wstring forced = Env(L"FENTEST_ROBOCOPY_EXIT");
   if (!forced.empty()) return _wtoi(forced.c_str());
