@@ -5,9 +5,10 @@
 # test does, in the caller's Wine prefix.
 #   as-user.sh BUILD_DIR TEST_EXE [ARGS...]
 # As root: the user fentest (FENTEST_USER), created when missing, gets
-# BUILD_DIR/as-user with a Wine prefix, drive P: and the robocopy stand-in of
-# its own (Wine refuses a prefix that another user owns) and a fresh copy of
-# the executable there, in a folder of its own: its program folder.
+# BUILD_DIR/as-user (or, where it cannot reach that, a folder of its own in
+# /var/tmp) with a Wine prefix, drive P: and the robocopy stand-in of its own
+# (Wine refuses a prefix that another user owns) and a fresh copy of the
+# executable there, in a folder of its own: its program folder.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 exe=$2
@@ -25,8 +26,13 @@ area="$build/as-user"
 mkdir -p "$area"
 chown "$user:" "$area"
 if ! runuser -u "$user" -- test -w "$area"; then
-  echo "as-user.sh: the user $user cannot reach $area: the folders above it must let other users in (o+x)" >&2
-  exit 1
+  # The checkout lies where other users may not go (a clone in /root or in
+  # a private temporary folder): the user gets a folder of its own outside,
+  # one per build folder.
+  area="/var/tmp/fentest-$(printf %s "$build" | sha256sum | cut -c1-12)"
+  mkdir -p "$area"
+  chown "$user:" "$area"
+  chmod 700 "$area"
 fi
 name=$(basename "$exe" .exe)
 bin="$area/bin/$name"
@@ -34,11 +40,14 @@ rm -rf "$bin"
 mkdir -p "$bin"
 cp "$exe" "$bin/"
 cp "$build/tests/support/robocopy.exe" "$area/robocopy.exe"
-chown -R "$user:" "$area/bin" "$area/robocopy.exe"
+cp "$root/scripts/wine-env.sh" "$area/wine-env.sh"
+chown -R "$user:" "$area/bin" "$area/robocopy.exe" "$area/wine-env.sh"
 
-# A clean environment: none of root's Wine prefix, display or home.
+# A clean environment: none of root's Wine prefix, display or home; a
+# working folder the user may enter.
+cd "$area"
 exec runuser -u "$user" -- env -i PATH="$PATH" HOME="$area" WINE_KEEPER= bash -c '
-  source "$1/scripts/wine-env.sh"
-  wine_env_prepare "$2" "$2/robocopy.exe" >&2
-  shift 2
-  wine_env_run wine "$@"' as-user "$root" "$area" "$bin/$name.exe" "$@"
+  source "$1/wine-env.sh"
+  wine_env_prepare "$1" "$1/robocopy.exe" >&2
+  shift
+  wine_env_run wine "$@"' as-user "$area" "$bin/$name.exe" "$@"
