@@ -402,18 +402,23 @@ TEST_F(VoroLogTest, DpiChangeMakesFontsAndMetricsAnew) {
 }
 
 // A register whose first client cannot name a file: the viewer writes no
-// settings anywhere (as with no register) and says why in its status line.
+// settings for it, inside the settings folder or outside, and says why in its
+// status line.
 TEST_F(VoroLogTest, AClientNameThatLeadsOutOfItsFolderIsRefused) {
-  for (const char* name : {"a\\..\\..\\x", "A:B", "CON"}) {
+  const std::string longName(300, 'n');
+  for (const std::string& name :
+       {std::string("a\\..\\..\\x"), std::string("a\\..\\x"), std::string(".."), std::string("."),
+        std::string("A:B"), std::string("CON"), std::string("x/y"), longName}) {
     SCOPED_TRACE(name);
     RemoveTree(SettingsDir());
     WriteText(Register(), {std::string("[") + name + "]"});
     std::vector<std::string> before = ListTree(Root());
     Open();
     EXPECT_EQ(form->StatusText(TpMainfrm::kLoggingPart), L"Protokollierung aus");
-    EXPECT_EQ(form->StatusText().find(L"Der Mandant \"" + fen::ToWide(name) + L"\" kann nicht verwendet werden"),
-              0u)
-        << U8(form->StatusText());
+    // A long name is shown by its start and its length.
+    const std::wstring said = form->StatusText();
+    EXPECT_EQ(said.find(L"Der Mandant \"" + fen::ToWide(name.substr(0, 40))), 0u) << U8(said);
+    EXPECT_NE(said.find(L"\" kann nicht verwendet werden"), std::wstring::npos) << U8(said);
     form.reset();
     Pump();
     // Nothing beside the settings folder, which the viewer may create.
@@ -426,6 +431,17 @@ TEST_F(VoroLogTest, AClientNameThatLeadsOutOfItsFolderIsRefused) {
         before.end());
     EXPECT_EQ(after, before);
   }
+}
+
+// A section without a name is no client: as with no register, the settings
+// of no client get the switch, in the settings folder.
+TEST_F(VoroLogTest, ASectionWithoutANameIsNoClient) {
+  RemoveTree(SettingsDir());
+  WriteText(Register(), {"[]"});
+  Open();
+  EXPECT_EQ(form->StatusText(TpMainfrm::kLoggingPart), L"Protokollierung ein");
+  EXPECT_EQ(form->StatusText().find(L"Der Mandant"), std::wstring::npos) << U8(form->StatusText());
+  EXPECT_TRUE(Exists(SettingsDir() + L"\\VoroAppData_.fen"));
 }
 
 // A user whose profile holds a letter the code page lacks: the viewer finds
