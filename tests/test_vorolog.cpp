@@ -422,14 +422,11 @@ TEST_F(VoroLogTest, AClientNameThatLeadsOutOfItsFolderIsRefused) {
     form.reset();
     Pump();
     // Nothing beside the settings folder, which the viewer may create.
-    std::vector<std::string> after = ListTree(Root());
-    after.erase(
-        std::remove_if(after.begin(), after.end(), [](const std::string& p) { return p == "appdata\\Voro\\"; }),
-        after.end());
-    before.erase(
-        std::remove_if(before.begin(), before.end(), [](const std::string& p) { return p == "appdata\\Voro\\"; }),
-        before.end());
-    EXPECT_EQ(after, before);
+    auto withoutSettingsFolder = [](std::vector<std::string> tree) {
+      tree.erase(std::remove(tree.begin(), tree.end(), "appdata\\Voro\\"), tree.end());
+      return tree;
+    };
+    EXPECT_EQ(withoutSettingsFolder(ListTree(Root())), withoutSettingsFolder(before));
   }
 }
 

@@ -81,12 +81,12 @@ HFONT InheritedFont(HWND parent, HFONT own) {
   return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
-HWND CreateChild(HWND parent, const ChildSpec& spec) {
+HWND CreateChild(HWND parent, const ChildControl& control) {
   HWND child = CreateWindowExW(
-      spec.exStyle, spec.className, spec.text.c_str(), WS_CHILD | spec.style, Scale(parent, spec.x),
-      Scale(parent, spec.y), Scale(parent, spec.width), Scale(parent, spec.height), parent,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), GetModuleHandleW(nullptr), nullptr);
-  if (child) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(InheritedFont(parent, spec.font)), FALSE);
+      control.exStyle, control.className, control.text.c_str(), WS_CHILD | control.style, Scale(parent, control.x),
+      Scale(parent, control.y), Scale(parent, control.width), Scale(parent, control.height), parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), GetModuleHandleW(nullptr), nullptr);
+  if (child) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(InheritedFont(parent, control.font)), FALSE);
   return child;
 }
 

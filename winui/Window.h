@@ -40,7 +40,7 @@ const std::wstring& ApplicationTitle();
 
 // A child control at a place given in 96-DPI pixels, scaled for the parent's
 // monitor, with the given font (null: the parent's, else the default GUI font).
-struct ChildSpec {
+struct ChildControl {
   const wchar_t* className;
   const std::wstring& text;
   DWORD style;  // WS_CHILD is added
@@ -49,7 +49,7 @@ struct ChildSpec {
   int id;
   HFONT font;
 };
-HWND CreateChild(HWND parent, const ChildSpec& spec);
+HWND CreateChild(HWND parent, const ChildControl& control);
 // The font a child without its own takes: the parent's, else the default GUI font.
 HFONT InheritedFont(HWND parent, HFONT own = nullptr);
 // A window's whole text.

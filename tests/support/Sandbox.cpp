@@ -43,25 +43,38 @@ void MakeFolders(const std::wstring& path) {
   CreateDirectoryW(p.c_str(), nullptr);
 }
 
-void EmptyFolder(const std::wstring& path) {
-  std::wstring base = path;
-  if (!base.empty() && base.back() != L'\\') base += L'\\';
+namespace {
+// Calls `visit` with the name of each entry of the folder and whether it is a
+// folder itself.
+void ForEachEntry(const std::wstring& folder, const std::function<void(const std::wstring&, bool)>& visit) {
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((base + L"*").c_str(), &found);
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    std::wstring name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
-    std::wstring child = base + name;
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") visit(name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+std::wstring WithoutTrailingSeparators(std::wstring path) {
+  while (!path.empty() && path.back() == L'\\') path.pop_back();
+  return path;
+}
+}  // namespace
+
+void EmptyFolder(const std::wstring& path) {
+  const std::wstring base = WithoutTrailingSeparators(path);
+  ForEachEntry(base, [&](const std::wstring& name, bool folder) {
+    const std::wstring child = base + L"\\" + name;
     SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    if (folder) {
       EmptyFolder(child);
       RemoveDirectoryW(child.c_str());
     } else {
       DeleteFileW(child.c_str());
     }
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
+  });
 }
 
 void RemoveTree(const std::wstring& path) {
@@ -103,24 +116,16 @@ std::vector<std::string> ListTree(const std::wstring& folder) {
   std::vector<std::string> out;
   std::function<void(const std::wstring&, const std::string&)> walk = [&](const std::wstring& dir,
                                                                           const std::string& prefix) {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((dir + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-      std::wstring name = found.cFileName;
-      if (name == L"." || name == L"..") continue;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    ForEachEntry(dir, [&](const std::wstring& name, bool isFolder) {
+      if (isFolder) {
         out.push_back(prefix + U8(name) + "\\");
         walk(dir + L"\\" + name, prefix + U8(name) + "\\");
       } else {
         out.push_back(prefix + U8(name));
       }
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    });
   };
-  std::wstring base = folder;
-  while (!base.empty() && base.back() == L'\\') base.pop_back();
-  walk(base, "");
+  walk(WithoutTrailingSeparators(folder), "");
   std::sort(out.begin(), out.end());
   return out;
 }
