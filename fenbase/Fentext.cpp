@@ -13,12 +13,13 @@ std::wstring Decode(UINT codePage, const std::string& text) {
   return out;
 }
 
-std::string Encode(DWORD flags, const std::wstring& wide) {
+std::string Encode(UINT codePage, DWORD flags, const std::wstring& wide) {
   if (wide.empty()) return {};
-  int n =
-      WideCharToMultiByte(CP_ACP, flags, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  int n = WideCharToMultiByte(codePage, flags, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                              nullptr);
   std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, flags, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+  WideCharToMultiByte(codePage, flags, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr,
+                      nullptr);
   return out;
 }
 
@@ -28,9 +29,11 @@ std::wstring ToWide(const std::string& ansi) { return Decode(CP_ACP, ansi); }
 
 std::wstring Utf8ToWide(const std::string& utf8) { return Decode(CP_UTF8, utf8); }
 
-std::string ToAnsi(const std::wstring& wide) { return Encode(0, wide); }
+std::string ToAnsi(const std::wstring& wide) { return Encode(CP_ACP, 0, wide); }
 
-std::string ToAnsiNoBestFit(const std::wstring& wide) { return Encode(WC_NO_BEST_FIT_CHARS, wide); }
+std::string ToAnsiNoBestFit(const std::wstring& wide) { return Encode(CP_ACP, WC_NO_BEST_FIT_CHARS, wide); }
+
+std::string ToUtf8(const std::wstring& wide) { return Encode(CP_UTF8, 0, wide); }
 
 bool FitsAnsi(const std::wstring& wide) { return ToWide(ToAnsi(wide)) == wide; }
 

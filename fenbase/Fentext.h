@@ -14,5 +14,7 @@ std::string ToAnsiNoBestFit(const std::wstring& wide);
 // For literals in the (UTF-8) source that must reach ANSI text, e.g. German messages.
 std::string Utf8ToAnsi(const std::string& utf8);
 std::wstring Utf8ToWide(const std::string& utf8);
+// For files stored as UTF-8: every name as Windows has it.
+std::string ToUtf8(const std::wstring& wide);
 
 }  // namespace fen

@@ -124,10 +124,11 @@ YesNoWords MessageWords(LANGID language) {
 void SetMessageLanguageForTests(LANGID language) { LanguageOverride() = language; }
 
 int FenMessage::Show(int kind, int image, std::string text, int callerLeft, int callerTop, int callerWidth,
-                     int callerHeight) {
+                     int callerHeight, const std::string& lastLine) {
   MessageKind = kind;
   MessageImage = image;
   MessageText = std::move(text) + (image == 1 ? "?" : ".");
+  if (!lastLine.empty()) MessageText += "\n\n" + lastLine;
   // The rules count in 96-DPI pixels; the window and the screen are scaled alike.
   int dpi = winui::ScaleForSystem(96);
   auto unscale = [dpi](int px) { return MulDiv(px, 96, dpi); };

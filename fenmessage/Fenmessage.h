@@ -23,9 +23,11 @@ extern int CountdownPending;
 
 class FenMessage {
  public:
-  // Returns 6 when the button with the yes word was pressed, else 7.
-  int Show(int kind, int image, std::string text, int callerLeft, int callerTop, int callerWidth,
-           int callerHeight);
+  // Returns 6 when the button with the yes word was pressed, else 7. The
+  // text gets its full stop (a question its question mark); `lastLine`, when
+  // given, follows after a blank line as it is: a path there must end there.
+  int Show(int kind, int image, std::string text, int callerLeft, int callerTop, int callerWidth, int callerHeight,
+           const std::string& lastLine = {});
 };
 
 // Where Show puts the window for a caller's rectangle on a screen of the given

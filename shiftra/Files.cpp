@@ -10,14 +10,24 @@
 
 namespace shiftra {
 
+std::wstring LongPath(const std::wstring& path) {
+  // Room for an 8.3 name below a folder, as CreateDirectory counts it.
+  if (path.size() < MAX_PATH - 12 || path.compare(0, 4, L"\\\\?\\") == 0) return path;
+  if (path.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC" + path.substr(1);
+  if (path.size() > 2 && path[1] == L':' && path[2] == L'\\') return L"\\\\?\\" + path;
+  return path;
+}
+
 namespace {
-std::wstring W(const std::string& ansi) { return fen::ToWide(ansi); }
+std::wstring W(const std::string& ansi) { return LongPath(fen::ToWide(ansi)); }
 
 DWORD Attributes(const std::string& path) { return GetFileAttributesW(W(path).c_str()); }
 }  // namespace
 
-bool IsFile(const std::string& path) {
-  DWORD a = Attributes(path);
+bool IsFile(const std::string& path) { return IsFile(fen::ToWide(path)); }
+
+bool IsFile(const std::wstring& path) {
+  DWORD a = GetFileAttributesW(LongPath(path).c_str());
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -69,9 +79,13 @@ bool ReadIfThere(const std::string& path, std::string& bytes) {
 }
 
 bool SameContent(const std::string& a, const std::string& b, std::uint64_t* size) {
-  auto open = [](const std::string& path) {
-    return fen::UniqueFile(CreateFileW(W(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  return SameContent(fen::ToWide(a), fen::ToWide(b), size);
+}
+
+bool SameContent(const std::wstring& a, const std::wstring& b, std::uint64_t* size) {
+  auto open = [](const std::wstring& path) {
+    return fen::UniqueFile(CreateFileW(LongPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   };
   fen::UniqueFile fa = open(a), fb = open(b);
   LARGE_INTEGER sa{}, sb{};

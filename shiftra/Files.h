@@ -9,6 +9,7 @@
 namespace shiftra {
 
 bool IsFile(const std::string& path);
+bool IsFile(const std::wstring& path);
 bool IsFolder(const std::string& path);
 // True when the folder is there afterwards; an existing one is fine. The
 // creation's error stays the last error for the caller's message.
@@ -25,6 +26,7 @@ bool ReadWhole(const std::string& path, std::string& bytes);
 bool ReadIfThere(const std::string& path, std::string& bytes);
 // Both files there and byte for byte the same; `size` gets their size.
 bool SameContent(const std::string& a, const std::string& b, std::uint64_t* size = nullptr);
+bool SameContent(const std::wstring& a, const std::wstring& b, std::uint64_t* size = nullptr);
 // What a write of the file changes: its size and last write time; empty
 // when it is not there.
 std::string StampOf(const std::string& path);
@@ -35,5 +37,8 @@ bool CopyFolderFiles(const std::string& from, const std::string& to);
 std::string TimeForFileName();
 // `stem` + `suffix`, or with " (2)", " (3)" … before the suffix if taken.
 std::string FreeName(const std::string& stem, const std::string& suffix);
+// The path as the W API takes it at any length: a full path longer than
+// MAX_PATH allows gets the "\\?\" prefix.
+std::wstring LongPath(const std::wstring& path);
 
 }  // namespace shiftra

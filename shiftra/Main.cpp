@@ -270,14 +270,16 @@ bool TpMainfrm::Ask(const std::wstring& question) {
 
 int TpMainfrm::Show(const WizardMessage& message) {
   if (sink_) return sink_(message);
-  // The message that ends a run says where its report is.
-  const std::wstring text =
-      message.report.empty() ? message.text : message.text + L"\n\nBericht: " + message.report;
+  // The message that ends a run says where its report is, last.
+  const std::wstring reportLine = message.report.empty() ? L"" : L"Bericht: " + message.report;
+  const std::wstring text = reportLine.empty() ? message.text : message.text + L"\n\n" + reportLine;
   switch (message.kind) {
     case WizardMessage::StepError: {
       RECT r;
       GetWindowRect(hwnd(), &r);
-      return FenMessage().Show(1, 2, fen::ToAnsi(text), r.left, r.top, r.right - r.left, r.bottom - r.top);
+      // The message keeps its own full stop; nothing follows the path.
+      return FenMessage().Show(1, 2, fen::ToAnsi(message.text), r.left, r.top, r.right - r.left, r.bottom - r.top,
+                               fen::ToAnsi(reportLine));
     }
     case WizardMessage::Error:
       winui::ShowException(hwnd(), text);

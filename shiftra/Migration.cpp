@@ -105,7 +105,7 @@ Migration::Outcome Migration::Run(bool master, const std::wstring& userName) {
     report_.End(lastMessage_);
     return Outcome::Stopped;
   }
-  report_.End("Verarbeitung OK");
+  report_.End(L"Verarbeitung OK");
   view_.Tell(Note::Information, L"Verarbeitung OK", fen::ToWide(report_.Path()));
   return Outcome::Completed;
 }
@@ -156,6 +156,8 @@ bool Migration::UserNameUsable(const std::wstring& name) {
 
 void Migration::StepFailed(const std::string& ansiText) { Stop(Note::StepFailed, fen::ToWide(ansiText)); }
 
+void Migration::StepFailed(const std::wstring& text) { Stop(Note::StepFailed, text); }
+
 void Migration::Inform(const std::wstring& text) {
   if (report_.Started())
     Stop(Note::Information, text);
@@ -164,8 +166,8 @@ void Migration::Inform(const std::wstring& text) {
 }
 
 void Migration::Stop(Note kind, const std::wstring& text) {
-  lastMessage_ = fen::ToAnsi(text);
-  report_.Detail("Meldung: " + lastMessage_);
+  lastMessage_ = text;
+  report_.Detail(L"Meldung: " + lastMessage_);
   view_.Tell(kind, text, fen::ToWide(report_.Path()));
 }
 

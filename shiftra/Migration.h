@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,8 +101,9 @@ class Migration {
   // Master, last: the manifest of what it put on P:, then the adjusted
   // register as p:\Temp\Mandanten.ini, which marks the migration finished.
   bool PublishFinishedRegister();
-  // Follow, before anything changes: every file of the master's manifest
-  // has arrived on P: (other PCs see files only once pCloud uploaded them).
+  // Follow, before anything changes: what the run takes of the master's
+  // manifest has arrived on P: (other PCs see files only once pCloud
+  // uploaded them); what it does not take need not be there.
   bool CheckMasterData();
   // Follow, before anything changes: P: holds a finished master run.
   bool CheckMasterFinished();
@@ -109,6 +111,10 @@ class Migration {
   // The run state.
   std::vector<std::string> ClientList;  // section names of the register, in file order
   std::vector<std::string> PathParts;   // components of the last split path
+  // The answer to "Einstellungen nach %AppData% kopieren?" when it is known
+  // before the run: FetchSettings then asks nothing, and the follow run
+  // waits for the settings from its start.
+  std::optional<bool> SettingsAnswer;
   void SetUserName(const std::string& ansiName) { userName_ = ansiName; }
   const std::string& UserName() const { return userName_; }
   // Seconds the last run spent proving what it copied.
@@ -121,6 +127,7 @@ class Migration {
   bool ClientsUsable(const IniMandant& reg, const std::vector<std::string>& clients);
   bool UserNameUsable(const std::wstring& name);
   void StepFailed(const std::string& ansiText);
+  void StepFailed(const std::wstring& text);
   // Drive P: is there; else the run stops with the drive's message.
   bool DriveThere();
   void Inform(const std::wstring& text);
@@ -132,7 +139,10 @@ class Migration {
   bool DataFolders(std::string& source, std::string& target);
   // The proof of a copy onto P:: files missing or different stop the run;
   // what arrived goes into the manifest.
-  bool Proven(const std::string& source, const std::string& target, bool byContent, const char* what);
+  // With `newerKept`, a file on P: newer than its source (which the copy
+  // left there) counts as it is there, and the report names it.
+  bool Proven(const std::string& source, const std::string& target, bool byContent, const char* what,
+              bool newerKept = false);
   // The client's settings file as the profile reader returns it, when that is
   // all the file holds but blank lines (it can then be written back whole);
   // taken from what CheckSpace read while the file is unchanged.
@@ -141,7 +151,12 @@ class Migration {
   bool ProvenSame(const std::string& source, const std::string& copy, std::uint64_t* size = nullptr);
   bool ProvenSameSize(const std::string& source, const std::string& copy);
   // robocopy SOURCE TARGET; a run that cannot start or fails is told.
-  bool RunCopy(const std::string& source, const std::string& target);
+  bool RunCopy(const std::string& source, const std::string& target, bool keepNewer = false);
+  // The files of the master's manifest that `taken` picks are on P:; else
+  // the run stops, saying to wait for the upload. `gone` gets the others
+  // that are not there, `listed` the manifest.
+  bool MasterFilesThere(const std::function<bool(const std::wstring&)>& taken,
+                        std::vector<std::wstring>* gone = nullptr, FileSizes* listed = nullptr);
   // One database file of one client from its data folder into its sync
   // folder; `copies` gets what arrived there.
   bool CopyDatabase(const std::string& client, const std::string& syncFolder, const std::string& dataFolder,
@@ -151,13 +166,14 @@ class Migration {
   StepHook stepHook_;
   std::string userName_;
   RunReport report_;
-  FileSizes manifest_;       // path below p:\ -> size, of what this run put there
-  std::string lastMessage_;  // the message that stopped the run
-  IniAccessor ini_;          // re-pointed by the logo and register steps
+  FileSizes manifest_;        // path below p:\ -> size, of what this run put there
+  std::wstring lastMessage_;  // the message that stopped the run
+  IniAccessor ini_;           // re-pointed by the logo and register steps
   // What a run reads more than once, kept while it cannot have changed.
   struct Reads {
     std::string dataFolder;  // the data folder as CheckSpace walked it
     FileSizes dataFiles;
+    FileTimes dataTimes;
     std::map<std::string, Profile> settings;  // settings files CheckSpace read, by path
     // Each client's sync folder and data folder, as CreateSyncFolders asked
     // them, and the register's stamp after it asked.

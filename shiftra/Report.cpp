@@ -44,8 +44,12 @@ bool Append(const std::string& path, const std::string& text) {
          written == text.size();
 }
 
+// The steps' ANSI text as the record stores it.
+std::string Utf8(const std::string& ansi) { return fen::ToUtf8(fen::ToWide(ansi)); }
+
+// A record read from its start announces its encoding.
 std::string Lines(const std::vector<std::string>& lines, size_t from) {
-  std::string text;
+  std::string text = from == 0 ? "\xEF\xBB\xBF" : "";
   for (size_t i = from; i < lines.size(); ++i) {
     std::string line = lines[i];
     for (size_t at = 0; (at = line.find('\n', at)) != std::string::npos; at += 2) line.replace(at, 1, "\r\n");
@@ -84,10 +88,10 @@ void RunReport::Begin(bool master, const std::string& userName) {
   localPath_ = FreeName(LocalFolder() + "\\" + stem, ".txt");
   MakeFolder("p:\\Temp");
   path_ = MakeFolder(kOnP) ? FreeName(std::string(kOnP) + "\\" + stem, ".txt") : localPath_;
-  lines_ = {fen::Utf8ToAnsi("Shiftra \xE2\x80\x93 Bericht der Umstellung"),
+  lines_ = {"Shiftra \xE2\x80\x93 Bericht der Umstellung",
             std::string("Ablauf: ") + (master ? "MASTER PC" : "FOLGE PC"),
-            "PC: " + ComputerName(),
-            "User-Name: " + userName,
+            "PC: " + Utf8(ComputerName()),
+            "User-Name: " + Utf8(userName),
             "Beginn: " + TimeForFileName().substr(0, 10) + " " + Clock(),
             "",
             "Schritte:"};
@@ -97,7 +101,7 @@ void RunReport::Begin(bool master, const std::string& userName) {
 void RunReport::StepStarted(const std::string& step, const char* caption) {
   stepName_ = step;
   stepStarted_ = GetTickCount();
-  lines_.push_back(Clock() + "  " + fen::Utf8ToAnsi(caption) + " (" + step + ")");
+  lines_.push_back(Clock() + "  " + caption + " (" + step + ")");
   Write();
 }
 
@@ -107,20 +111,23 @@ void RunReport::StepEnded(bool goOn) {
   Write();
 }
 
-void RunReport::Detail(const std::string& text) {
+void RunReport::Detail(const std::string& text) { Detail(fen::ToWide(text)); }
+
+void RunReport::Detail(const std::wstring& text) {
   if (!Started()) return;
-  lines_.push_back("          " + text);
+  lines_.push_back("          " + fen::ToUtf8(text));
   Write();
 }
 
-void RunReport::End(const std::string& message) {
+void RunReport::End(const std::wstring& message) {
   if (!Started()) return;
   lines_.push_back("");
   lines_.push_back("Ende: " + TimeForFileName().substr(0, 10) + " " + Clock());
-  lines_.push_back(fen::Utf8ToAnsi("Pr\xC3\xBC"
-                                   "fungen: ") +
-                   Seconds(proofSeconds_));
-  std::string shown = message;
+  lines_.push_back(
+      "Pr\xC3\xBC"
+      "fungen: " +
+      Seconds(proofSeconds_));
+  std::string shown = fen::ToUtf8(message);
   for (size_t at = 0; (at = shown.find('\n', at)) != std::string::npos; ++at) shown.insert(at + 1, "  ");
   lines_.push_back("Ergebnis: " + shown);
   Write();

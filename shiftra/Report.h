@@ -2,7 +2,8 @@
 // was copied and proven, and how the run ended. One file per run, on P: in
 // p:\Temp\Shiftra when the drive takes it, else in the user's local
 // application data; each line reaches the file at once, so that a run that
-// is cut off still leaves what it did.
+// is cut off still leaves what it did. Stored as UTF-8, so that it names
+// every file as Windows has it.
 #pragma once
 #include <string>
 #include <vector>
@@ -17,10 +18,12 @@ class RunReport {
   // `caption` is UTF-8, as the rows of the window say it.
   void StepStarted(const std::string& step, const char* caption);
   void StepEnded(bool goOn);
-  // A fact of the step under way: what it copied, what it proved.
+  // A fact of the step under way: what it copied, what it proved. The
+  // narrow text is ANSI, as the steps' texts are.
   void Detail(const std::string& text);
+  void Detail(const std::wstring& text);
   // How the run ended (the final message) and when.
-  void End(const std::string& message);
+  void End(const std::wstring& message);
   // Where the record is now; empty before Begin.
   const std::string& Path() const { return path_; }
   // Beside the record: the copy tool's own log of this run.
@@ -35,8 +38,8 @@ class RunReport {
   // the whole record goes on in the local one.
   void Write();
 
-  std::vector<std::string> lines_;
-  size_t written_ = 0;  // lines already in the file at path_
+  std::vector<std::string> lines_;  // UTF-8
+  size_t written_ = 0;              // lines already in the file at path_
   std::string path_;
   std::string localPath_;  // where it goes when P: does not take it
   std::string stepName_;

@@ -43,8 +43,11 @@ RunResult RunAndWait(const std::wstring& program, const std::vector<std::wstring
   return result;
 }
 
-RunResult RunRobocopy(const std::wstring& source, const std::wstring& target, const std::wstring& logFile) {
-  std::vector<std::wstring> arguments = {source, target, L"/e", L"/R:2", L"/W:5"};
+RunResult RunRobocopy(const std::wstring& source, const std::wstring& target, const std::wstring& logFile,
+                      bool keepNewer) {
+  std::vector<std::wstring> arguments = {source, target, L"/e"};
+  if (keepNewer) arguments.push_back(L"/XO");
+  arguments.insert(arguments.end(), {L"/R:2", L"/W:5"});
   if (!logFile.empty()) {
     arguments.push_back(L"/NP");
     arguments.push_back(L"/LOG+:" + logFile);

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cctype>
+#include <set>
 
 #include "Fenappdata.h"
 #include "Fenerror.h"
@@ -106,6 +107,17 @@ std::string SettingsFileFor(const std::string& client) {
   return file.empty() ? file : FenStrings().NormalisePath(file);
 }
 
+// For comparing paths as Windows does: without regard to case.
+std::wstring Folded(std::wstring path) {
+  CharUpperBuffW(path.data(), static_cast<DWORD>(path.size()));
+  return path;
+}
+
+// A path below p:\ inside the settings the master handed over.
+bool IsSettingsOnP(const std::wstring& path) {
+  return path.size() > 10 && CompareStringOrdinal(path.c_str(), 10, L"Temp\\Voro\\", 10, TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace
 
 // ---- preconditions ---------------------------------------------------------
@@ -185,9 +197,9 @@ bool Migration::SplitPath(std::string path) {
   return true;
 }
 
-bool Migration::RunCopy(const std::string& source, const std::string& target) {
+bool Migration::RunCopy(const std::string& source, const std::string& target, bool keepNewer) {
   const std::string log = report_.CopyLogPath();
-  RunResult result = RunRobocopy(W(source), W(target), W(log));
+  RunResult result = RunRobocopy(W(source), W(target), W(log), keepNewer);
   if (result.started) {
     report_.Detail("robocopy " + source + " -> " + target + ": Code " + std::to_string(result.exitCode));
     for (const std::string& line : CopySummary(log)) report_.Detail("  " + line);
@@ -228,7 +240,9 @@ bool Migration::CopyDataFolder() {
     view_.Tick(Box::MasterDrive, false);
     return false;
   }
-  if (!RunCopy(source, target) || !Proven(source, target, false, "Data")) return false;
+  // A file the office has changed on P: since (the mark deleted to redo a
+  // migration) is newer than its source here: it stays.
+  if (!RunCopy(source, target, true) || !Proven(source, target, false, "Data", true)) return false;
   view_.Tick(Box::DataCopy, true);
   return true;
 }
@@ -243,24 +257,34 @@ bool Migration::ProvenSameSize(const std::string& source, const std::string& cop
   return SizeOf(copy) == SizeOf(source);
 }
 
-bool Migration::Proven(const std::string& source, const std::string& target, bool byContent, const char* what) {
+bool Migration::Proven(const std::string& source, const std::string& target, bool byContent, const char* what,
+                       bool newerKept) {
   ProofTimer timing(report_);
   // The data folder was walked before the copy; that listing serves here.
   FileSizes files;
+  FileTimes times;
   if (!reads_.dataFolder.empty() && source == reads_.dataFolder) {
     files = std::move(reads_.dataFiles);
+    times = std::move(reads_.dataTimes);
     reads_.dataFolder.clear();
   } else {
-    files = FilesBelow(source);
+    files = FilesBelow(source, newerKept ? &times : nullptr);
   }
-  const std::vector<std::string> differ = Differences(source, files, target, byContent);
+  NewerKept kept{&times, {}};
+  const std::vector<std::wstring> differ =
+      Differences(source, files, target, byContent, newerKept ? &kept : nullptr);
   if (!differ.empty()) {
-    StepFailed(std::string(what) + A(": auf P: fehlen oder weichen ab: ") + FirstOf(differ) + "\n\n" + source +
-               " -> " + target + SpaceLeft(target));
+    StepFailed(W(std::string(what) + A(": auf P: fehlen oder weichen ab: ")) + FirstOf(differ) +
+               W("\n\n" + source + " -> " + target + SpaceLeft(target)));
     return false;
   }
-  const std::string below = target.substr(3);  // past "p:\\"
-  for (const auto& [path, size] : files) manifest_[below + "\\" + path] = size;
+  const std::wstring below = W(target.substr(3)) + L"\\";  // past "p:\\"
+  for (const auto& [path, size] : files) manifest_[below + path] = size;
+  if (!kept.paths.empty()) {
+    report_.Detail(A("nicht ersetzt, auf P: neuer als die Quelle: ") + std::to_string(kept.paths.size()) +
+                   " Dateien");
+    for (const std::wstring& path : kept.paths) report_.Detail(L"  " + path);
+  }
   report_.Detail(A("gepr\xC3\xBC"
                    "ft: ") +
                  std::to_string(files.size()) + " Dateien, " + Amount(TotalSize(files)) +
@@ -378,7 +402,7 @@ bool Migration::TransferLogoFiles(const std::string& client, const std::string& 
       return false;
     }
     if (there || SizeIfFile(copy, size)) {
-      manifest_[copy.substr(3)] = size;
+      manifest_[W(copy.substr(3))] = size;
       ++copied;
     }
     write(entry, copy);
@@ -568,29 +592,71 @@ bool Migration::KeepLocalFiles() {
   return true;
 }
 
-bool Migration::CheckMasterData() {
-  const std::string waitForUpload =
-      A("Die Daten des MASTER PC sind noch nicht vollst\xC3\xA4ndig auf P: \xE2\x80\x94 pCloud-Synchronisation "
-        "abwarten und "
-        "erneut starten.\n\n");
+bool Migration::MasterFilesThere(const std::function<bool(const std::wstring&)>& taken,
+                                 std::vector<std::wstring>* gone, FileSizes* listed) {
+  const std::wstring waitForUpload = fen::Utf8ToWide(
+      "Die Daten des MASTER PC sind noch nicht vollst\xC3\xA4ndig auf P: \xE2\x80\x94 pCloud-Synchronisation "
+      "abwarten und "
+      "erneut starten.\n\n");
   if (!DriveThere()) return false;
   FileSizes expected;
   if (!ReadManifest(expected)) {
-    StepFailed(waitForUpload + A("Es fehlt das Verzeichnis der Dateien: ") + kManifest);
+    StepFailed(waitForUpload + L"Es fehlt das Verzeichnis der Dateien: " + W(kManifest));
     return false;
   }
-  std::vector<std::string> missing;
+  std::vector<std::wstring> missing;
   {
     ProofTimer timing(report_);
     for (const auto& [path, size] : expected)
-      if (!IsFile("p:\\" + path) || SizeOf("p:\\" + path) != size) missing.push_back(path);
+      if (!IsFile(L"p:\\" + path)) {
+        if (taken(path))
+          missing.push_back(path);
+        else if (gone)
+          gone->push_back(path);
+      }
   }
   if (!missing.empty()) {
-    StepFailed(waitForUpload + A("Noch nicht da: ") + FirstOf(missing));
+    // How long the master's run is past tells whether waiting still helps.
+    StepFailed(waitForUpload + L"Noch nicht da: " + FirstOf(missing) + L"\n\nDas Verzeichnis der Dateien (" +
+               W(kManifest) + L") besteht seit " + ManifestTime() + L".");
     return false;
   }
-  report_.Detail(A("auf P: vollst\xC3\xA4ndig: ") + std::to_string(expected.size()) + " Dateien, " +
-                 Amount(TotalSize(expected)));
+  if (listed) *listed = std::move(expected);
+  return true;
+}
+
+bool Migration::CheckMasterData() {
+  // What this run takes from P: must be there: each client's databases, and
+  // the settings when the answer is known already. Each is taken as it is
+  // now: the office may have worked on P: since the master's run, which also
+  // deletes and adds files that this run does not take.
+  std::set<std::wstring> databases;
+  IniMandant published(kPublished);
+  std::vector<std::string> clients;
+  published.ListClients(clients);
+  for (const std::string& client : clients) {
+    const std::wstring data = W(FenStrings().NormalisePath(published.ReadEntry(client, "VoroIniPfad")));
+    if (data.size() < 4 || CompareStringOrdinal(data.c_str(), 3, L"p:\\", 3, TRUE) != CSTR_EQUAL) continue;
+    for (const wchar_t* file : {L"\\Stammdaten\\Doku.3db", L"\\Stammdaten\\Projekt.3db"})
+      databases.insert(Folded(data.substr(3) + file));
+  }
+  const bool withSettings = SettingsAnswer.value_or(false);
+  std::vector<std::wstring> gone;
+  FileSizes listed;
+  if (!MasterFilesThere(
+          [&](const std::wstring& path) {
+            return databases.count(Folded(path)) != 0 || (withSettings && IsSettingsOnP(path));
+          },
+          &gone, &listed))
+    return false;
+  report_.Detail(A("Verzeichnis der Dateien vom ") + fen::ToAnsi(ManifestTime()) + ": " +
+                 std::to_string(listed.size()) + " Dateien, " + Amount(TotalSize(listed)) +
+                 A(", was dieser Lauf holt, ist da"));
+  if (!gone.empty()) {
+    report_.Detail(std::to_string(gone.size()) +
+                   A(" Dateien seit der Umstellung gel\xC3\xB6scht oder noch nicht hochgeladen:"));
+    for (const std::wstring& path : gone) report_.Detail(L"  p:\\" + path);
+  }
   return true;
 }
 
@@ -605,7 +671,7 @@ bool Migration::CheckSpace(bool follow) {
     std::string source, target;
     if (DataFolders(source, target)) {
       reads_.dataFolder = source;
-      reads_.dataFiles = FilesBelow(source);
+      reads_.dataFiles = FilesBelow(source, &reads_.dataTimes);
       need += TotalSize(reads_.dataFiles);
     }
     for (const std::string& client : ClientList) {
@@ -682,21 +748,23 @@ bool Migration::CopySettingsToCloud() {
 }
 
 bool Migration::FetchSettings() {
-  if (!view_.Ask(L"Einstellungen nach %AppData% kopieren?")) {
+  if (!(SettingsAnswer ? *SettingsAnswer : view_.Ask(L"Einstellungen nach %AppData% kopieren?"))) {
     view_.Tick(Box::SettingsToC, true);
     return true;
   }
+  // Taken only whole: every settings file the master put there has arrived.
+  if (!MasterFilesThere(IsSettingsOnP)) return false;
   std::string settings = FenPfade().AppDataFolder() + "\\Voro";
   MakeFolder(settings);
   if (!RunCopy("p:\\Temp\\Voro", settings)) return false;
-  std::vector<std::string> differ;
+  std::vector<std::wstring> differ;
   {
     ProofTimer timing(report_);
     differ = Differences("p:\\Temp\\Voro", settings, true);
   }
   if (!differ.empty()) {
-    StepFailed(A("Einstellungen: hier fehlen oder weichen ab: ") + FirstOf(differ) + "\n\np:\\Temp\\Voro -> " +
-               settings);
+    StepFailed(W(A("Einstellungen: hier fehlen oder weichen ab: ")) + FirstOf(differ) +
+               W("\n\np:\\Temp\\Voro -> " + settings));
     return false;
   }
   view_.Tick(Box::SettingsToC, true);
@@ -767,7 +835,7 @@ bool Migration::CopyDatabase(const std::string& client, const std::string& folde
                "\n\nMandant " + client);
     return false;
   }
-  if (there) copies[target] = SizeOf(target);
+  if (there) copies[W(target)] = SizeOf(target);
   return true;
 }
 

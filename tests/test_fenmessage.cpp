@@ -130,6 +130,7 @@ struct Driver {
   // Null: show without a window of the caller's.
   HWND callerWindow = nullptr;
   RECT caller{100, 100, 700, 500};
+  std::string lastLine;  // shown after the text as it is
 };
 
 // Shows the window on this thread; another thread waits for it, records what
@@ -165,7 +166,8 @@ int ShowAndAnswer(int kind, int image, const std::string& text, Seen& seen, cons
     if (!closed) PostThreadMessageW(guiThread, WM_QUIT, 0, 0);
   });
   const RECT& c = driver.caller;
-  int answer = FenMessage().Show(kind, image, text, c.left, c.top, c.right - c.left, c.bottom - c.top);
+  int answer =
+      FenMessage().Show(kind, image, text, c.left, c.top, c.right - c.left, c.bottom - c.top, driver.lastLine);
   observer.join();
   MSG quit;
   seen.quitPosted = PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
@@ -175,9 +177,11 @@ int ShowAndAnswer(int kind, int image, const std::string& text, Seen& seen, cons
   return answer;
 }
 
-int ShowAndPress(int kind, int image, const std::string& text, Press press, Seen& seen) {
+int ShowAndPress(int kind, int image, const std::string& text, Press press, Seen& seen,
+                 const std::string& lastLine = {}) {
   Driver driver;
   driver.press = press;
+  driver.lastLine = lastLine;
   return ShowAndAnswer(kind, image, text, seen, driver);
 }
 
@@ -300,6 +304,8 @@ TEST_F(MessageWindowTest, SwissLanguagesNameYesAndNo) {
   }
 }
 
+// A last line (the path of a run's report) follows the text's own full stop
+// and ends the message as it is.
 TEST_F(MessageWindowTest, TextEndsWithFullStopOrQuestionMarkAndShowsItsLines) {
   struct Row {
     int image;
@@ -307,17 +313,21 @@ TEST_F(MessageWindowTest, TextEndsWithFullStopOrQuestionMarkAndShowsItsLines) {
     std::string stored;
     std::wstring shown;
     const wchar_t* picture;
+    std::string lastLine;
   } rows[] = {
       {2, "Keine Mandanten.ini vorhanden", "Keine Mandanten.ini vorhanden.", L"Keine Mandanten.ini vorhanden.",
        L"Fehler"},
       {1, "Weiter", "Weiter?", L"Weiter?", L"Frage"},
       {0, "Zeile 1\nZeile 2", "Zeile 1\nZeile 2.", L"Zeile 1\r\nZeile 2.", L"Information"},
       {3, "", ".", L".", L"Warnung"},
+      {2, "Keine Mandanten.ini vorhanden", "Keine Mandanten.ini vorhanden.\n\nBericht: p:\\Temp\\Shiftra\\PC.txt",
+       L"Keine Mandanten.ini vorhanden.\r\n\r\nBericht: p:\\Temp\\Shiftra\\PC.txt", L"Fehler",
+       "Bericht: p:\\Temp\\Shiftra\\PC.txt"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     Seen seen;
-    ShowAndPress(1, row.image, row.text, Press::Right, seen);
+    ShowAndPress(1, row.image, row.text, Press::Right, seen, row.lastLine);
     EXPECT_EQ(row.shown, seen.memoText);
     EXPECT_EQ(row.picture, seen.image);
     EXPECT_EQ(row.stored, MessageText);

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 #include "Files.h"
 #include "Iniaccessor.h"
 #include "Profile.h"
+#include "Proof.h"
 #include "Robocopy.h"
 #include "ShiftraFixture.h"
 
@@ -108,7 +110,8 @@ TEST_F(DataFolderTest, CopiesTheFolderAboveTheFirstClientsFolder) {
   EXPECT_TRUE(M().CopyDataFolder());
   EXPECT_TRUE(Ticked(Box::DataCopy));
   EXPECT_TRUE(messages_.empty());
-  EXPECT_EQ(RobocopyCalls(), U8(plan.dataRoot) + "|" + U8(OnP(plan.dataRoot)) + "|/e|/R:2|/W:5\n");
+  // /XO: a file on P: newer than its source stays.
+  EXPECT_EQ(RobocopyCalls(), U8(plan.dataRoot) + "|" + U8(OnP(plan.dataRoot)) + "|/e|/XO|/R:2|/W:5\n");
   EXPECT_EQ(ListTree(OnP(plan.dataRoot)), ListTree(plan.dataRoot));
   EXPECT_TRUE(Exists(OnP(plan.dataRoot) + L"\\Gemeinsam\\x.txt"));
 }
@@ -531,13 +534,22 @@ TEST_F(LogoTest, ASettingsFileChangedAfterTheSpaceCheckIsReadAgain) {
   EXPECT_EQ(Entry("Eins", "Logo2", "Pfad"), A(target + L"\\Logo2Pfad.png"));
 }
 
-class SettingsTransferTest : public WizardTest {};
+class SettingsTransferTest : public WizardTest {
+ protected:
+  // The manifest a finished master leaves, of what is in p:\Temp\Voro now.
+  static void ManifestOfSettings() {
+    shiftra::FileSizes manifest;
+    for (const auto& [path, size] : shiftra::FilesBelow("p:\\Temp\\Voro")) manifest[L"Temp\\Voro\\" + path] = size;
+    ASSERT_TRUE(shiftra::WriteManifest(manifest));
+  }
+};
 
 TEST_F(SettingsTransferTest, RoundTripThroughP) {
   MakeInstallation(Plan());
   EXPECT_TRUE(M().CopySettingsToCloud());
   EXPECT_TRUE(Ticked(Box::SettingsToP));
   EXPECT_EQ(ListTree(L"p:\\Temp\\Voro"), ListTree(SettingsDir()));
+  ManifestOfSettings();
 
   // A follow machine with its own, empty settings folder (with a blank in its path).
   SetEnvironmentVariableW(L"APPDATA", (Root() + L"Folge Roaming").c_str());
@@ -556,12 +568,67 @@ TEST_F(SettingsTransferTest, RoundTripThroughP) {
   EXPECT_EQ(ListTree(Root() + L"Folge Roaming\\Voro"), ListTree(L"p:\\Temp\\Voro"));
 }
 
+// Settings are taken whole: "Ja" waits until every settings file of the
+// master's manifest has arrived; "Nein" waits for nothing.
+TEST_F(SettingsTransferTest, FetchWaitsForEverySettingsFileOfTheMaster) {
+  MakeInstallation(Plan());
+  ASSERT_TRUE(M().CopySettingsToCloud());
+  ManifestOfSettings();
+  SetEnvironmentVariableW(L"APPDATA", (Root() + L"Folge").c_str());
+  const std::wstring aside = Root() + L"aside.fen";
+  ASSERT_TRUE(MoveFileW(L"p:\\Temp\\Voro\\AktMandant.fen", aside.c_str()));
+  struct Row {
+    const char* what;
+    std::optional<bool> told;  // the answer given before the run
+    bool answerYes;
+    bool goesOn;
+    size_t asked;
+  } rows[] = {
+      {"asked, Nein", {}, false, true, 1},
+      {"asked, Ja", {}, true, false, 1},
+      {"told Nein", false, true, true, 0},
+      {"told Ja", true, false, false, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    messages_.clear();
+    View().answerYes = row.answerYes;
+    M().SettingsAnswer = row.told;
+    EXPECT_EQ(M().FetchSettings(), row.goesOn);
+    EXPECT_EQ(Ticked(Box::SettingsToC), row.goesOn);
+    View().Untick(Box::SettingsToC);
+    ASSERT_EQ(messages_.size(), row.asked + (row.goesOn ? 0 : 1));
+    if (!row.goesOn) {
+      const std::wstring& said = messages_.back().text;
+      EXPECT_EQ(said.find(L"Die Daten des MASTER PC sind noch nicht vollst\u00E4ndig auf P:"), 0u) << U8(said);
+      EXPECT_NE(said.find(L"Noch nicht da: 1 Datei, zuerst:\n  Temp\\Voro\\AktMandant.fen"), std::wstring::npos)
+          << U8(said);
+      EXPECT_NE(said.find(L"besteht seit "), std::wstring::npos) << U8(said);
+    }
+    EXPECT_FALSE(Exists(Root() + L"Folge\\Voro\\AktMandant.fen"));
+  }
+  M().SettingsAnswer.reset();
+  ASSERT_TRUE(MoveFileW(aside.c_str(), L"p:\\Temp\\Voro\\AktMandant.fen"));
+  messages_.clear();
+  View().answerYes = true;
+  EXPECT_TRUE(M().FetchSettings());
+  EXPECT_EQ(ListTree(Root() + L"Folge\\Voro"), ListTree(L"p:\\Temp\\Voro"));
+}
+
 TEST_F(SettingsTransferTest, FetchWithoutMasterCopyFails) {
   View().answerYes = true;
   EXPECT_FALSE(M().FetchSettings());
   EXPECT_FALSE(Ticked(Box::SettingsToC));
   ASSERT_EQ(messages_.size(), 2u);
   EXPECT_EQ(messages_[1].kind, WizardMessage::StepError);
+  EXPECT_NE(messages_[1].text.find(L"Es fehlt das Verzeichnis der Dateien: p:\\Temp\\Shiftra\\Manifest.txt"),
+            std::wstring::npos)
+      << U8(messages_[1].text);
+  // A master without settings: nothing to wait for, and nothing to copy.
+  ASSERT_TRUE(shiftra::WriteManifest({}));
+  messages_.clear();
+  EXPECT_FALSE(M().FetchSettings());
+  ASSERT_EQ(messages_.size(), 2u);
   EXPECT_NE(messages_[1].text.find(L"robocopy-Code 16"), std::wstring::npos);
 }
 
@@ -737,6 +804,78 @@ TEST_F(ProofTest, CopiesAreTheSameOnlyByteForByte) {
     }
   }
   EXPECT_FALSE(shiftra::SameContent(A(source), A(Root() + L"fehlt.bin"))) << "a missing copy";
+}
+
+// Names as Windows has them: two that the ANSI code page would fold into one
+// stay two, in the listing, the proof and the manifest, which an earlier
+// version wrote in the ANSI code page and which still reads.
+TEST_F(ProofTest, EveryNameAsWindowsHasIt) {
+  const std::wstring source = Root() + L"quelle", target = Root() + L"ziel";
+  const std::wstring names[] = {L"Angebot \u0141\u00F3d\u017A.pdf", L"\u041E\u0442\u0447\u0451\u0442.txt",
+                                L"\u0141odz.txt", L"Lodz.txt"};
+  MakeFolders(target);
+  for (size_t i = 0; i < 4; ++i) {
+    WriteBytes(source + L"\\" + names[i], std::string(i + 1, 'a'));
+    if (i != 2) CopyFileW((source + L"\\" + names[i]).c_str(), (target + L"\\" + names[i]).c_str(), FALSE);
+  }
+  shiftra::FileSizes listed = shiftra::FilesBelow(A(source));
+  EXPECT_EQ(listed, (shiftra::FileSizes{{names[0], 1}, {names[1], 2}, {names[2], 3}, {names[3], 4}}));
+  EXPECT_EQ(shiftra::Differences(A(source), A(target), true), std::vector<std::wstring>{names[2]});
+  CopyFileW((source + L"\\" + names[2]).c_str(), (target + L"\\" + names[2]).c_str(), FALSE);
+  EXPECT_EQ(shiftra::Differences(A(source), A(target), true), std::vector<std::wstring>{});
+
+  ASSERT_TRUE(shiftra::WriteManifest(listed));
+  shiftra::FileSizes back;
+  EXPECT_TRUE(shiftra::ReadManifest(back));
+  EXPECT_EQ(back, listed);
+  WriteBytes(L"p:\\Temp\\Shiftra\\Manifest.txt", "Shiftra-Manifest 1\r\n3\tData\\M\xFCller.txt\r\n");
+  EXPECT_TRUE(shiftra::ReadManifest(back));
+  EXPECT_EQ(back, (shiftra::FileSizes{{L"Data\\M\u00FCller.txt", 3}}));
+}
+
+// A copy with /XO leaves a target that is newer than its source: the proof
+// takes it as it is there. Within the cloud drive's 2 s it is no newer.
+TEST_F(ProofTest, AFileNewerOnTheTargetIsKeptNotADifference) {
+  const std::wstring source = Root() + L"quelle", target = Root() + L"ziel";
+  const ULONGLONG second = 10000000ull;
+  struct Row {
+    const char* what;
+    std::string there;
+    long long later;  // seconds the target was written after its source
+    bool kept, differs;
+  } rows[] = {
+      {"an hour later, grown", "alt und gewachsen", 3600, true, false},
+      {"an hour later, same size", "neu", 3600, true, false},
+      {"a second later, grown", "alt und gewachsen", 1, false, true},
+      {"an hour earlier, grown", "alt und gewachsen", -3600, false, true},
+      {"an hour earlier, same", "alt", -3600, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    WriteBytes(source + L"\\Stammdaten\\Doku.3db", "alt");
+    WriteBytes(target + L"\\Stammdaten\\Doku.3db", row.there);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    ASSERT_TRUE(GetFileAttributesExW((source + L"\\Stammdaten\\Doku.3db").c_str(), GetFileExInfoStandard, &data));
+    ULARGE_INTEGER when{};
+    when.LowPart = data.ftLastWriteTime.dwLowDateTime;
+    when.HighPart = data.ftLastWriteTime.dwHighDateTime;
+    when.QuadPart += row.later * static_cast<long long>(second);
+    FILETIME written{when.LowPart, when.HighPart};
+    HANDLE file = CreateFileW((target + L"\\Stammdaten\\Doku.3db").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    SetFileTime(file, nullptr, nullptr, &written);
+    CloseHandle(file);
+
+    shiftra::FileTimes times;
+    shiftra::FileSizes listed = shiftra::FilesBelow(A(source), &times);
+    shiftra::NewerKept kept{&times, {}};
+    const std::vector<std::wstring> differ = shiftra::Differences(A(source), listed, A(target), false, &kept);
+    const std::wstring path = L"Stammdaten\\Doku.3db";
+    EXPECT_EQ(kept.paths, row.kept ? std::vector<std::wstring>{path} : std::vector<std::wstring>{});
+    EXPECT_EQ(differ, row.differs ? std::vector<std::wstring>{path} : std::vector<std::wstring>{});
+    EXPECT_EQ(listed[path], row.kept ? row.there.size() : 3u) << "the size the manifest gets";
+  }
 }
 
 }  // namespace

@@ -124,10 +124,6 @@ std::wstring TakeReport(Prompt& prompt) {
     if (at == std::wstring::npos) continue;
     std::wstring report = prompt.text.substr(at + separator.size());
     prompt.text.erase(at);
-    if (prompt.kind == Prompt::Message && !report.empty() && report.back() == L'.') {
-      report.pop_back();
-      prompt.text += L".";
-    }
     return report;
   }
   return {};

@@ -46,8 +46,8 @@ Prompt WaitPrompt(const AppProcess& app, DWORD timeoutMs = 30000);
 // still laying itself out).
 Prompt ShownPrompt(const AppProcess& app);
 // A message that ends a wizard run names the run's report last,
-// "...\n\nBericht: <path>" (the message window adds its full stop after the
-// path). Takes that part off the prompt's text and returns the path.
+// "...\n\nBericht: <path>", nothing after the path. Takes that part off the
+// prompt's text and returns the path.
 std::wstring TakeReport(Prompt& prompt);
 // Presses a button of the prompt: IDOK, IDYES or IDNO for a message box; for
 // the message window IDOK and IDYES press the right button, IDNO the left.

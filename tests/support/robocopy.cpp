@@ -5,13 +5,17 @@
 // /LOG:file and /LOG+:file send its account there (replaced or appended),
 // with robocopy's closing table; /NP is taken and changes nothing here.
 // Like robocopy it carries the files' attributes along (a read-only file
-// arrives read-only) and replaces a read-only target.
+// arrives read-only) and replaces a read-only target. /XO leaves a target
+// that is newer than its source (by more than 2 s, as on a cloud drive that
+// keeps times to the second). Names the ANSI code page cannot hold and paths
+// longer than MAX_PATH are copied too.
 // Test hooks: FENTEST_ROBOCOPY_LOG (append the arguments, one line, "|"
 // between them), FENTEST_ROBOCOPY_EXIT (exit with this code, copying nothing),
 // FENTEST_ROBOCOPY_DELAY_MS (sleep before copying; with
 // FENTEST_ROBOCOPY_DELAY_SOURCE only a copy from that folder sleeps),
 // FENTEST_ROBOCOPY_TRUNCATE (a file of this name arrives cut to half its
-// size, and robocopy says nothing: what a cloud drive that ran full can do).
+// size with its source's time, and robocopy says nothing: what a cloud drive
+// that ran full can do).
 #include <windows.h>
 
 #include <cstdio>
@@ -34,8 +38,15 @@ std::string Utf8(const std::wstring& w) {
   return s;
 }
 
+// The W API takes a path longer than MAX_PATH only with the "\\?\" prefix.
+std::wstring Long(const std::wstring& path) {
+  if (path.size() < MAX_PATH - 12 || path.compare(0, 4, L"\\\\?\\") == 0) return path;
+  if (path.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC" + path.substr(1);
+  return L"\\\\?\\" + path;
+}
+
 bool IsFolder(const std::wstring& path) {
-  DWORD a = GetFileAttributesW(path.c_str());
+  DWORD a = GetFileAttributesW(Long(path).c_str());
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -49,20 +60,33 @@ bool MakeFolders(std::wstring path) {
   if (path.empty() || IsFolder(path)) return true;
   size_t cut = path.rfind(L'\\');
   if (cut != std::wstring::npos && cut > 2) MakeFolders(path.substr(0, cut));
-  return CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+  return CreateDirectoryW(Long(path).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
 // A read-only target would refuse the copy; robocopy replaces it all the same.
 bool ReplaceableTarget(const std::wstring& path) {
-  DWORD a = GetFileAttributesW(path.c_str());
+  DWORD a = GetFileAttributesW(Long(path).c_str());
   if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_READONLY)) return true;
-  return SetFileAttributesW(path.c_str(), a & ~FILE_ATTRIBUTE_READONLY) != 0;
+  return SetFileAttributesW(Long(path).c_str(), a & ~FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+ULONGLONG Number(const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
+
+// robocopy's "Older": the source was written before the target.
+bool SourceOlder(const WIN32_FIND_DATAW& source, const std::wstring& target) {
+  WIN32_FILE_ATTRIBUTE_DATA there;
+  if (!GetFileAttributesExW(Long(target).c_str(), GetFileExInfoStandard, &there)) return false;
+  const ULONGLONG twoSeconds = 2 * 10000000ull;
+  return Number(source.ftLastWriteTime) + twoSeconds < Number(there.ftLastWriteTime);
 }
 
 struct Counts {
   int copied = 0;
+  int skipped = 0;
   int failed = 0;
 };
+
+bool excludeOlder = false;  // /XO
 
 // Where the account goes: the console, or robocopy's log file.
 FILE* out = stdout;
@@ -80,7 +104,7 @@ void CopyTree(const std::wstring& source, const std::wstring& target, bool subfo
     return;
   }
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(Join(source, L"*").c_str(), &found);
+  HANDLE search = FindFirstFileW(Long(Join(source, L"*")).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     std::wstring name = found.cFileName;
@@ -88,14 +112,17 @@ void CopyTree(const std::wstring& source, const std::wstring& target, bool subfo
     std::wstring from = Join(source, name), to = Join(target, name);
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       if (subfolders) CopyTree(from, to, true, counts);
-    } else if (ReplaceableTarget(to) && CopyFileW(from.c_str(), to.c_str(), FALSE)) {
+    } else if (excludeOlder && SourceOlder(found, to)) {
+      ++counts.skipped;
+    } else if (ReplaceableTarget(to) && CopyFileW(Long(from).c_str(), Long(to).c_str(), FALSE)) {
       ++counts.copied;
       if (_wcsicmp(name.c_str(), Env(L"FENTEST_ROBOCOPY_TRUNCATE").c_str()) == 0) {
-        HANDLE copy = CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE copy = CreateFileW(Long(to).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         LARGE_INTEGER half{};
         half.QuadPart = (static_cast<LONGLONG>(found.nFileSizeHigh) << 32 | found.nFileSizeLow) / 2;
         SetFilePointerEx(copy, half, nullptr, FILE_BEGIN);
         SetEndOfFile(copy);
+        SetFileTime(copy, nullptr, nullptr, &found.ftLastWriteTime);
         CloseHandle(copy);
       }
       Say(L"\t    New File\t\t%ls\n", from);
@@ -128,6 +155,7 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 1; i < argc; ++i) {
     if (argv[i][0] == L'/') {
       if (_wcsicmp(argv[i], L"/e") == 0 || _wcsicmp(argv[i], L"/s") == 0) subfolders = true;
+      if (_wcsicmp(argv[i], L"/XO") == 0) excludeOlder = true;
       const bool append = _wcsnicmp(argv[i], L"/LOG+:", 6) == 0;
       if (append || _wcsnicmp(argv[i], L"/LOG:", 5) == 0) {
         FILE* account = _wfopen(argv[i] + (append ? 6 : 5), append ? L"a" : L"w");
@@ -161,8 +189,8 @@ int wmain(int argc, wchar_t** argv) {
   CopyTree(paths[0], paths[1], subfolders, counts);
   std::fwprintf(out, L"\n------------------------------------------------------------------------------\n\n");
   std::fwprintf(out, L"               Total    Copied   Skipped  Mismatch    FAILED    Extras\n");
-  std::fwprintf(out, L"    Files : %9d %9d %9d %9d %9d %9d\n", counts.copied + counts.failed, counts.copied, 0, 0,
-                counts.failed, 0);
+  std::fwprintf(out, L"    Files : %9d %9d %9d %9d %9d %9d\n", counts.copied + counts.skipped + counts.failed,
+                counts.copied, counts.skipped, 0, counts.failed, 0);
   if (out != stdout) fclose(out);
   if (counts.failed > 0) return 8;
   return counts.copied > 0 ? 1 : 0;
