@@ -107,6 +107,9 @@ std::string SettingsFileFor(const std::string& client) {
   return file.empty() ? file : FenStrings().NormalisePath(file);
 }
 
+// "1 Datei", "3 Dateien".
+std::string CountOfFiles(size_t count) { return std::to_string(count) + (count == 1 ? " Datei" : " Dateien"); }
+
 // For comparing paths as Windows does: without regard to case.
 std::wstring Folded(std::wstring path) {
   CharUpperBuffW(path.data(), static_cast<DWORD>(path.size()));
@@ -281,8 +284,7 @@ bool Migration::Proven(const std::string& source, const std::string& target, boo
   const std::wstring below = W(target.substr(3)) + L"\\";  // past "p:\\"
   for (const auto& [path, size] : files) manifest_[below + path] = size;
   if (!kept.paths.empty()) {
-    report_.Detail(A("nicht ersetzt, auf P: neuer als die Quelle: ") + std::to_string(kept.paths.size()) +
-                   " Dateien");
+    report_.Detail(A("nicht ersetzt, auf P: neuer als die Quelle: ") + CountOfFiles(kept.paths.size()));
     for (const std::wstring& path : kept.paths) report_.Detail(L"  " + path);
   }
   report_.Detail(A("gepr\xC3\xBC"
@@ -653,8 +655,8 @@ bool Migration::CheckMasterData() {
                  std::to_string(listed.size()) + " Dateien, " + Amount(TotalSize(listed)) +
                  A(", was dieser Lauf holt, ist da"));
   if (!gone.empty()) {
-    report_.Detail(std::to_string(gone.size()) +
-                   A(" Dateien seit der Umstellung gel\xC3\xB6scht oder noch nicht hochgeladen:"));
+    report_.Detail(CountOfFiles(gone.size()) +
+                   A(" seit der Umstellung gel\xC3\xB6scht oder noch nicht hochgeladen:"));
     for (const std::wstring& path : gone) report_.Detail(L"  p:\\" + path);
   }
   return true;

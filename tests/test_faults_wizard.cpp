@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "Fenstrings.h"
 #include "Iniaccessor.h"
 #include "Initexte.h"
+#include "Proof.h"
 #include "ShiftraFixture.h"
 
 namespace {
@@ -36,6 +38,8 @@ const std::wstring kEmptyUser = L"User-Name ist leer.";
 const std::wstring kBadUser = L"User-Name ist als Ordnername nicht zul\u00E4ssig";
 const std::wstring kLongUser = L"User-Name ist zu lang";
 const std::wstring kBackupFailed = L"Sicherung nicht m\u00F6glich";
+const std::wstring kWaitForUpload =
+    L"noch nicht vollst\u00E4ndig auf P: \u2014 pCloud-Synchronisation abwarten und erneut starten";
 
 // Local paths a run may change, as snapshot prefixes.
 const std::string kSettingsFiles = "voro\\VoroAppData_";   // logo entries rewritten
@@ -423,7 +427,7 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
       {false, "drive gone at CheckSpace", driveGoneAt("CheckSpace"), kNoDrive, {}},
       {false, "drive gone at KeepLocalFiles", driveGoneAt("KeepLocalFiles"), kFetchFailed, {}},
       {false, "drive gone at FetchClientRegister", driveGoneAt("FetchClientRegister"), kFetchFailed, {}},
-      {false, "drive gone at FetchSettings", driveGoneAt("FetchSettings"), kCopyFailed, {kLocalRegister}},
+      {false, "drive gone at FetchSettings", driveGoneAt("FetchSettings"), kNoDrive, {kLocalRegister}},
       {false,
        "drive gone at CreateSyncFolders",
        driveGoneAt("CreateSyncFolders"),
@@ -439,6 +443,15 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
        held([] { return std::wstring(L"p:\\Temp\\Mandanten.ini"); }),
        L"p:\\Temp\\Mandanten.ini kann nicht gelesen werden",
        {}},
+      {false,
+       "a settings file not uploaded yet",
+       [this] {
+         const std::wstring file = L"p:\\Temp\\Voro\\AktMandant.fen", aside = Root() + L"aside.fen";
+         EXPECT_TRUE(MoveFileW(file.c_str(), aside.c_str()));
+         return std::shared_ptr<void>(nullptr, [file, aside](void*) { MoveFileW(aside.c_str(), file.c_str()); });
+       },
+       kWaitForUpload,
+       {kLocalRegister}},
       {false,
        "the published active-client file held",
        held([] { return std::wstring(L"p:\\Temp\\Voro\\AktMandant.fen"); }),
@@ -509,12 +522,9 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
 
 // ---- proof on P: ----------------------------------------------------------
 
-const std::wstring kWaitForUpload =
-    L"noch nicht vollst\u00E4ndig auf P: \u2014 pCloud-Synchronisation abwarten und erneut starten";
-
 // What the tools said was copied is proven against its source; a follow PC
-// starts only when every file of the master's manifest has arrived. After
-// the cause is gone, the next start finishes.
+// starts only when the files of the master's manifest that it takes have
+// arrived. After the cause is gone, the next start finishes.
 TEST_F(FaultWizardTest, OnlyWhatArrivedCounts) {
   const std::wstring first = ClientFolder(DefaultClients()[0]);
   auto cutOnTheWay = [](const wchar_t* name) {
@@ -561,20 +571,6 @@ TEST_F(FaultWizardTest, OnlyWhatArrivedCounts) {
        {L"Noch nicht da: 2 Dateien, zuerst:", first + L"\\Stammdaten\\Doku.3db"},
        {}},
       {false,
-       "a database on P: not whole yet",
-       {[this, first] {
-          const std::wstring doku = OnP(DataRoot()) + L"\\" + first + L"\\Stammdaten\\Doku.3db";
-          WriteBytes(Root() + L"aside\\doku", ReadBytes(doku));
-          WriteBytes(doku, ReadBytes(doku).substr(0, 2));
-        },
-        [this, first] {
-          WriteBytes(OnP(DataRoot()) + L"\\" + first + L"\\Stammdaten\\Doku.3db",
-                     ReadBytes(Root() + L"aside\\doku"));
-        }},
-       kWaitForUpload,
-       {L"Noch nicht da: 1 Datei"},
-       {}},
-      {false,
        "the manifest not uploaded yet",
        {[this] { MoveFileW(L"p:\\Temp\\Shiftra\\Manifest.txt", (Root() + L"manifest").c_str()); },
         [this] { MoveFileW((Root() + L"manifest").c_str(), L"p:\\Temp\\Shiftra\\Manifest.txt"); }},
@@ -602,6 +598,123 @@ TEST_F(FaultWizardTest, OnlyWhatArrivedCounts) {
     row.cause.second();
     EXPECT_TRUE(Run(row.master).ok) << "once the cause is gone";
   }
+}
+
+// ---- the office works on P: -------------------------------------------------
+
+// A follow PC set up on any later day, after the office has worked on P:: a
+// database grew, a document was added, another deleted. It finishes, takes
+// the databases as they are now, and its report names the manifest's files
+// that are gone. Only a file it takes makes it wait, and the message says
+// since when the master's files are listed.
+TEST_F(FaultWizardTest, AFollowPcAfterTheOfficeWorkedOnP) {
+  Fresh();
+  InstallationPlan plan = Plan();
+  MakeInstallation(plan);
+  const std::wstring client = OnP(DataRoot()) + L"\\" + ClientFolder(plan.clients[0]);
+  WriteBytes(DataRoot() + L"\\" + ClientFolder(plan.clients[0]) + L"\\Briefe\\Alt.docx", "alt");
+  ASSERT_TRUE(MasterDoneNowFollowMachine());
+  const std::string grown = ReadBytes(client + L"\\Stammdaten\\Doku.3db") + " und seither gewachsen";
+  WriteBytes(client + L"\\Stammdaten\\Doku.3db", grown);
+  WriteBytes(client + L"\\Briefe\\Neu.docx", "neu");
+  ASSERT_TRUE(DeleteFileW((client + L"\\Briefe\\Alt.docx").c_str()));
+
+  // A database the run takes, not uploaded yet.
+  const std::wstring projekt = client + L"\\Stammdaten\\Projekt.3db";
+  const std::string projektBytes = ReadBytes(projekt);
+  ASSERT_TRUE(DeleteFileW(projekt.c_str()));
+  Snapshot before = Local();
+  Outcome waiting = Run(false);
+  Check("a database not uploaded yet", before, waiting, false, kWaitForUpload, {});
+  ASSERT_FALSE(waiting.texts.empty());
+  EXPECT_NE(waiting.texts.back().find(L"Noch nicht da: 1 Datei, zuerst:\n  " + projekt.substr(3)),
+            std::wstring::npos)
+      << U8(waiting.texts.back());
+  EXPECT_NE(waiting.texts.back().find(L"(p:\\Temp\\Shiftra\\Manifest.txt) besteht seit "), std::wstring::npos)
+      << U8(waiting.texts.back());
+
+  WriteBytes(projekt, projektBytes);
+  Outcome done = Run(false);
+  ASSERT_TRUE(done.ok) << U8(done.texts.empty() ? L"" : done.texts.back());
+  const std::wstring sync = L"c:\\pTarvosSynch\\SQL_DB\\" + ClientFolder(plan.clients[0]);
+  EXPECT_EQ(ReadBytes(sync + L"\\Doku.3db"), grown);
+  EXPECT_EQ(ReadBytes(sync + L"\\Projekt.3db"), projektBytes);
+  const std::string report = ReadBytes(messages_.back().report);
+  const size_t gone = report.find("1 Datei seit der Umstellung gel\xC3\xB6scht oder noch nicht hochgeladen:");
+  ASSERT_NE(gone, std::string::npos) << report;
+  EXPECT_EQ(report.find(U8(client + L"\\Briefe\\Alt.docx")), report.find('\n', gone) + 13) << report;
+}
+
+// The mark deleted by hand to redo a migration: the second master run copies
+// the data folder again, but a database the office has changed on P: since
+// stays. Its report names it, the manifest has it with its size on P:, and a
+// follow PC takes it.
+TEST_F(FaultWizardTest, ASecondMasterRunReplacesNothingNewerOnP) {
+  Fresh();
+  InstallationPlan plan = Plan();
+  MakeInstallation(plan);
+  ASSERT_TRUE(Run(true).ok);
+  const std::wstring source = DataRoot() + L"\\" + ClientFolder(plan.clients[0]) + L"\\Stammdaten\\Doku.3db";
+  const std::wstring onP = OnP(source);
+  const std::string office = ReadBytes(onP) + " und eine Woche Arbeit im B\xC3\xBCro";
+  WriteBytes(onP, office);
+  ASSERT_TRUE(SetWrittenAfter(onP, source, 7 * 24 * 3600));
+  // The master's own later change of another file still travels.
+  const std::wstring other = DataRoot() + L"\\" + ClientFolder(plan.clients[1]) + L"\\Stammdaten\\Doku.3db";
+  WriteBytes(other, "auf dem MASTER PC ge\xC3\xA4ndert");
+  ASSERT_TRUE(SetWrittenAfter(other, onP, 3600));
+  ASSERT_TRUE(DeleteFileW(L"p:\\Temp\\Mandanten.ini"));
+
+  Outcome again = Run(true);
+  ASSERT_TRUE(again.ok) << U8(again.texts.empty() ? L"" : again.texts.back());
+  EXPECT_EQ(ReadBytes(onP), office);
+  EXPECT_EQ(ReadBytes(OnP(other)), ReadBytes(other));
+  const std::string report = ReadBytes(messages_.back().report);
+  const size_t kept = report.find("nicht ersetzt, auf P: neuer als die Quelle: 1 Datei\r\n");
+  ASSERT_NE(kept, std::string::npos) << report;
+  EXPECT_NE(report.find(U8(ClientFolder(plan.clients[0]) + L"\\Stammdaten\\Doku.3db"), kept), std::string::npos);
+  shiftra::FileSizes manifest;
+  ASSERT_TRUE(shiftra::ReadManifest(manifest));
+  EXPECT_EQ(manifest[onP.substr(3)], office.size());
+
+  ASSERT_TRUE(FollowMachine());
+  ASSERT_TRUE(Run(false).ok);
+  EXPECT_EQ(ReadBytes(L"c:\\pTarvosSynch\\SQL_DB\\" + ClientFolder(plan.clients[0]) + L"\\Doku.3db"), office);
+}
+
+// ---- file names ------------------------------------------------------------
+
+// Document names that the ANSI code page cannot hold, two that it would fold
+// into one, and a path longer than MAX_PATH: master then follow finish, every
+// file is on P: with its bytes, and the manifest lists each once.
+TEST_F(FaultWizardTest, EveryFileNameAsWindowsHasIt) {
+  Fresh();
+  InstallationPlan plan = Plan();
+  MakeInstallation(plan);
+  const std::wstring client = DataRoot() + L"\\" + ClientFolder(plan.clients[1]);
+  std::wstring deep = client;
+  while (deep.size() < MAX_PATH) deep += L"\\Ablage " + std::to_wstring(deep.size());
+  const std::wstring documents[] = {
+      client + L"\\Angebot \u0141\u00F3d\u017A.pdf",
+      client + L"\\\u041E\u0442\u0447\u0451\u0442.txt",
+      client + L"\\\u0141odz.txt",
+      client + L"\\Lodz.txt",
+      deep + L"\\Vertrag \u0141\u00F3d\u017A.pdf",
+  };
+  for (size_t i = 0; i < std::size(documents); ++i) WriteBytes(documents[i], "Dokument " + std::to_string(i));
+
+  Outcome master = Run(true);
+  ASSERT_TRUE(master.ok) << U8(master.texts.empty() ? L"" : master.texts.back());
+  shiftra::FileSizes manifest;
+  ASSERT_TRUE(shiftra::ReadManifest(manifest));
+  for (size_t i = 0; i < std::size(documents); ++i) {
+    SCOPED_TRACE(U8(documents[i]));
+    EXPECT_EQ(ReadBytes(OnP(documents[i])), "Dokument " + std::to_string(i));
+    EXPECT_EQ(manifest.count(OnP(documents[i]).substr(3)), 1u);
+  }
+  ASSERT_TRUE(FollowMachine());
+  Outcome follow = Run(false);
+  EXPECT_TRUE(follow.ok) << U8(follow.texts.empty() ? L"" : follow.texts.back());
 }
 
 // Each run, finished or stopped, leaves a report where its last message says:
@@ -647,7 +760,8 @@ TEST_F(FaultWizardTest, EveryRunLeavesItsReport) {
     ASSERT_FALSE(report.empty()) << "no report at " << U8(last.report);
     EXPECT_NE(report.find(row.master ? "Ablauf: MASTER PC" : "Ablauf: FOLGE PC"), std::string::npos);
     EXPECT_NE(report.find("User-Name: Anna"), std::string::npos);
-    const std::string firstLine = A(last.text.substr(0, last.text.find(L'\n')));
+    EXPECT_EQ(report.compare(0, 3, "\xEF\xBB\xBF"), 0) << "UTF-8, and says so";
+    const std::string firstLine = U8(last.text.substr(0, last.text.find(L'\n')));
     EXPECT_NE(report.find("Ergebnis: " + firstLine), std::string::npos) << report;
     if (row.stoppedAt) {
       EXPECT_NE(report.find(std::string(row.stoppedAt) + ": gestoppt"), std::string::npos) << report;

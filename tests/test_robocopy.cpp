@@ -75,6 +75,46 @@ TEST_F(RobocopyRun, CopiesTheTreeFromTheSystemFolderWithBoundedRetries) {
       << U8(shiftra::RobocopyPath());
 }
 
+// robocopy's rules that the wizard relies on, which the stand-in must keep:
+// /XO leaves a target newer than its source (beyond the 2 s of a drive that
+// keeps times to the second), without it an older source replaces it; names
+// the ANSI code page cannot hold and paths longer than MAX_PATH are copied.
+TEST_F(RobocopyRun, NewerTargetsStayWithXOAndEveryNameIsCopied) {
+  std::wstring deep = L"p:\\Quelle";
+  while (deep.size() < MAX_PATH) deep += L"\\Ablage " + std::to_wstring(deep.size());
+  const std::wstring longPath = deep.substr(10) + L"\\Vertrag.pdf";
+  struct Row {
+    std::wstring name;
+    const char* there;  // nullptr: not on the target
+    long long later;    // seconds the target was written after its source
+    bool keptWithXO;
+  } rows[] = {
+      {L"Doku.3db", "im B\xC3\xBCro ge\xC3\xA4ndert", 3600, true},
+      {L"Projekt.3db", "eine Sekunde sp\xC3\xA4ter", 1, false},
+      {L"Alt.3db", "\xC3\xA4lter", -3600, false},
+      {L"\u041E\u0442\u0447\u0451\u0442.txt", nullptr, 0, false},
+      {L"\u0141odz.txt", nullptr, 0, false},
+      {L"Lodz.txt", nullptr, 0, false},
+      {longPath, nullptr, 0, false},
+  };
+  for (const Row& row : rows) {
+    WriteBytes(L"p:\\Quelle\\" + row.name, "Quelle " + U8(row.name));
+    if (!row.there) continue;
+    WriteBytes(L"p:\\Ziel\\" + row.name, row.there);
+    ASSERT_TRUE(SetWrittenAfter(L"p:\\Ziel\\" + row.name, L"p:\\Quelle\\" + row.name, row.later));
+  }
+  for (bool keepNewer : {true, false}) {
+    SCOPED_TRACE(keepNewer ? "/XO" : "without /XO");
+    shiftra::RunResult r = shiftra::RunRobocopy(L"p:\\Quelle", L"p:\\Ziel", {}, keepNewer);
+    EXPECT_EQ(r.exitCode, 1u);
+    for (const Row& row : rows)
+      EXPECT_EQ(ReadBytes(L"p:\\Ziel\\" + row.name),
+                keepNewer && row.keptWithXO ? std::string(row.there) : "Quelle " + U8(row.name))
+          << U8(row.name);
+  }
+  EXPECT_EQ(ReadBytes(log_), "p:\\Quelle|p:\\Ziel|/e|/XO|/R:2|/W:5\np:\\Quelle|p:\\Ziel|/e|/R:2|/W:5\n");
+}
+
 TEST_F(RobocopyRun, FailuresAreSeen) {
   shiftra::RunResult missing = shiftra::RunRobocopy(Root() + L"fehlt", L"p:\\x");
   EXPECT_TRUE(missing.started);

@@ -837,7 +837,6 @@ TEST_F(ProofTest, EveryNameAsWindowsHasIt) {
 // takes it as it is there. Within the cloud drive's 2 s it is no newer.
 TEST_F(ProofTest, AFileNewerOnTheTargetIsKeptNotADifference) {
   const std::wstring source = Root() + L"quelle", target = Root() + L"ziel";
-  const ULONGLONG second = 10000000ull;
   struct Row {
     const char* what;
     std::string there;
@@ -854,18 +853,8 @@ TEST_F(ProofTest, AFileNewerOnTheTargetIsKeptNotADifference) {
     SCOPED_TRACE(row.what);
     WriteBytes(source + L"\\Stammdaten\\Doku.3db", "alt");
     WriteBytes(target + L"\\Stammdaten\\Doku.3db", row.there);
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    ASSERT_TRUE(GetFileAttributesExW((source + L"\\Stammdaten\\Doku.3db").c_str(), GetFileExInfoStandard, &data));
-    ULARGE_INTEGER when{};
-    when.LowPart = data.ftLastWriteTime.dwLowDateTime;
-    when.HighPart = data.ftLastWriteTime.dwHighDateTime;
-    when.QuadPart += row.later * static_cast<long long>(second);
-    FILETIME written{when.LowPart, when.HighPart};
-    HANDLE file = CreateFileW((target + L"\\Stammdaten\\Doku.3db").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    SetFileTime(file, nullptr, nullptr, &written);
-    CloseHandle(file);
+    ASSERT_TRUE(
+        SetWrittenAfter(target + L"\\Stammdaten\\Doku.3db", source + L"\\Stammdaten\\Doku.3db", row.later));
 
     shiftra::FileTimes times;
     shiftra::FileSizes listed = shiftra::FilesBelow(A(source), &times);

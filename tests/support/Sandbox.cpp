@@ -112,6 +112,22 @@ std::string ReadBytes(const std::wstring& path) {
   return out;
 }
 
+bool SetWrittenAfter(const std::wstring& path, const std::wstring& reference, long long seconds) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(reference.c_str(), GetFileExInfoStandard, &data)) return false;
+  ULARGE_INTEGER when{};
+  when.LowPart = data.ftLastWriteTime.dwLowDateTime;
+  when.HighPart = data.ftLastWriteTime.dwHighDateTime;
+  when.QuadPart += static_cast<ULONGLONG>(seconds * 10000000ll);
+  const FILETIME written{when.LowPart, when.HighPart};
+  HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool set = SetFileTime(file, nullptr, nullptr, &written) != 0;
+  CloseHandle(file);
+  return set;
+}
+
 std::vector<std::string> ListTree(const std::wstring& folder) {
   std::vector<std::string> out;
   std::function<void(const std::wstring&, const std::string&)> walk = [&](const std::wstring& dir,

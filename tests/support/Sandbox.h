@@ -22,6 +22,9 @@ void RemoveTree(const std::wstring& path);
 void EmptyFolder(const std::wstring& path);
 void WriteBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadBytes(const std::wstring& path);
+// Gives the file the last write time of `reference` plus `seconds` (negative:
+// earlier), as an edit that long after it would.
+bool SetWrittenAfter(const std::wstring& path, const std::wstring& reference, long long seconds);
 // Relative paths below a folder, sorted, folders ending in "\".
 std::vector<std::string> ListTree(const std::wstring& folder);
 
