@@ -277,7 +277,7 @@ bool Migration::Proven(const std::string& source, const std::string& target, boo
   const std::vector<std::wstring> differ =
       Differences(source, files, target, byContent, newerKept ? &kept : nullptr);
   if (!differ.empty()) {
-    StepFailed(W(std::string(what) + A(": auf P: fehlen oder weichen ab: ")) + FirstOf(differ) +
+    StepFailed(W(what) + L": auf P: fehlen oder weichen ab: " + FirstOf(differ) +
                W("\n\n" + source + " -> " + target + SpaceLeft(target)));
     return false;
   }
@@ -765,7 +765,7 @@ bool Migration::FetchSettings() {
     differ = Differences("p:\\Temp\\Voro", settings, true);
   }
   if (!differ.empty()) {
-    StepFailed(W(A("Einstellungen: hier fehlen oder weichen ab: ")) + FirstOf(differ) +
+    StepFailed(L"Einstellungen: hier fehlen oder weichen ab: " + FirstOf(differ) +
                W("\n\np:\\Temp\\Voro -> " + settings));
     return false;
   }

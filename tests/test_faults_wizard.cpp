@@ -686,7 +686,8 @@ TEST_F(FaultWizardTest, ASecondMasterRunReplacesNothingNewerOnP) {
 
 // Document names that the ANSI code page cannot hold, two that it would fold
 // into one, and a path longer than MAX_PATH: master then follow finish, every
-// file is on P: with its bytes, and the manifest lists each once.
+// file is on P: with its bytes, and the manifest lists each once. A settings
+// file of such a name is proven byte for byte both ways.
 TEST_F(FaultWizardTest, EveryFileNameAsWindowsHasIt) {
   Fresh();
   InstallationPlan plan = Plan();
@@ -702,6 +703,8 @@ TEST_F(FaultWizardTest, EveryFileNameAsWindowsHasIt) {
       deep + L"\\Vertrag \u0141\u00F3d\u017A.pdf",
   };
   for (size_t i = 0; i < std::size(documents); ++i) WriteBytes(documents[i], "Dokument " + std::to_string(i));
+  const std::wstring template_ = L"\\Vorlage \u041E\u0442\u0447\u0451\u0442.txt";
+  WriteBytes(CurrentSettings() + template_, "Vorlage");
 
   Outcome master = Run(true);
   ASSERT_TRUE(master.ok) << U8(master.texts.empty() ? L"" : master.texts.back());
@@ -712,9 +715,11 @@ TEST_F(FaultWizardTest, EveryFileNameAsWindowsHasIt) {
     EXPECT_EQ(ReadBytes(OnP(documents[i])), "Dokument " + std::to_string(i));
     EXPECT_EQ(manifest.count(OnP(documents[i]).substr(3)), 1u);
   }
+  EXPECT_EQ(manifest.count(L"Temp\\Voro" + template_), 1u);
   ASSERT_TRUE(FollowMachine());
   Outcome follow = Run(false);
   EXPECT_TRUE(follow.ok) << U8(follow.texts.empty() ? L"" : follow.texts.back());
+  EXPECT_EQ(ReadBytes(CurrentSettings() + template_), "Vorlage");
 }
 
 // Each run, finished or stopped, leaves a report where its last message says:

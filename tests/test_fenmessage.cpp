@@ -316,10 +316,10 @@ TEST_F(MessageWindowTest, TextEndsWithFullStopOrQuestionMarkAndShowsItsLines) {
     std::string lastLine;
   } rows[] = {
       {2, "Keine Mandanten.ini vorhanden", "Keine Mandanten.ini vorhanden.", L"Keine Mandanten.ini vorhanden.",
-       L"Fehler"},
-      {1, "Weiter", "Weiter?", L"Weiter?", L"Frage"},
-      {0, "Zeile 1\nZeile 2", "Zeile 1\nZeile 2.", L"Zeile 1\r\nZeile 2.", L"Information"},
-      {3, "", ".", L".", L"Warnung"},
+       L"Fehler", ""},
+      {1, "Weiter", "Weiter?", L"Weiter?", L"Frage", ""},
+      {0, "Zeile 1\nZeile 2", "Zeile 1\nZeile 2.", L"Zeile 1\r\nZeile 2.", L"Information", ""},
+      {3, "", ".", L".", L"Warnung", ""},
       {2, "Keine Mandanten.ini vorhanden", "Keine Mandanten.ini vorhanden.\n\nBericht: p:\\Temp\\Shiftra\\PC.txt",
        L"Keine Mandanten.ini vorhanden.\r\n\r\nBericht: p:\\Temp\\Shiftra\\PC.txt", L"Fehler",
        "Bericht: p:\\Temp\\Shiftra\\PC.txt"},

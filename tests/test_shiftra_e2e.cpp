@@ -295,7 +295,9 @@ TEST_P(StoppedRunTest, ShowsWhatFailedAndKeepsTheRowsReached) {
   EXPECT_EQ(row.text, prompts[0].text);
   // A run that has begun names its report last, with nothing after the path.
   EXPECT_EQ(row.user[0] == L'\0', reports_[0].empty());
-  if (!reports_[0].empty()) EXPECT_TRUE(Exists(reports_[0])) << U8(reports_[0]);
+  if (!reports_[0].empty()) {
+    EXPECT_TRUE(Exists(reports_[0])) << U8(reports_[0]);
+  }
   EXPECT_EQ(row.kind == Prompt::Box ? L"Message" : L"Tarvos Message", prompts[0].caption);
   EXPECT_EQ(row.ticked, Ticked());
   EXPECT_EQ(row.count, Count());
