@@ -1,5 +1,6 @@
-// File work of the steps, on the steps' ANSI paths: existence, folders,
-// copies that replace read-only targets, content comparison, backups.
+// File work of the steps, on the steps' ANSI paths (and, where a listing
+// gave them, paths of wide names): existence, folders, copies that replace
+// read-only targets, content comparison, backups.
 #pragma once
 #include <windows.h>
 
