@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <regex>
 
 #include "Files.h"
 #include "Iniaccessor.h"
@@ -603,7 +604,10 @@ TEST_F(SettingsTransferTest, FetchWaitsForEverySettingsFileOfTheMaster) {
       EXPECT_EQ(said.find(L"Die Daten des MASTER PC sind noch nicht vollst\u00E4ndig auf P:"), 0u) << U8(said);
       EXPECT_NE(said.find(L"Noch nicht da: 1 Datei, zuerst:\n  Temp\\Voro\\AktMandant.fen"), std::wstring::npos)
           << U8(said);
-      EXPECT_NE(said.find(L"besteht seit "), std::wstring::npos) << U8(said);
+      // Since when the master's files are listed: the manifest's time.
+      EXPECT_TRUE(std::regex_search(U8(said), std::regex(R"(\(p:\\Temp\\Shiftra\\Manifest\.txt\) besteht )"
+                                                         R"(seit \d\d\.\d\d\.\d{4} \d\d:\d\d\.$)")))
+          << U8(said);
     }
     EXPECT_FALSE(Exists(Root() + L"Folge\\Voro\\AktMandant.fen"));
   }
