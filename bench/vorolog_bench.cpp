@@ -26,6 +26,7 @@
 #include "Main.h"
 #include "Sandbox.h"
 #include "Timing.h"
+#include "ViewerSettings.h"
 
 using namespace fentest;
 using bench::Median;
@@ -140,6 +141,8 @@ std::wstring PrepareSandbox(const std::wstring& name) {
   SetEnvironmentVariableW(L"APPDATA", (work + L"\\appdata").c_str());
   SetEnvironmentVariableW(L"TEMP", (work + L"\\temp").c_str());
   SetEnvironmentVariableW(L"TMP", (work + L"\\temp").c_str());
+  // A place or font kept by an earlier run would change what is painted.
+  RegDeleteTreeW(HKEY_CURRENT_USER, vorolog::kSettingsKey);
   return work + L"\\temp\\VoroLog.txt";
 }
 

@@ -11,6 +11,7 @@
 #include "GuiDriver.h"
 #include "LogView.h"
 #include "Sandbox.h"
+#include "ViewerReload.h"
 
 namespace {
 using namespace fentest;
@@ -20,6 +21,7 @@ class VoroLogProgram : public SandboxTest {
   void SetUp() override {
     SandboxTest::SetUp();
     WriteText(Register(), {"[Muster]"});
+    ForgetViewerSettings();
   }
   std::wstring Log() const { return Temp() + L"\\VoroLog.txt"; }
   std::wstring Exe() const { return ProgramFolder() + L"VoroLog.exe"; }

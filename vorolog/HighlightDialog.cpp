@@ -14,8 +14,13 @@ namespace {
 class DialogTemplate {
  public:
   DialogTemplate(const wchar_t* title, short width, short height, WORD items) {
-    DLGTEMPLATE head{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, items, 0, 0,
-                     width, height};
+    DLGTEMPLATE head{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER,
+                     0,
+                     items,
+                     0,
+                     0,
+                     width,
+                     height};
     Raw(&head, sizeof head);
     data_.push_back(0);  // no menu
     data_.push_back(0);  // the standard dialog class

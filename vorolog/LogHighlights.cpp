@@ -10,7 +10,7 @@ LogString Text(const wchar_t* text) { return LogString(text, text + wcslen(text)
 
 const std::vector<HighlightWord>& BuiltInHighlights() {
   static const std::vector<HighlightWord> words = {
-      {Text(L"Fehler"), kRed},      {Text(L"Error"), kRed},     {Text(L"Exception"), kRed},
+      {Text(L"Fehler"), kRed},    {Text(L"Error"), kRed},     {Text(L"Exception"), kRed},
       {Text(L"Warnung"), kAmber}, {Text(L"Warning"), kAmber},
   };
   return words;

@@ -23,8 +23,8 @@ struct HighlightColour {
   COLORREF mark;  // its mark beside the scroll bar
 };
 constexpr HighlightColour kHighlightColours[] = {
-    {L"Rot", RGB(255, 208, 208), RGB(220, 30, 30)},     {L"Bernstein", RGB(255, 230, 170), RGB(235, 160, 0)},
-    {L"Grün", RGB(205, 240, 205), RGB(40, 160, 60)},    {L"Blau", RGB(210, 225, 255), RGB(40, 90, 220)},
+    {L"Rot", RGB(255, 208, 208), RGB(220, 30, 30)},      {L"Bernstein", RGB(255, 230, 170), RGB(235, 160, 0)},
+    {L"Grün", RGB(205, 240, 205), RGB(40, 160, 60)},     {L"Blau", RGB(210, 225, 255), RGB(40, 90, 220)},
     {L"Violett", RGB(235, 215, 250), RGB(140, 60, 200)}, {L"Grau", RGB(225, 225, 225), RGB(120, 120, 120)},
 };
 constexpr uint8_t kColourCount = sizeof kHighlightColours / sizeof kHighlightColours[0];

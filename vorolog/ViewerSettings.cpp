@@ -42,8 +42,10 @@ struct PlaceValue {
   LONG RECT::*side;
 };
 constexpr PlaceValue kPlaceValues[] = {
-    {L"Links", nullptr, &RECT::left},   {L"Oben", nullptr, &RECT::top},
-    {L"Rechts", nullptr, &RECT::right}, {L"Unten", nullptr, &RECT::bottom},
+    {L"Links", nullptr, &RECT::left},
+    {L"Oben", nullptr, &RECT::top},
+    {L"Rechts", nullptr, &RECT::right},
+    {L"Unten", nullptr, &RECT::bottom},
     {L"Schriftgroesse", &WindowPlace::fontPx, nullptr},
 };
 
@@ -68,8 +70,8 @@ bool SaveWindowPlace(const WindowPlace& place) {
   if (!key) return false;
   bool written = true;
   for (const PlaceValue& v : kPlaceValues)
-    written = WriteNumber(key.get(), v.name, v.field ? place.*v.field : static_cast<int>(place.rect.*v.side)) &&
-              written;
+    written =
+        WriteNumber(key.get(), v.name, v.field ? place.*v.field : static_cast<int>(place.rect.*v.side)) && written;
   return written;
 }
 
@@ -102,8 +104,8 @@ bool SaveHighlightWords(const std::vector<HighlightWord>& words) {
   if (!key) return false;
   std::wstring data;
   for (const HighlightWord& w : words)
-    data += std::wstring(kHighlightColours[w.colour].name) + L"=" + std::wstring(w.word.begin(), w.word.end()) +
-            L'\0';
+    data +=
+        std::wstring(kHighlightColours[w.colour].name) + L"=" + std::wstring(w.word.begin(), w.word.end()) + L'\0';
   data += L'\0';
   return RegSetValueExW(key.get(), L"Hervorhebungen", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                         static_cast<DWORD>(data.size() * sizeof(wchar_t))) == ERROR_SUCCESS;

@@ -13,8 +13,8 @@ namespace vorolog {
 constexpr const wchar_t* kSettingsKey = L"Software\\Tarvos\\VoroLog";
 
 struct WindowPlace {
-  RECT rect{};      // the window's normal (not maximised) rectangle, screen coordinates
-  int fontPx = 0;   // 0: none kept
+  RECT rect{};     // the window's normal (not maximised) rectangle, screen coordinates
+  int fontPx = 0;  // 0: none kept
 };
 
 std::optional<WindowPlace> LoadWindowPlace();
