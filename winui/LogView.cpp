@@ -219,8 +219,9 @@ void LogView::ContentAppended(size_t firstChanged) {
   UpdateScrollBars();
   if (all) {
     InvalidateRect(hwnd(), nullptr, FALSE);
-  } else {
-    // The strip's marks move as the source grows.
+  } else if (TrackColours() != track_) {
+    // The strip's marks moved as the source grew; a strip that stays as it
+    // is keeps an append to the rows it changed.
     RECT track = TrackRect();
     InvalidateRect(hwnd(), &track, FALSE);
   }
@@ -276,30 +277,35 @@ void LogView::PaintMarker(HDC dc) {
               markerText_.c_str(), static_cast<UINT>(markerText_.size()), nullptr);
 }
 
-void LogView::PaintTrack(HDC dc) {
+std::vector<COLORREF> LogView::TrackColours() const {
   RECT strip = TrackRect();
-  FillRect(dc, &strip, GetSysColorBrush(COLOR_BTNFACE));
-  track_.assign(static_cast<size_t>(std::max<LONG>(0, strip.bottom)), CLR_INVALID);
-  if (!source_ || track_.empty()) return;
+  std::vector<COLORREF> rows(static_cast<size_t>(std::max<LONG>(0, strip.bottom)), CLR_INVALID);
+  if (!source_ || rows.empty()) return rows;
   std::vector<Source::TrackMark> marks;
   source_->TrackMarks(marks);
   // Each mark at least this high, so one line in 100,000 is seen.
-  const int height = std::max(2, Px(3));
+  const int height = std::min(static_cast<int>(rows.size()), std::max(2, Px(3)));
   for (const Source::TrackMark& m : marks) {
-    const int y = std::min(TrackY(m.line), static_cast<int>(track_.size()) - height);
-    bool drawn = false;
-    for (int row = std::max(0, y); row < y + height; ++row) {
-      COLORREF& at = track_[static_cast<size_t>(row)];
-      // The first mark of a pixel row keeps it: the strongest come first.
-      if (at != CLR_INVALID) continue;
-      at = m.colour;
-      drawn = true;
-    }
-    if (drawn) {
-      RECT r{strip.left + 1, std::max(0, y), strip.right - 1, y + height};
-      SetBkColor(dc, m.colour);
-      ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
-    }
+    const int y = std::min(TrackY(m.line), static_cast<int>(rows.size()) - height);
+    // The first mark of a pixel row keeps it: the strongest come first.
+    for (int row = std::max(0, y); row < y + height; ++row)
+      if (rows[static_cast<size_t>(row)] == CLR_INVALID) rows[static_cast<size_t>(row)] = m.colour;
+  }
+  return rows;
+}
+
+void LogView::PaintTrack(HDC dc) {
+  RECT strip = TrackRect();
+  FillRect(dc, &strip, GetSysColorBrush(COLOR_BTNFACE));
+  track_ = TrackColours();
+  for (size_t row = 0; row < track_.size(); ++row) {
+    if (track_[row] == CLR_INVALID) continue;
+    size_t end = row + 1;
+    while (end < track_.size() && track_[end] == track_[row]) ++end;
+    RECT r{strip.left + 1, static_cast<LONG>(row), strip.right - 1, static_cast<LONG>(end)};
+    SetBkColor(dc, track_[row]);
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+    row = end - 1;
   }
 }
 

@@ -168,6 +168,8 @@ class LogView : public Window {
   size_t PaintLine(HDC dc, size_t line, int y, int width);
   void PaintMarker(HDC dc);
   void PaintTrack(HDC dc);
+  // The strip's colour for each row of pixels, from the source's marks.
+  std::vector<COLORREF> TrackColours() const;
   bool LastLineInView() const;
   // The last line at the bottom of the view.
   void KeepEnd();
