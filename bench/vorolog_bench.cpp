@@ -9,6 +9,9 @@
 //   latency a line written by another program, until it is painted
 //   close   closing the window while a whole read of the log is under way
 //   search  a search of the whole log: the keystroke, the worker, the result
+//   filter  "Nur Treffer" on the whole log: until the first lines with
+//           matches are on screen, and the window thread's longest stretch
+//   marks   what arrival times and highlights cost per line, every line highlighted
 #include <windows.h>
 #include <psapi.h>
 
@@ -340,6 +343,83 @@ int ChildSearch(int mb) {
   return 0;
 }
 
+// Waits until `form`'s workers are idle, dispatching their messages.
+void AwaitIdle(TpMainfrm& form) {
+  while (form.Loading() || form.Searching() || form.Highlighting()) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    PumpAll();
+  }
+  PumpAll();
+}
+
+int ChildFilter(int mb) {
+  std::wstring log = PrepareSandbox(L"filter");
+  TpMainfrm form;
+  if (!form.Create()) return 1;
+  MakeLog(log, mb);
+  Tick(form);
+  AwaitIdle(form);
+  form.OpenFind();
+  form.pFind.SetFilterOnly(true);
+  std::vector<double> first, total, stretch;
+  size_t shown = 0;
+  for (const wchar_t* query : {L"ok 99", L"ok 12", L"ok 4"}) {
+    SetWindowTextW(form.pFind.Edit(), L"");
+    AwaitIdle(form);
+    double t0 = Now();
+    SetWindowTextW(form.pFind.Edit(), query);  // as one keystroke
+    PaintNow(form);
+    double longest = Now() - t0, firstShown = 0;
+    // Every message the window takes while the worker filters, with its paint.
+    while (form.Searching()) {
+      MSG msg;
+      if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+        continue;
+      }
+      double t1 = Now();
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      PaintNow(form);
+      longest = std::max(longest, Now() - t1);
+      if (firstShown == 0 && form.LineCount() > 0) firstShown = Now() - t0;
+    }
+    total.push_back(Now() - t0);
+    first.push_back(firstShown > 0 ? firstShown : total.back());
+    stretch.push_back(longest);
+    shown = form.LineCount();
+  }
+  std::printf("%.4f %.4f %.4f %zu\n", Median(first), Median(total),
+              *std::max_element(stretch.begin(), stretch.end()), shown);
+  form.pAdvMemo1.SetSource(nullptr);
+  return 0;
+}
+
+int ChildMarks(int mb) {
+  std::wstring log = PrepareSandbox(L"marks");
+  TpMainfrm form;
+  if (!form.Create()) return 1;
+  size_t lines = MakeLog(log, mb);
+  Tick(form);
+  AwaitIdle(form);
+  // The worst case: every line highlighted ("Mandant" is in each), and a
+  // writer's lines arriving in many small reads.
+  form.Highlights().SetUserWords({{vorolog::LogString(L"mandant"), 2}}, form.Session().Lines());
+  AwaitIdle(form);
+  for (int r = 0; r < 200; ++r) {
+    AppendLines(log, lines, 5);
+    lines += 5;
+    Tick(form);
+  }
+  AwaitIdle(form);
+  const double pieces = static_cast<double>(form.Session().Lines().Count());
+  std::printf("%.2f %.2f %.0f %.0f\n", static_cast<double>(form.Session().ArrivalBytes()) / pieces,
+              static_cast<double>(form.Highlights().Bytes()) / pieces, pieces,
+              static_cast<double>(form.Highlights().Lines().size()));
+  form.pAdvMemo1.SetSource(nullptr);
+  return 0;
+}
+
 // Runs this program with arguments and reads the figures it prints; an
 // error of the child ends the benchmark.
 std::vector<double> Child(const std::wstring& args, bool& failed) {
@@ -416,6 +496,8 @@ int wmain(int argc, wchar_t** argv) {
     if (mode == L"latency") return ChildLatency(_wtoi(argv[2]));
     if (mode == L"close") return ChildClose(_wtoi(argv[2]));
     if (mode == L"search") return ChildSearch(_wtoi(argv[2]));
+    if (mode == L"filter") return ChildFilter(_wtoi(argv[2]));
+    if (mode == L"marks") return ChildMarks(_wtoi(argv[2]));
   }
 
   const int runs = 5;
@@ -472,6 +554,21 @@ int wmain(int argc, wchar_t** argv) {
       "search of a 100 MB log, median of 3 queries: keystroke %.2f ms on the window thread, results after "
       "%.0f ms, taking them %.2f ms\n",
       search[0] * 1000, search[1] * 1000, search[2] * 1000);
+
+  std::vector<double> filter = Runs(L"filter 100", 1, 4, failed);
+  if (failed) return Fail("filter");
+  std::printf(
+      "filter (\"Nur Treffer\") of a 100 MB log, median of 3 queries: first results after %.0f ms (goal <= 1000), "
+      "all after %.0f ms; the window thread busy at most %.1f ms at a stretch (goal <= 16)\n",
+      filter[0] * 1000, filter[1] * 1000, filter[2] * 1000);
+
+  std::vector<double> marks = Runs(L"marks 100", 1, 4, failed);
+  if (failed) return Fail("marks");
+  std::printf(
+      "arrival times and highlight marks of a 100 MB log (%.0f lines, all highlighted, 200 reads of new lines): "
+      "%.2f + %.2f bytes per line (goal <= 16)\n",
+      marks[2], marks[0], marks[1]);
+  std::printf("landed figures to keep: unchanged tick <= 1 ms, 100 appended lines <= 5 ms (table above)\n");
   RemoveTree(work);
   return 0;
 }

@@ -55,7 +55,7 @@ void LogHighlights::Scan(const LogLines& lines, size_t from, size_t to, const st
     LogString text = DecodePiece(lines, line, ansi_);
     uint8_t colour = Classify(text, words);
     if (colour == kNoHighlight) continue;
-    found.lines.push_back(line);
+    found.lines.push_back(static_cast<uint32_t>(line));
     found.colours.push_back(colour);
   }
 }

@@ -58,18 +58,21 @@ class LogHighlights {
   // The lines from `firstChanged` on are new or changed.
   void Appended(const LogLines& lines, size_t firstChanged);
   bool Scanning() const { return running_ != nullptr; }
+  // What the highlighted lines take, in bytes.
+  size_t Bytes() const { return found_.lines.capacity() * sizeof(uint32_t) + found_.colours.capacity(); }
 
   // The colour of a line, or kNoHighlight.
   uint8_t ColourOf(size_t line) const;
   // The highlighted lines in line order, and their colours.
-  const std::vector<size_t>& Lines() const { return found_.lines; }
+  const std::vector<uint32_t>& Lines() const { return found_.lines; }
   const std::vector<uint8_t>& Colours() const { return found_.colours; }
   // The first word that `text` (as shown, any case) holds decides its colour.
   static uint8_t Classify(const LogString& text, const std::vector<HighlightWord>& folded);
 
  private:
+  // 5 bytes a highlighted line: a log of 4 billion pieces would not fit in memory anyway.
   struct Found {
-    std::vector<size_t> lines;
+    std::vector<uint32_t> lines;
     std::vector<uint8_t> colours;
     void TruncateFrom(size_t line);
   };

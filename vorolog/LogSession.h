@@ -51,6 +51,8 @@ class LogSession {
   // for lines that were in the log before the viewer could delete it.
   bool ArrivalOf(size_t piece, uint32_t& msOfDay) const;
   bool AnyArrival() const { return !arrivals_.empty(); }
+  // What the arrival times take, in bytes.
+  size_t ArrivalBytes() const { return arrivals_.capacity() * sizeof(Arrival); }
   // "hh:mm:ss.mmm", or "hh:mm:ss" without `millis`.
   static std::wstring TimeText(uint32_t msOfDay, bool millis = true);
 

@@ -124,7 +124,7 @@ COLORREF TpMainfrm::Lines::Tint(size_t index) const {
 }
 
 void TpMainfrm::Lines::TrackMarks(std::vector<TrackMark>& marks) const {
-  const std::vector<size_t>& lines = highlights_.Lines();
+  const std::vector<uint32_t>& lines = highlights_.Lines();
   const std::vector<uint8_t>& colours = highlights_.Colours();
   const std::vector<size_t>& shown = search_.MatchLines();
   // By colour, the strongest (red) first.
