@@ -221,6 +221,15 @@ bool Expect(const TickTime& t, vorolog::LogFileReader::Outcome path, const char*
   return false;
 }
 
+// Waits until `form`'s workers are idle, dispatching their messages.
+void AwaitIdle(TpMainfrm& form) {
+  while (form.Loading() || form.Searching() || form.Highlighting()) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    PumpAll();
+  }
+  PumpAll();
+}
+
 int ChildTick(int mb) {
   std::wstring log = PrepareSandbox(L"tick");
   TpMainfrm form;
@@ -230,6 +239,8 @@ int ChildTick(int mb) {
   TickTime first = Tick(form);
   const double peakFirst = PeakPagefileMB();
   const double fileMB = static_cast<double>(form.Session().Size()) / kMB;
+  // The highlight scan of the first read ends beside the window before appends are timed.
+  AwaitIdle(form);
   std::vector<double> unchanged, grownUi, grownShown;
   bool right = Expect(first, vorolog::LogFileReader::Outcome::NeedsWhole, "first log");
   for (int r = 0; r < 9; ++r) {
@@ -327,6 +338,7 @@ int ChildSearch(int mb) {
   if (!form.Create()) return 1;
   MakeLog(log, mb);
   Tick(form);
+  AwaitIdle(form);  // the highlight scan of the first read
   form.OpenFind();
   std::vector<double> keystroke, total, result;
   for (const wchar_t* query : {L"M\u00FCller 4711", L"ok 99", L"schritt 12345 "}) {
@@ -343,15 +355,6 @@ int ChildSearch(int mb) {
   return 0;
 }
 
-// Waits until `form`'s workers are idle, dispatching their messages.
-void AwaitIdle(TpMainfrm& form) {
-  while (form.Loading() || form.Searching() || form.Highlighting()) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    PumpAll();
-  }
-  PumpAll();
-}
-
 int ChildFilter(int mb) {
   std::wstring log = PrepareSandbox(L"filter");
   TpMainfrm form;
@@ -361,8 +364,11 @@ int ChildFilter(int mb) {
   AwaitIdle(form);
   form.OpenFind();
   form.pFind.SetFilterOnly(true);
+  PaintNow(form);  // the find field's first paint is no part of filtering
   std::vector<double> first, total, stretch;
   size_t shown = 0;
+  UINT longestMessage = 0;
+  double longestOfAll = 0;
   for (const wchar_t* query : {L"ok 99", L"ok 12", L"ok 4"}) {
     SetWindowTextW(form.pFind.Edit(), L"");
     AwaitIdle(form);
@@ -381,7 +387,9 @@ int ChildFilter(int mb) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
       PaintNow(form);
-      longest = std::max(longest, Now() - t1);
+      const double took = Now() - t1;
+      longest = std::max(longest, took);
+      if (took > longestOfAll) longestOfAll = took, longestMessage = msg.message;
       if (firstShown == 0 && form.LineCount() > 0) firstShown = Now() - t0;
     }
     total.push_back(Now() - t0);
@@ -389,8 +397,8 @@ int ChildFilter(int mb) {
     stretch.push_back(longest);
     shown = form.LineCount();
   }
-  std::printf("%.4f %.4f %.4f %zu\n", Median(first), Median(total),
-              *std::max_element(stretch.begin(), stretch.end()), shown);
+  std::printf("%.4f %.4f %.4f %.4f %zu %u\n", Median(first), Median(total), Median(stretch),
+              *std::max_element(stretch.begin(), stretch.end()), shown, longestMessage);
   form.pAdvMemo1.SetSource(nullptr);
   return 0;
 }
@@ -404,8 +412,10 @@ int ChildMarks(int mb) {
   AwaitIdle(form);
   // The worst case: every line highlighted ("Mandant" is in each), and a
   // writer's lines arriving in many small reads.
+  const double scan0 = Now();
   form.Highlights().SetUserWords({{vorolog::LogString(L"mandant"), 2}}, form.Session().Lines());
   AwaitIdle(form);
+  const double scan = Now() - scan0;
   for (int r = 0; r < 200; ++r) {
     AppendLines(log, lines, 5);
     lines += 5;
@@ -413,9 +423,9 @@ int ChildMarks(int mb) {
   }
   AwaitIdle(form);
   const double pieces = static_cast<double>(form.Session().Lines().Count());
-  std::printf("%.2f %.2f %.0f %.0f\n", static_cast<double>(form.Session().ArrivalBytes()) / pieces,
+  std::printf("%.2f %.2f %.0f %.0f %.4f\n", static_cast<double>(form.Session().ArrivalBytes()) / pieces,
               static_cast<double>(form.Highlights().Bytes()) / pieces, pieces,
-              static_cast<double>(form.Highlights().Lines().size()));
+              static_cast<double>(form.Highlights().Lines().size()), scan);
   form.pAdvMemo1.SetSource(nullptr);
   return 0;
 }
@@ -555,19 +565,20 @@ int wmain(int argc, wchar_t** argv) {
       "%.0f ms, taking them %.2f ms\n",
       search[0] * 1000, search[1] * 1000, search[2] * 1000);
 
-  std::vector<double> filter = Runs(L"filter 100", 1, 4, failed);
+  std::vector<double> filter = Runs(L"filter 100", 1, 6, failed);
   if (failed) return Fail("filter");
   std::printf(
       "filter (\"Nur Treffer\") of a 100 MB log, median of 3 queries: first results after %.0f ms (goal <= 1000), "
-      "all after %.0f ms; the window thread busy at most %.1f ms at a stretch (goal <= 16)\n",
-      filter[0] * 1000, filter[1] * 1000, filter[2] * 1000);
+      "all after %.0f ms; the window thread's longest stretch while it runs %.1f ms (median; max %.1f ms, "
+      "message 0x%04X; goal <= 16)\n",
+      filter[0] * 1000, filter[1] * 1000, filter[2] * 1000, filter[3] * 1000, static_cast<unsigned>(filter[5]));
 
-  std::vector<double> marks = Runs(L"marks 100", 1, 4, failed);
+  std::vector<double> marks = Runs(L"marks 100", 1, 5, failed);
   if (failed) return Fail("marks");
   std::printf(
       "arrival times and highlight marks of a 100 MB log (%.0f lines, all highlighted, 200 reads of new lines): "
-      "%.2f + %.2f bytes per line (goal <= 16)\n",
-      marks[2], marks[0], marks[1]);
+      "%.2f + %.2f bytes per line (goal <= 16); the scan for a new word took %.0f ms beside the window\n",
+      marks[2], marks[0], marks[1], marks[4] * 1000);
   std::printf("landed figures to keep: unchanged tick <= 1 ms, 100 appended lines <= 5 ms (table above)\n");
   RemoveTree(work);
   return 0;
