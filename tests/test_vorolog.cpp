@@ -1011,6 +1011,25 @@ TEST_F(VoroLogFind, FilterShowsOnlyTheLinesWithMatchesWhileAWriterAppends) {
   EXPECT_EQ(form->LineCount(), 700u);
 }
 
+// "Clear" empties the matches with the lines: no count, no marks, and a
+// filtered view shows nothing until matching lines come again.
+TEST_F(VoroLogFind, ClearTakesTheMatchesAlong) {
+  Key('L', {VK_CONTROL});
+  Type(L"fehler");
+  ASSERT_EQ(form->LineCount(), 5u);
+  SendMessageW(form->pClear.hwnd(), BM_CLICK, 0, 0);
+  WaitForSearch();
+  EXPECT_EQ(form->LineCount(), 0u);
+  EXPECT_EQ(form->pFind.Count(), L"kein Treffer");
+  AppendBytes(Log(), "neu OK\r\nneu Fehler\r\n");
+  Reload();
+  WaitForSearch();
+  ASSERT_EQ(form->LineCount(), 1u);
+  EXPECT_EQ(form->LineText(0), L"neu Fehler");
+  EXPECT_EQ(form->LineNumber(0), 2u);
+  EXPECT_EQ(form->pFind.Count(), L"1 von 1");
+}
+
 // The filter runs on the worker as find does, and shows its first lines
 // before the search of the whole log has ended.
 TEST_F(VoroLogFind, FilterShowsTheFirstResultsBeforeTheSearchEnds) {
