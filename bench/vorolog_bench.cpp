@@ -230,6 +230,16 @@ void AwaitIdle(TpMainfrm& form) {
   PumpAll();
 }
 
+// A window on a log of `mb` MB, read and scanned; the log's lines, 0 on failure.
+size_t OpenWithLog(TpMainfrm& form, const wchar_t* name, int mb, std::wstring& log) {
+  log = PrepareSandbox(name);
+  if (!form.Create()) return 0;
+  size_t lines = MakeLog(log, mb);
+  Tick(form);
+  AwaitIdle(form);  // the highlight scan of the first read
+  return lines;
+}
+
 int ChildTick(int mb) {
   std::wstring log = PrepareSandbox(L"tick");
   TpMainfrm form;
@@ -333,12 +343,9 @@ int ChildClose(int mb) {
 
 // Typing a query into the find field of a window holding the whole log.
 int ChildSearch(int mb) {
-  std::wstring log = PrepareSandbox(L"search");
   TpMainfrm form;
-  if (!form.Create()) return 1;
-  MakeLog(log, mb);
-  Tick(form);
-  AwaitIdle(form);  // the highlight scan of the first read
+  std::wstring log;
+  if (!OpenWithLog(form, L"search", mb, log)) return 1;
   form.OpenFind();
   std::vector<double> keystroke, total, result;
   for (const wchar_t* query : {L"M\u00FCller 4711", L"ok 99", L"schritt 12345 "}) {
@@ -356,12 +363,9 @@ int ChildSearch(int mb) {
 }
 
 int ChildFilter(int mb) {
-  std::wstring log = PrepareSandbox(L"filter");
   TpMainfrm form;
-  if (!form.Create()) return 1;
-  MakeLog(log, mb);
-  Tick(form);
-  AwaitIdle(form);
+  std::wstring log;
+  if (!OpenWithLog(form, L"filter", mb, log)) return 1;
   form.OpenFind();
   form.pFind.SetFilterOnly(true);
   PaintNow(form);  // the find field's first paint is no part of filtering
@@ -404,12 +408,10 @@ int ChildFilter(int mb) {
 }
 
 int ChildMarks(int mb) {
-  std::wstring log = PrepareSandbox(L"marks");
   TpMainfrm form;
-  if (!form.Create()) return 1;
-  size_t lines = MakeLog(log, mb);
-  Tick(form);
-  AwaitIdle(form);
+  std::wstring log;
+  size_t lines = OpenWithLog(form, L"marks", mb, log);
+  if (!lines) return 1;
   // The worst case: every line highlighted ("Mandant" is in each), and a
   // writer's lines arriving in many small reads.
   const double scan0 = Now();

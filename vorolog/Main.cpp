@@ -618,34 +618,32 @@ LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case winui::LogView::kMsgKey:
       OnKey(wParam);
       return 0;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == kClearId && HIWORD(wParam) == BN_CLICKED) {
-        pLMDCaptionButtons1Buttons0Click();
-        return 0;
+    case WM_COMMAND: {
+      // What a click on each button and check box of the strip does.
+      static constexpr struct {
+        int id;
+        void (TpMainfrm::*click)();
+      } kClicks[] = {
+          {kClearId, &TpMainfrm::pLMDCaptionButtons1Buttons0Click},
+          {kSaveId, &TpMainfrm::SaveAs},
+          {kMarkId, &TpMainfrm::AddMarker},
+          {kHighlightsId, &TpMainfrm::EditHighlights},
+          {kFilterId, &TpMainfrm::FilterChanged},
+          {kMatchCaseId, &TpMainfrm::FindChanged},
+      };
+      if (HIWORD(wParam) == BN_CLICKED) {
+        for (const auto& c : kClicks) {
+          if (LOWORD(wParam) != c.id) continue;
+          (this->*c.click)();
+          return 0;
+        }
       }
-      if (LOWORD(wParam) == kSaveId && HIWORD(wParam) == BN_CLICKED) {
-        SaveAs();
-        return 0;
-      }
-      if (LOWORD(wParam) == kMarkId && HIWORD(wParam) == BN_CLICKED) {
-        AddMarker();
-        SetFocus(pAdvMemo1.hwnd());
-        return 0;
-      }
-      if (LOWORD(wParam) == kHighlightsId && HIWORD(wParam) == BN_CLICKED) {
-        EditHighlights();
-        return 0;
-      }
-      if (LOWORD(wParam) == kFilterId && HIWORD(wParam) == BN_CLICKED) {
-        FilterChanged();
-        return 0;
-      }
-      if ((LOWORD(wParam) == kFindId && HIWORD(wParam) == EN_CHANGE) ||
-          (LOWORD(wParam) == kMatchCaseId && HIWORD(wParam) == BN_CLICKED)) {
+      if (LOWORD(wParam) == kFindId && HIWORD(wParam) == EN_CHANGE) {
         FindChanged();
         return 0;
       }
       break;
+    }
     case WM_SIZE:
       Layout();
       return 0;
