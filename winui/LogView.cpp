@@ -705,7 +705,8 @@ void LogView::Paint() {
       }
     }
     // The gutter's numbers in one call, a line each.
-    RECT column{0, static_cast<LONG>(firstRow) * lineHeight_, gutter.right - Px(4), area.bottom};
+    // Right-aligned before the time column, when there is one.
+    RECT column{0, static_cast<LONG>(firstRow) * lineHeight_, prefixLeft - Px(5), area.bottom};
     SetTextColor(memory, GetSysColor(COLOR_GRAYTEXT));
     DrawTextW(memory, numbers.c_str(), static_cast<int>(numbers.size()), &column,
               DT_RIGHT | DT_NOPREFIX | DT_NOCLIP);
