@@ -9,6 +9,9 @@
 //   latency a line written by another program, until it is painted
 //   close   closing the window while a whole read of the log is under way
 //   search  a search of the whole log: the keystroke, the worker, the result
+//   filter  "Nur Treffer" on the whole log: until the first lines with
+//           matches are on screen, and the window thread's longest stretch
+//   marks   what arrival times and highlights cost per line, every line highlighted
 #include <windows.h>
 #include <psapi.h>
 
@@ -26,6 +29,7 @@
 #include "Main.h"
 #include "Sandbox.h"
 #include "Timing.h"
+#include "ViewerSettings.h"
 
 using namespace fentest;
 using bench::Median;
@@ -140,6 +144,8 @@ std::wstring PrepareSandbox(const std::wstring& name) {
   SetEnvironmentVariableW(L"APPDATA", (work + L"\\appdata").c_str());
   SetEnvironmentVariableW(L"TEMP", (work + L"\\temp").c_str());
   SetEnvironmentVariableW(L"TMP", (work + L"\\temp").c_str());
+  // A place or font kept by an earlier run would change what is painted.
+  RegDeleteTreeW(HKEY_CURRENT_USER, vorolog::kSettingsKey);
   return work + L"\\temp\\VoroLog.txt";
 }
 
@@ -215,6 +221,25 @@ bool Expect(const TickTime& t, vorolog::LogFileReader::Outcome path, const char*
   return false;
 }
 
+// Waits until `form`'s workers are idle, dispatching their messages.
+void AwaitIdle(TpMainfrm& form) {
+  while (form.Loading() || form.Searching() || form.Highlighting()) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    PumpAll();
+  }
+  PumpAll();
+}
+
+// A window on a log of `mb` MB, read and scanned; the log's lines, 0 on failure.
+size_t OpenWithLog(TpMainfrm& form, const wchar_t* name, int mb, std::wstring& log) {
+  log = PrepareSandbox(name);
+  if (!form.Create()) return 0;
+  size_t lines = MakeLog(log, mb);
+  Tick(form);
+  AwaitIdle(form);  // the highlight scan of the first read
+  return lines;
+}
+
 int ChildTick(int mb) {
   std::wstring log = PrepareSandbox(L"tick");
   TpMainfrm form;
@@ -224,6 +249,8 @@ int ChildTick(int mb) {
   TickTime first = Tick(form);
   const double peakFirst = PeakPagefileMB();
   const double fileMB = static_cast<double>(form.Session().Size()) / kMB;
+  // The highlight scan of the first read ends beside the window before appends are timed.
+  AwaitIdle(form);
   std::vector<double> unchanged, grownUi, grownShown;
   bool right = Expect(first, vorolog::LogFileReader::Outcome::NeedsWhole, "first log");
   for (int r = 0; r < 9; ++r) {
@@ -316,11 +343,9 @@ int ChildClose(int mb) {
 
 // Typing a query into the find field of a window holding the whole log.
 int ChildSearch(int mb) {
-  std::wstring log = PrepareSandbox(L"search");
   TpMainfrm form;
-  if (!form.Create()) return 1;
-  MakeLog(log, mb);
-  Tick(form);
+  std::wstring log;
+  if (!OpenWithLog(form, L"search", mb, log)) return 1;
   form.OpenFind();
   std::vector<double> keystroke, total, result;
   for (const wchar_t* query : {L"M\u00FCller 4711", L"ok 99", L"schritt 12345 "}) {
@@ -333,6 +358,76 @@ int ChildSearch(int mb) {
     result.push_back(ui);
   }
   std::printf("%.4f %.4f %.4f %zu\n", Median(keystroke), Median(total), Median(result), form.Search().Total());
+  form.pAdvMemo1.SetSource(nullptr);
+  return 0;
+}
+
+int ChildFilter(int mb) {
+  TpMainfrm form;
+  std::wstring log;
+  if (!OpenWithLog(form, L"filter", mb, log)) return 1;
+  form.OpenFind();
+  form.pFind.SetFilterOnly(true);
+  PaintNow(form);  // the find field's first paint is no part of filtering
+  std::vector<double> first, total, stretch;
+  size_t shown = 0;
+  UINT longestMessage = 0;
+  double longestOfAll = 0;
+  for (const wchar_t* query : {L"ok 99", L"ok 12", L"ok 4"}) {
+    SetWindowTextW(form.pFind.Edit(), L"");
+    AwaitIdle(form);
+    double t0 = Now();
+    SetWindowTextW(form.pFind.Edit(), query);  // as one keystroke
+    PaintNow(form);
+    double longest = Now() - t0, firstShown = 0;
+    // Every message the window takes while the worker filters, with its paint.
+    while (form.Searching()) {
+      MSG msg;
+      if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+        continue;
+      }
+      double t1 = Now();
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      PaintNow(form);
+      const double took = Now() - t1;
+      longest = std::max(longest, took);
+      if (took > longestOfAll) longestOfAll = took, longestMessage = msg.message;
+      if (firstShown == 0 && form.LineCount() > 0) firstShown = Now() - t0;
+    }
+    total.push_back(Now() - t0);
+    first.push_back(firstShown > 0 ? firstShown : total.back());
+    stretch.push_back(longest);
+    shown = form.LineCount();
+  }
+  std::printf("%.4f %.4f %.4f %.4f %zu %u\n", Median(first), Median(total), Median(stretch),
+              *std::max_element(stretch.begin(), stretch.end()), shown, longestMessage);
+  form.pAdvMemo1.SetSource(nullptr);
+  return 0;
+}
+
+int ChildMarks(int mb) {
+  TpMainfrm form;
+  std::wstring log;
+  size_t lines = OpenWithLog(form, L"marks", mb, log);
+  if (!lines) return 1;
+  // The worst case: every line highlighted ("Mandant" is in each), and a
+  // writer's lines arriving in many small reads.
+  const double scan0 = Now();
+  form.Highlights().SetUserWords({{vorolog::LogString(L"mandant"), 2}}, form.Session().Lines());
+  AwaitIdle(form);
+  const double scan = Now() - scan0;
+  for (int r = 0; r < 200; ++r) {
+    AppendLines(log, lines, 5);
+    lines += 5;
+    Tick(form);
+  }
+  AwaitIdle(form);
+  const double pieces = static_cast<double>(form.Session().Lines().Count());
+  std::printf("%.2f %.2f %.0f %.0f %.4f\n", static_cast<double>(form.Session().ArrivalBytes()) / pieces,
+              static_cast<double>(form.Highlights().Bytes()) / pieces, pieces,
+              static_cast<double>(form.Highlights().Lines().size()), scan);
   form.pAdvMemo1.SetSource(nullptr);
   return 0;
 }
@@ -413,6 +508,8 @@ int wmain(int argc, wchar_t** argv) {
     if (mode == L"latency") return ChildLatency(_wtoi(argv[2]));
     if (mode == L"close") return ChildClose(_wtoi(argv[2]));
     if (mode == L"search") return ChildSearch(_wtoi(argv[2]));
+    if (mode == L"filter") return ChildFilter(_wtoi(argv[2]));
+    if (mode == L"marks") return ChildMarks(_wtoi(argv[2]));
   }
 
   const int runs = 5;
@@ -469,6 +566,22 @@ int wmain(int argc, wchar_t** argv) {
       "search of a 100 MB log, median of 3 queries: keystroke %.2f ms on the window thread, results after "
       "%.0f ms, taking them %.2f ms\n",
       search[0] * 1000, search[1] * 1000, search[2] * 1000);
+
+  std::vector<double> filter = Runs(L"filter 100", 1, 6, failed);
+  if (failed) return Fail("filter");
+  std::printf(
+      "filter (\"Nur Treffer\") of a 100 MB log, median of 3 queries: first results after %.0f ms (goal <= 1000), "
+      "all after %.0f ms; the window thread's longest stretch while it runs %.1f ms (median; max %.1f ms, "
+      "message 0x%04X; goal <= 16)\n",
+      filter[0] * 1000, filter[1] * 1000, filter[2] * 1000, filter[3] * 1000, static_cast<unsigned>(filter[5]));
+
+  std::vector<double> marks = Runs(L"marks 100", 1, 5, failed);
+  if (failed) return Fail("marks");
+  std::printf(
+      "arrival times and highlight marks of a 100 MB log (%.0f lines, all highlighted, 200 reads of new lines): "
+      "%.2f + %.2f bytes per line (goal <= 16); the scan for a new word took %.0f ms beside the window\n",
+      marks[2], marks[0], marks[1], marks[4] * 1000);
+  std::printf("landed figures to keep: unchanged tick <= 1 ms, 100 appended lines <= 5 ms (table above)\n");
   RemoveTree(work);
   return 0;
 }

@@ -9,8 +9,13 @@
 
 #include "Main.h"
 #include "Sandbox.h"
+#include "ViewerSettings.h"
 
 namespace fentest {
+
+// The registry is the Wine prefix's, shared by every test: each viewer test
+// starts with no place, font size or words kept from another.
+inline void ForgetViewerSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, vorolog::kSettingsKey); }
 
 // Fails the test when the whole read is still under way after `budgetMs`.
 inline void ReloadAndWait(TpMainfrm& form, DWORD budgetMs = 30000) {

@@ -39,6 +39,7 @@ class FaultViewerTest : public SandboxTest {
   void SetUp() override {
     SandboxTest::SetUp();
     WriteText(Register(), {"[Muster]", "[Zweiter]"});
+    ForgetViewerSettings();
   }
   void TearDown() override {
     form.reset();

@@ -20,6 +20,7 @@
 #include "Fenlogfile.h"
 #include "Fentext.h"
 #include "GuiDriver.h"
+#include "HighlightDialog.h"
 #include "LogFile.h"
 #include "LogtextCases.h"
 #include "LogtextProperties.h"
@@ -36,6 +37,7 @@ class VoroLogTest : public SandboxTest {
   void SetUp() override {
     SandboxTest::SetUp();
     WriteText(Register(), {"[Muster]"});
+    ForgetViewerSettings();
   }
   void TearDown() override {
     form.reset();
@@ -936,6 +938,129 @@ TEST_F(VoroLogFind, SearchRunsBesideTheWindow) {
   EXPECT_EQ(form->Search().Total(), total);
 }
 
+// "Nur Treffer" (and Ctrl+L): only the lines with matches, each with its
+// file line number, while a writer appends; off, the full view at the
+// reader's line.
+TEST_F(VoroLogFind, FilterShowsOnlyTheLinesWithMatchesWhileAWriterAppends) {
+  Key('L', {VK_CONTROL});
+  ASSERT_TRUE(IsWindowVisible(form->pFind.Edit()));
+  EXPECT_EQ(SendMessageW(form->pFind.FilterBox(), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_FALSE(form->Filtering()) << "nothing to filter by yet";
+  Type(L"fehler");
+  ASSERT_TRUE(form->Filtering());
+  std::vector<size_t> numbers;
+  for (size_t i = 0; i < form->LineCount(); ++i) numbers.push_back(form->LineNumber(i));
+  EXPECT_EQ(numbers, (std::vector<size_t>{11, 51, 121, 201, 291}));
+  EXPECT_EQ(form->LineText(2), L"Zeile 120 FEHLER und fehler");
+
+  // A writer appends while the filter goes off and on.
+  auto written = [](int i) {
+    return "Zeile " + std::to_string(i) + (i % 25 == 0 ? " neuer Fehler\r\n" : " OK\r\n");
+  };
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 300; i < 700; ++i) {
+      OpenForAppending(Log()).Append(written(i));
+      if (i % 20 == 0) Sleep(5);
+    }
+    done = true;
+  });
+  for (int round = 0; !done || round < 2; ++round) {
+    Reload();
+    Key('L', {VK_CONTROL});
+    EXPECT_EQ(form->Filtering(), round % 2 == 1);
+    WaitForSearch();
+  }
+  writer.join();
+  if (!form->Filtering()) Key('L', {VK_CONTROL});
+  Reload();
+  WaitForSearch();
+  ASSERT_TRUE(form->Filtering());
+  std::vector<std::pair<size_t, std::wstring>> expected, shown;
+  for (int i = 0; i < 700; ++i) {
+    const std::string line = i < 300 ? Line(i) : written(i);
+    if (Occurrences(W(line), L"fehler", false)) expected.emplace_back(i + 1, W(line.substr(0, line.size() - 2)));
+  }
+  for (size_t i = 0; i < form->LineCount(); ++i) shown.emplace_back(form->LineNumber(i), form->LineText(i));
+  EXPECT_EQ(shown, expected);
+  EXPECT_TRUE(View().Following()) << "new matching lines follow";
+
+  // Off: the full view at the selected line, or at the one on top.
+  View().Select({2, 0}, {2, 5});
+  Key('L', {VK_CONTROL});
+  EXPECT_FALSE(form->Filtering());
+  EXPECT_EQ(form->LineCount(), 700u);
+  EXPECT_EQ(form->LineNumber(View().Caret().line), 121u);
+  EXPECT_TRUE(View().HasSelection());
+  EXPECT_GE(View().Caret().line, View().TopLine());
+  EXPECT_LT(View().Caret().line, View().TopLine() + static_cast<size_t>(View().VisibleLines()));
+  SetWindowTextW(form->pFind.Edit(), L"1");
+  WaitForSearch();
+  Key('L', {VK_CONTROL});
+  ASSERT_TRUE(form->Filtering());
+  View().ShowAtTop(30);
+  const size_t top = form->LineNumber(View().TopLine());
+  EXPECT_EQ(form->LineText(View().TopLine()).find(L'1') != std::wstring::npos, true);
+  Key('L', {VK_CONTROL});
+  EXPECT_EQ(form->LineNumber(View().TopLine()), top);
+  // Escape closes the field and the filter with it.
+  Key('L', {VK_CONTROL});
+  ASSERT_TRUE(form->Filtering());
+  SendMessageW(form->pFind.Edit(), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_FALSE(form->Filtering());
+  EXPECT_EQ(form->LineCount(), 700u);
+}
+
+// "Clear" empties the matches with the lines: no count, no marks, and a
+// filtered view shows nothing until matching lines come again.
+TEST_F(VoroLogFind, ClearTakesTheMatchesAlong) {
+  Key('L', {VK_CONTROL});
+  Type(L"fehler");
+  ASSERT_EQ(form->LineCount(), 5u);
+  SendMessageW(form->pClear.hwnd(), BM_CLICK, 0, 0);
+  WaitForSearch();
+  EXPECT_EQ(form->LineCount(), 0u);
+  EXPECT_EQ(form->pFind.Count(), L"kein Treffer");
+  AppendBytes(Log(), "neu OK\r\nneu Fehler\r\n");
+  Reload();
+  WaitForSearch();
+  ASSERT_EQ(form->LineCount(), 1u);
+  EXPECT_EQ(form->LineText(0), L"neu Fehler");
+  EXPECT_EQ(form->LineNumber(0), 2u);
+  EXPECT_EQ(form->pFind.Count(), L"1 von 1");
+}
+
+// The filter runs on the worker as find does, and shows its first lines
+// before the search of the whole log has ended.
+TEST_F(VoroLogFind, FilterShowsTheFirstResultsBeforeTheSearchEnds) {
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i)
+    bytes += "Zeile " + std::to_string(i) + (i % 10 == 0 ? " FEHLER\r\n" : " OK\r\n");
+  ShowFile(bytes);
+  std::atomic<int> blocks{0};
+  std::atomic<bool> release{false};
+  form->Search().SetProbe([&](const std::atomic<bool>& cancel) {
+    if (++blocks < 3) return;
+    for (DWORD start = GetTickCount(); !release && !cancel && GetTickCount() - start < 20000;) Sleep(1);
+  });
+  Key('L', {VK_CONTROL});
+  SetWindowTextW(form->pFind.Edit(), L"fehler");
+  for (DWORD start = GetTickCount(); form->LineCount() == 0 && GetTickCount() - start < 20000;) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    Pump();
+  }
+  EXPECT_TRUE(form->Searching());
+  EXPECT_EQ(form->pFind.Count(), L"Suche\u2026");
+  ASSERT_GT(form->LineCount(), 0u);
+  EXPECT_LT(form->LineCount(), 2000u);
+  for (size_t i = 0; i < form->LineCount(); ++i) EXPECT_EQ(form->LineNumber(i), 10 * i + 1);
+  release = true;
+  WaitForSearch();
+  form->Search().SetProbe(nullptr);
+  EXPECT_EQ(form->LineCount(), 2000u);
+  EXPECT_EQ(form->LineNumber(1999), 19991u);
+}
+
 // "Speichern unter…" in the real save dialog, answered as a user would from
 // another thread: the proposed name, the log's bytes as they are on disk, and
 // a target that cannot be written.
@@ -975,9 +1100,10 @@ class VoroLogSave : public VoroLogTest {
     std::vector<std::wstring> boxes;  // texts of the message boxes shown
   };
   // Runs `act` on this thread while another answers as a user would: the
-  // save dialog with `target` (empty: Cancel), a message box with its first
+  // save dialog with `target` (empty: Cancel), the question whether to save
+  // the arrival times with `times`, another message box with its first
   // button ("Yes" to replacing a file).
-  Answers Save(const std::function<void()>& act, const std::wstring& target) {
+  Answers Save(const std::function<void()>& act, const std::wstring& target, int times = IDNO) {
     Answers answers;
     HWND owner = form->hwnd();
     std::atomic<bool> acted{false};
@@ -992,7 +1118,10 @@ class VoroLogSave : public VoroLogTest {
         done.insert(dialog);
         if (HWND text = GetDlgItem(dialog, 0xFFFF)) {
           answers.boxes.push_back(fentest::TextOf(text));
-          Press(dialog, GetDlgItem(dialog, IDYES) ? IDYES : IDOK);
+          if (answers.boxes.back() == TpMainfrm::kSaveTimesQuestion)
+            Press(dialog, times);
+          else
+            Press(dialog, GetDlgItem(dialog, IDYES) ? IDYES : IDOK);
           continue;
         }
         HWND edit = FileNameEdit(dialog);
@@ -1031,7 +1160,8 @@ TEST_F(VoroLogSave, SavesTheLogAsItIsOnDisk) {
   const std::wstring target = Temp() + L"\\gesichert.txt";
   Answers answers = Save([&] { SendMessageW(form->pSave.hwnd(), BM_CLICK, 0, 0); }, target);
   EXPECT_TRUE(LooksProposed(answers.proposed)) << U8(answers.proposed);
-  EXPECT_EQ(answers.boxes, std::vector<std::wstring>{});
+  // The lines came while the window was open: asked, and "Nein" saves them as they are.
+  EXPECT_EQ(answers.boxes, std::vector<std::wstring>{TpMainfrm::kSaveTimesQuestion});
   EXPECT_EQ(ReadBytes(target), bytes);
   EXPECT_EQ(ReadBytes(Log()), bytes) << "the log stays";
   EXPECT_EQ(form->pSave.Caption(), L"Speichern unter\u2026");
@@ -1125,6 +1255,243 @@ TEST_F(VoroLogSelection, ContextMenuGreysWhatCannotApply) {
   // Typing is not taken.
   SendMessageW(view, WM_CHAR, L'x', 0);
   EXPECT_EQ(form->LineText(0), L"erste Zeile");
+}
+
+// Errors red and warnings amber, whatever their case; the user's own words
+// in the colour picked in "Hervorhebungen…", kept for the next start; each
+// with its mark beside the scroll bar, also far from the lines in sight.
+TEST_F(VoroLogTest, HighlightsTintLinesAndMarkThemBesideTheScrollBar) {
+  Open();
+  struct Case {
+    int line;
+    const char* text;
+    COLORREF tint;
+  } cases[] = {
+      {10, "error 5 beim Lesen", vorolog::kHighlightColours[vorolog::kRed].tint},
+      {11, "WARNING: Platte fast voll", vorolog::kHighlightColours[vorolog::kAmber].tint},
+      {12, "Fehler: Mandant fehlt", vorolog::kHighlightColours[vorolog::kRed].tint},
+      {400, "warnung und kein Ende", vorolog::kHighlightColours[vorolog::kAmber].tint},
+      {1200, "Buchen gestartet", CLR_INVALID},
+      {1600, "fehlerfrei gebucht", vorolog::kHighlightColours[vorolog::kRed].tint},
+      {2500, "java.lang.EXCEPTION", vorolog::kHighlightColours[vorolog::kRed].tint},
+      {2000, "alles gut", CLR_INVALID},
+  };
+  std::vector<std::string> lines(3000);
+  for (int i = 0; i < 3000; ++i) lines[static_cast<size_t>(i)] = "Zeile " + std::to_string(i);
+  for (const Case& c : cases) lines[static_cast<size_t>(c.line)] += std::string(" ") + c.text;
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  auto showAll = [&] {
+    ShowFile(bytes);
+    for (DWORD start = GetTickCount(); form->Highlighting() && GetTickCount() - start < 20000;) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      Pump();
+    }
+    ASSERT_FALSE(form->Highlighting());
+    InvalidateRect(View().hwnd(), nullptr, FALSE);
+    UpdateWindow(View().hwnd());
+  };
+  showAll();
+  ASSERT_EQ(form->LineCount(), 3000u);
+  for (const Case& c : cases) EXPECT_EQ(form->LineTint(static_cast<size_t>(c.line)), c.tint) << c.text;
+  const std::vector<COLORREF>& track = View().LastTrack();
+  auto markOf = [&](int line) { return track.at(static_cast<size_t>(View().TrackY(static_cast<size_t>(line)))); };
+  ASSERT_GT(View().TopLine(), 2500u) << "the view shows the end, far from line 2500";
+  EXPECT_EQ(markOf(2500), vorolog::kHighlightColours[vorolog::kRed].mark);
+  EXPECT_EQ(markOf(400), vorolog::kHighlightColours[vorolog::kAmber].mark);
+  EXPECT_EQ(markOf(2000), CLR_INVALID);
+  EXPECT_EQ(markOf(1200), CLR_INVALID);
+
+  // "Hervorhebungen…": "buchen" in green, as a user types it in the dialog.
+  EXPECT_EQ(form->pHighlights.Caption(), L"Hervorhebungen\u2026");
+  std::atomic<bool> closed{false};
+  std::thread user([&] {
+    HWND dialog = nullptr;
+    for (DWORD start = GetTickCount(); !dialog && GetTickCount() - start < 20000; Sleep(20))
+      dialog = FindWindowW(L"#32770", vorolog::HighlightDialog::kTitle);
+    if (!dialog) return;
+    SetDlgItemTextW(dialog, vorolog::HighlightDialog::kWordId, L"buchen");
+    SendDlgItemMessageW(dialog, vorolog::HighlightDialog::kColourId, CB_SETCURSEL, 2, 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(vorolog::HighlightDialog::kAddId, BN_CLICKED), 0);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    closed = true;
+  });
+  SendMessageW(form->pHighlights.hwnd(), BM_CLICK, 0, 0);
+  user.join();
+  ASSERT_TRUE(closed) << "the dialog did not show";
+  EXPECT_EQ(form->Highlights().UserWords(),
+            (std::vector<vorolog::HighlightWord>{{vorolog::LogString(L"buchen"), 2}}));
+  for (DWORD start = GetTickCount(); form->Highlighting() && GetTickCount() - start < 20000;) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    Pump();
+  }
+  InvalidateRect(View().hwnd(), nullptr, FALSE);
+  UpdateWindow(View().hwnd());
+  EXPECT_EQ(form->LineTint(1200), vorolog::kHighlightColours[2].tint);
+  EXPECT_EQ(markOf(1200), vorolog::kHighlightColours[2].mark);
+
+  // Kept per Windows user: a new window shows it too; a line that arrives
+  // is tinted at once, an error before the user's word.
+  SendMessageW(form->hwnd(), WM_CLOSE, 0, 0);
+  form.reset();
+  Open();
+  showAll();
+  EXPECT_EQ(form->LineTint(1200), vorolog::kHighlightColours[2].tint);
+  AppendBytes(Log(), "neu: Error beim Buchen\r\nneu: buchen\r\n");
+  Reload();
+  EXPECT_EQ(form->LineTint(3000), vorolog::kHighlightColours[vorolog::kRed].tint);
+  EXPECT_EQ(form->LineTint(3001), vorolog::kHighlightColours[2].tint);
+}
+
+// Place, size and font size (Ctrl+wheel, Ctrl+0) are kept per Windows user;
+// a place that no monitor shows any longer is brought onto one that does.
+TEST_F(VoroLogTest, TheWindowKeepsItsPlaceAndFontSize) {
+  Open();
+  SetWindowPos(form->hwnd(), nullptr, 30, 20, 1050, 800, SWP_NOZORDER);
+  SendMessageW(View().hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 2 * WHEEL_DELTA), 0);
+  EXPECT_EQ(View().FontPx(), TpMainfrm::kDefaultFontPx + 2);
+  const int bigger = View().LineHeight();
+  RECT placed;
+  GetWindowRect(form->hwnd(), &placed);
+  SendMessageW(form->hwnd(), WM_CLOSE, 0, 0);
+  form.reset();
+
+  Open();
+  RECT again;
+  GetWindowRect(form->hwnd(), &again);
+  EXPECT_TRUE(EqualRect(&again, &placed))
+      << again.left << "," << again.top << " " << again.right << "," << again.bottom;
+  EXPECT_EQ(View().FontPx(), TpMainfrm::kDefaultFontPx + 2);
+  EXPECT_EQ(View().LineHeight(), bigger);
+  Key('0', {VK_CONTROL});
+  EXPECT_EQ(View().FontPx(), TpMainfrm::kDefaultFontPx);
+  SendMessageW(form->hwnd(), WM_CLOSE, 0, 0);
+  form.reset();
+
+  // Left on a second monitor that is gone since.
+  vorolog::WindowPlace gone;
+  gone.rect = {3000, 2500, 4100, 3300};
+  gone.fontPx = 16;
+  ASSERT_TRUE(vorolog::SaveWindowPlace(gone));
+  Open();
+  RECT back;
+  GetWindowRect(form->hwnd(), &back);
+  EXPECT_NE(MonitorFromRect(&back, MONITOR_DEFAULTTONULL), nullptr);
+  RECT work;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  RECT inside;
+  EXPECT_TRUE(IntersectRect(&inside, &back, &work) && EqualRect(&inside, &back));
+  EXPECT_EQ(back.right - back.left, gone.rect.right - gone.rect.left);
+  EXPECT_EQ(back.bottom - back.top, gone.rect.bottom - gone.rect.top);
+  EXPECT_EQ(View().FontPx(), 16);
+}
+
+// Arrival times, markers and a save that takes them: lines present at start
+// show no time, appended ones the time they reached the viewer.
+class VoroLogSession : public VoroLogSave {
+ protected:
+  static uint32_t MsOfDay(const SYSTEMTIME& t) {
+    return ((t.wHour * 60u + t.wMinute) * 60u + t.wSecond) * 1000u + t.wMilliseconds;
+  }
+  // "hh:mm:ss.mmm" as milliseconds of the day; UINT32_MAX when it is none.
+  static uint32_t Parse(const std::wstring& time) {
+    unsigned h, m, s, ms;
+    if (time.size() != 12 || swscanf(time.c_str(), L"%2u:%2u:%2u.%3u", &h, &m, &s, &ms) != 4) return UINT32_MAX;
+    return ((h * 60 + m) * 60 + s) * 1000 + ms;
+  }
+  static bool LooksLikeMarker(const std::wstring& line) {
+    const std::wstring bar = L"\u2500\u2500\u2500\u2500";
+    return line.size() == 18 && line.compare(0, 5, bar + L" ") == 0 && line.compare(13, 5, L" " + bar) == 0 &&
+           Parse(line.substr(5, 8) + L".000") != UINT32_MAX;
+  }
+};
+
+TEST_F(VoroLogSession, AppendedLinesCarryTheTimeTheyArrivedAndTheSaveCanTakeIt) {
+  WriteBytes(Log(), "alt eins\r\nalt zwei\r\n");
+  {
+    // A log the viewer cannot delete: its lines were there before.
+    HeldOpen lock(Log(), false, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(lock.ok());
+    Open();
+    Reload();
+  }
+  ASSERT_EQ(form->LineCount(), 2u);
+  EXPECT_EQ(form->LineTime(0), L"");
+  EXPECT_EQ(form->LineTime(1), L"");
+  for (int k = 0; k < 3; ++k) {
+    SYSTEMTIME clock;
+    GetLocalTime(&clock);
+    AppendBytes(Log(), "neu " + std::to_string(k) + "\r\n" + std::string(130, 'x') + "\r\n");
+    Reload();
+    for (size_t row : {form->LineCount() - 3, form->LineCount() - 2, form->LineCount() - 1}) {
+      const uint32_t shown = Parse(form->LineTime(row));
+      ASSERT_NE(shown, UINT32_MAX) << U8(form->LineTime(row));
+      EXPECT_LE(shown >= MsOfDay(clock) ? shown - MsOfDay(clock) : MsOfDay(clock) - shown, 1000u) << row;
+    }
+  }
+  // Ctrl+T shows the column (the text moves right by it) and hides it.
+  EXPECT_FALSE(form->TimesShown());
+  const int textX = View().PointOf({0, 0}).x;
+  Key('T', {VK_CONTROL});
+  EXPECT_TRUE(form->TimesShown());
+  EXPECT_EQ(View().PointOf({0, 0}).x - textX, 13 * View().CharWidth());
+  Key('T', {VK_CONTROL});
+  EXPECT_EQ(View().PointOf({0, 0}).x, textX);
+
+  // Saved with the times: a plain text column before each file line.
+  const std::wstring target = Temp() + L"\\mit-zeiten.txt";
+  Answers answers = Save([&] { Key('S', {VK_CONTROL}); }, target, IDYES);
+  EXPECT_EQ(answers.boxes, std::vector<std::wstring>{TpMainfrm::kSaveTimesQuestion});
+  std::string expected = std::string(14, ' ') + "alt eins\r\n" + std::string(14, ' ') + "alt zwei\r\n";
+  // Each "neu" line and its long line after it: three rows, two file lines.
+  for (size_t row = 2; row + 2 < form->LineCount(); row += 3)
+    expected += U8(form->LineTime(row)) + "  " + U8(form->LineText(row)) + "\r\n" + U8(form->LineTime(row + 1)) +
+                "  " + std::string(130, 'x') + "\r\n";
+  EXPECT_EQ(ReadBytes(target), expected);
+  // Without them: the log as it is.
+  answers = Save([&] { Key('S', {VK_CONTROL}); }, target, IDNO);
+  EXPECT_EQ(ReadBytes(target), ReadBytes(Log()));
+}
+
+TEST_F(VoroLogSession, AMarkerSurvivesClearAndIsSavedButNeverWrittenIntoTheLog) {
+  Open();
+  ShowFile("eins\r\nzwei\r\n");
+  Key('M', {VK_CONTROL});
+  ASSERT_EQ(form->LineCount(), 3u);
+  const std::wstring first = form->LineText(2);
+  EXPECT_TRUE(LooksLikeMarker(first)) << U8(first);
+  EXPECT_EQ(form->LineNumber(2), 0u) << "a marker is no line of the log";
+  EXPECT_EQ(form->pMark.Caption(), L"Markierung");
+  Sleep(1000);  // a second marker with another time
+  SendMessageW(form->pMark.hwnd(), BM_CLICK, 0, 0);
+  ASSERT_EQ(form->LineCount(), 4u);
+  const std::wstring second = form->LineText(3);
+  EXPECT_TRUE(LooksLikeMarker(second)) << U8(second);
+  EXPECT_EQ(ReadBytes(Log()), "eins\r\nzwei\r\n");
+
+  // "Clear" empties the log and the view, except the markers.
+  SendMessageW(form->pClear.hwnd(), BM_CLICK, 0, 0);
+  Pump();
+  EXPECT_FALSE(Exists(Log()));
+  EXPECT_EQ(Shown(), (std::vector<std::wstring>{first, second}));
+  AppendBytes(Log(), "danach\r\n");
+  Reload();
+  Key('M', {VK_CONTROL});
+  const std::wstring third = form->LineText(3);
+  AppendBytes(Log(), "sp\xE4ter\r\n");
+  Reload();
+  EXPECT_EQ(Shown(), (std::vector<std::wstring>{first, second, L"danach", third, L"sp\u00E4ter"}));
+
+  const std::wstring target = Temp() + L"\\markiert.txt";
+  Save([&] { SendMessageW(form->pSave.hwnd(), BM_CLICK, 0, 0); }, target, IDNO);
+  EXPECT_EQ(ReadBytes(target),
+            U8(first) + "\r\n" + U8(second) + "\r\ndanach\r\n" + U8(third) + "\r\nsp\xE4ter\r\n");
+  EXPECT_EQ(ReadBytes(Log()), "danach\r\nsp\xE4ter\r\n") << "never in the log";
+
+  // Cleared again with nothing written since: the markers alone are saved.
+  SendMessageW(form->pClear.hwnd(), BM_CLICK, 0, 0);
+  Save([&] { SendMessageW(form->pSave.hwnd(), BM_CLICK, 0, 0); }, target, IDNO);
+  EXPECT_EQ(ReadBytes(target), U8(first) + "\r\n" + U8(second) + "\r\n" + U8(third) + "\r\n");
 }
 
 }  // namespace

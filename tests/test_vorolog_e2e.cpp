@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "Fenlogfile.h"
 #include "GuiDriver.h"
 #include "LogView.h"
 #include "Sandbox.h"
+#include "ViewerReload.h"
 
 namespace {
 using namespace fentest;
@@ -20,6 +22,7 @@ class VoroLogProgram : public SandboxTest {
   void SetUp() override {
     SandboxTest::SetUp();
     WriteText(Register(), {"[Muster]"});
+    ForgetViewerSettings();
   }
   std::wstring Log() const { return Temp() + L"\\VoroLog.txt"; }
   std::wstring Exe() const { return ProgramFolder() + L"VoroLog.exe"; }
@@ -94,6 +97,40 @@ TEST_F(VoroLogProgram, SecondStartBringsTheFirstWindowBackAndChangesNothingElse)
   EXPECT_NE(ReadBytes(Log()), logBefore) << "logging was switched off";
 
   CloseAndExpectLoggingOff(first, window);
+}
+
+// The real program, closed and started again, opens where its window was,
+// and keeps the font size the user picked with Ctrl+wheel.
+TEST_F(VoroLogProgram, TheNextStartOpensWhereTheLastWindowWas) {
+  RECT placed{};
+  {
+    AppProcess app;
+    ASSERT_TRUE(app.Start(Exe()));
+    HWND window = app.WaitWindow(L"Log Messages", 10000);
+    ASSERT_NE(window, nullptr);
+    SetWindowPos(window, nullptr, 40, 30, 1050, 820, SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(Within(5000, [&] {
+      GetWindowRect(window, &placed);
+      return placed.left == 40 && placed.top == 30;
+    }));
+    HWND view = FindWindowExW(window, nullptr, L"FenLogView", nullptr);
+    ASSERT_NE(view, nullptr);
+    SendMessageW(view, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 3 * WHEEL_DELTA), 0);
+    CloseAndExpectLoggingOff(app, window);
+  }
+  std::optional<vorolog::WindowPlace> kept = vorolog::LoadWindowPlace();
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_TRUE(EqualRect(&kept->rect, &placed));
+  EXPECT_EQ(kept->fontPx, TpMainfrm::kDefaultFontPx + 3);
+
+  AppProcess again;
+  ASSERT_TRUE(again.Start(Exe()));
+  HWND window = again.WaitWindow(L"Log Messages", 10000);
+  ASSERT_NE(window, nullptr);
+  RECT now{};
+  GetWindowRect(window, &now);
+  EXPECT_TRUE(EqualRect(&now, &placed)) << now.left << "," << now.top << " " << now.right << "," << now.bottom;
+  CloseAndExpectLoggingOff(again, window);
 }
 
 }  // namespace

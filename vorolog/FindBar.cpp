@@ -7,16 +7,18 @@
 
 namespace vorolog {
 
-bool FindBar::Create(HWND parent, int editId, int matchCaseId, HFONT font) {
+bool FindBar::Create(HWND parent, int editId, int matchCaseId, int filterId, HFONT font) {
   parent_ = parent;
   // Hidden until Ctrl+F; placed by Place.
   edit_ = winui::CreateChild(
       parent, {L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 0, 0, 0, 0, editId, font});
   matchCase_ = winui::CreateChild(
       parent, {L"BUTTON", L"Groß/klein", WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0, 0, 0, matchCaseId, font});
+  filter_ = winui::CreateChild(
+      parent, {L"BUTTON", L"Nur Treffer", WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0, 0, 0, filterId, font});
   count_ = winui::CreateChild(parent,
                               {L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, 0, 0, 0, 0, 0, -1, font});
-  if (!edit_ || !matchCase_ || !count_) return false;
+  if (!edit_ || !matchCase_ || !filter_ || !count_) return false;
   SetWindowSubclass(edit_, &FindBar::EditProc, 1, reinterpret_cast<DWORD_PTR>(this));
   return true;
 }
@@ -28,7 +30,7 @@ LRESULT CALLBACK FindBar::EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
   switch (message) {
     case WM_KEYDOWN:
       if (wParam == VK_F3 || wParam == VK_RETURN || wParam == VK_ESCAPE ||
-          (control && (wParam == 'F' || wParam == 'S'))) {
+          (control && (wParam == 'F' || wParam == 'S' || wParam == 'L' || wParam == 'T' || wParam == 'M'))) {
         SendMessageW(self->parent_, winui::LogView::kMsgKey, wParam, 0);
         return 0;
       }
@@ -49,17 +51,23 @@ void FindBar::Place(int x, int y, int height, int editWidth, int optionWidth, in
   x += editWidth + gap;
   MoveWindow(matchCase_, x, y, optionWidth, height, TRUE);
   x += optionWidth + gap;
+  MoveWindow(filter_, x, y, optionWidth, height, TRUE);
+  x += optionWidth + gap;
   MoveWindow(count_, x, y, optionWidth, height, TRUE);
 }
 
 void FindBar::Show(bool visible) {
   visible_ = visible;
-  for (HWND control : {edit_, matchCase_, count_}) ShowWindow(control, visible ? SW_SHOW : SW_HIDE);
+  for (HWND control : {edit_, matchCase_, filter_, count_}) ShowWindow(control, visible ? SW_SHOW : SW_HIDE);
 }
 
 std::wstring FindBar::Query() const { return winui::TextOf(edit_); }
 
 bool FindBar::MatchCase() const { return SendMessageW(matchCase_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+bool FindBar::FilterOnly() const { return SendMessageW(filter_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void FindBar::SetFilterOnly(bool on) { SendMessageW(filter_, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
 
 void FindBar::SetCount(const std::wstring& text) {
   if (Count() != text) SetWindowTextW(count_, text.c_str());

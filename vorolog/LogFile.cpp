@@ -3,6 +3,7 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace vorolog {
@@ -215,11 +216,11 @@ const AnsiTable& SystemAnsiTable() {
   return table;
 }
 
-DWORD CopyLogTo(const std::wstring& log, const std::wstring& target) {
+DWORD CopyLogTo(const std::wstring& log, const std::wstring& target, const LineDecoration& decorate) {
   fen::UniqueFile from(CreateFileW(log.c_str(), GENERIC_READ,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!from) return GetLastError();
+  if (!from && !(decorate && GetLastError() == ERROR_FILE_NOT_FOUND)) return GetLastError();
   // Written beside the target and put in its place when complete.
   const std::wstring partial = target + L".part";
   DWORD error = 0;
@@ -227,19 +228,45 @@ DWORD CopyLogTo(const std::wstring& log, const std::wstring& target) {
     fen::UniqueFile to(
         CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!to) return GetLastError();
+    auto write = [&](const char* data, size_t size) {
+      DWORD written = 0, n = static_cast<DWORD>(size);
+      if (WriteFile(to.get(), data, n, &written, nullptr) && written == n) return true;
+      error = written != n && GetLastError() == 0 ? ERROR_DISK_FULL : GetLastError();
+      return false;
+    };
     std::vector<char>& buffer = Buffer();
+    std::string out;
+    size_t line = 0;
+    bool lineStart = true;
     DWORD n = 0;
-    for (;;) {
+    while (from) {
       if (!ReadFile(from.get(), buffer.data(), kChunk, &n, nullptr)) {
         error = GetLastError();
         break;
       }
       if (n == 0) break;
-      DWORD written = 0;
-      if (!WriteFile(to.get(), buffer.data(), n, &written, nullptr) || written != n) {
-        error = written != n && GetLastError() == 0 ? ERROR_DISK_FULL : GetLastError();
-        break;
+      if (!decorate) {
+        if (!write(buffer.data(), n)) break;
+        continue;
       }
+      out.clear();
+      for (const char *p = buffer.data(), *end = p + n; p < end;) {
+        if (lineStart) decorate(line, false, out);
+        const char* lf = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
+        const char* next = lf ? lf + 1 : end;
+        out.append(p, next);
+        lineStart = lf != nullptr;
+        line += lf != nullptr;
+        p = next;
+      }
+      if (!write(out.data(), out.size())) break;
+    }
+    if (!error && decorate) {
+      out.clear();
+      decorate(line, true, out);
+      // What follows a last line without its end starts a line of its own.
+      if (!out.empty() && !lineStart) out.insert(0, "\r\n");
+      write(out.data(), out.size());
     }
     if (!error && !FlushFileBuffers(to.get())) error = GetLastError();
   }

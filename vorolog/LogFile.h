@@ -76,8 +76,12 @@ class LogFileReader {
 // Windows-1252 or whatever single-byte code page this system uses for ANSI.
 const AnsiTable& SystemAnsiTable();
 
+// What a copy puts before each file line (from 0), and at the end.
+using LineDecoration = std::function<void(size_t fileLine, bool atEnd, std::string& out)>;
+
 // Copies the log as it is now to `target`, sharing it with its writers; a
 // failed copy leaves an existing target as it was. 0 or the Windows error.
-DWORD CopyLogTo(const std::wstring& log, const std::wstring& target);
+// With `decorate`, a log that is not there copies as an empty one.
+DWORD CopyLogTo(const std::wstring& log, const std::wstring& target, const LineDecoration& decorate = nullptr);
 
 }  // namespace vorolog

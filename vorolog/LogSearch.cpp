@@ -38,6 +38,8 @@ void LogSearch::Start(const LogString& query, bool matchCase, const LogLines& li
   auto run = std::make_shared<Run>();
   run->lines = lines.ShareSettled();
   run->probe = probe_;
+  run->notice = notice_;
+  run->lastPublished = GetTickCount64();
   running_ = run;
   worker_ = std::thread([this, run, notice = notice_] {
     try {
@@ -50,12 +52,47 @@ void LogSearch::Start(const LogString& query, bool matchCase, const LogLines& li
   });
 }
 
-bool LogSearch::Search(const LogLines& lines, size_t from, size_t to, Hits& hits, const Run* run) const {
+void LogSearch::Publish(Run& run) {
+  constexpr size_t kScreen = 100;  // lines with matches that fill a view
+  constexpr uint64_t kFirstMs = 100, kNextMs = 250;
+  const size_t found = run.hits.lines.size();
+  if (found == run.published) return;
+  const uint64_t now = GetTickCount64(), since = now - run.lastPublished;
+  if (!(run.published == 0 ? found >= kScreen || since >= kFirstMs : since >= kNextMs)) return;
+  {
+    std::lock_guard<std::mutex> hold(run.lock);
+    for (size_t i = run.published; i < found; ++i) {
+      run.pending.lines.push_back(run.hits.lines[i]);
+      run.pending.before.push_back(run.hits.before[i]);
+    }
+    run.pending.total = run.hits.total;
+  }
+  run.published = found;
+  run.lastPublished = now;
+  run.notice.Post(kPartial);
+}
+
+bool LogSearch::TakePartial() {
+  if (!running_ || running_->cancel) return false;
+  Hits taken;
+  {
+    std::lock_guard<std::mutex> hold(running_->lock);
+    std::swap(taken, running_->pending);
+  }
+  if (taken.lines.empty()) return false;
+  hits_.lines.insert(hits_.lines.end(), taken.lines.begin(), taken.lines.end());
+  hits_.before.insert(hits_.before.end(), taken.before.begin(), taken.before.end());
+  hits_.total = taken.total;
+  return true;
+}
+
+bool LogSearch::Search(const LogLines& lines, size_t from, size_t to, Hits& hits, Run* run) const {
   std::vector<size_t> starts;
   for (size_t line = from; line < to; ++line) {
     if (run && (line - from) % 4096 == 0) {
       if (run->probe) run->probe(run->cancel);
       if (run->cancel) return false;
+      Publish(*run);
     }
     LogString text = DecodePiece(lines, line, ansi_);
     ExpandTabs(text);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -30,7 +31,9 @@ class LogSearch {
   LogSearch(const LogSearch&) = delete;
   LogSearch& operator=(const LogSearch&) = delete;
 
-  // The window gets this when a search on the worker has ended.
+  // The window gets this when a search on the worker has ended, and with
+  // wParam kPartial when it has matches to show before it ends.
+  static constexpr WPARAM kPartial = 1;
   void NotifyTo(const WindowNotice& notice) { notice_ = notice; }
   // Searches `lines` for `query` (empty: no search), ignoring case unless asked.
   void Start(const LogString& query, bool matchCase, const LogLines& lines);
@@ -40,6 +43,9 @@ class LogSearch {
   // On `message`: takes the worker's matches and searches what came since.
   // False when they belong to a search that was replaced meanwhile.
   bool Finished(const LogLines& lines);
+  // On `message` with kPartial: the matches the worker found so far join
+  // the lines with matches. False when there were none new.
+  bool TakePartial();
   // The lines from `firstChanged` on are new or changed.
   void Appended(const LogLines& lines, size_t firstChanged);
 
@@ -47,6 +53,8 @@ class LogSearch {
   bool Searching() const { return running_ != nullptr; }
   size_t QueryLength() const { return query_.size(); }
   size_t Total() const { return hits_.total; }
+  // The lines with matches, in line order (while searching: those found so far).
+  const std::vector<size_t>& MatchLines() const { return hits_.lines; }
   // The current match's place among all, from 1; 0 when there is none.
   size_t CurrentOrdinal() const;
   bool Current(const LogLines& lines, Match& match) const;
@@ -75,9 +83,17 @@ class LogSearch {
     std::atomic<bool> cancel{false};
     std::atomic<bool> finished{false};
     std::function<void(const std::atomic<bool>&)> probe;
+    WindowNotice notice;
+    // Matches handed to the window before the end, and when.
+    std::mutex lock;
+    Hits pending;
+    size_t published = 0;
+    uint64_t lastPublished = 0;
   };
   // Searches lines [from, to) into `hits`; false when cancelled.
-  bool Search(const LogLines& lines, size_t from, size_t to, Hits& hits, const Run* run) const;
+  bool Search(const LogLines& lines, size_t from, size_t to, Hits& hits, Run* run) const;
+  // The first matches soon, then more every while: a filter shows them at once.
+  static void Publish(Run& run);
   void Cancel();
 
   const AnsiTable& ansi_;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "LogFile.h"
 #include "LogText.h"
@@ -45,6 +46,32 @@ class LogSession {
   DWORD Clear();
 
   const LogLines& Lines() const { return lines_; }
+
+  // When a line reached the viewer, as milliseconds of the local day; false
+  // for lines that were in the log before the viewer could delete it.
+  bool ArrivalOf(size_t piece, uint32_t& msOfDay) const;
+  bool AnyArrival() const { return !arrivals_.empty(); }
+  // What the arrival times take, in bytes.
+  size_t ArrivalBytes() const { return arrivals_.capacity() * sizeof(Arrival); }
+  // "hh:mm:ss.mmm", or "hh:mm:ss" without `millis`.
+  static std::wstring TimeText(uint32_t msOfDay, bool millis = true);
+
+  // A line of the viewer's own between the log's: shown and saved, never
+  // written into the log; kept by Clear (it then stands before every line).
+  struct Marker {
+    size_t before = 0;  // the piece it stands before
+    uint32_t msOfDay = 0;
+  };
+  const std::vector<Marker>& Markers() const { return markers_; }
+  // A marker after the last line, with the time now.
+  void AddMarker();
+  // "──── 10:32:15 ────"
+  static std::wstring MarkerText(const Marker& marker);
+
+  // The log as it is on disk to `target`, with the markers between its
+  // lines and, when asked, the time each line arrived before it. 0 or the
+  // Windows error.
+  DWORD SaveTo(const std::wstring& target, bool withTimes) const;
   bool Loading() const { return running_ != nullptr; }
   // How far the whole read under way got, in bytes of `LoadingTotal`.
   uint64_t LoadingDone() const;
@@ -72,6 +99,7 @@ class LogSession {
   void CancelWholeRead();
   void JoinWorker();
   void NoteRead();
+  static uint32_t MsOfDayNow();
   // Frees lines beside the window: a large log's blocks take tens of ms.
   void Retire(LogLines&& old);
 
@@ -85,6 +113,17 @@ class LogSession {
   LogFileReader::Outcome lastTick_ = LogFileReader::Outcome::Missing;
   SYSTEMTIME lastRead_{};
   bool everRead_ = false;
+  // Lines read from now on arrived while the window was open: false only
+  // for a log that could not be deleted, until its lines have been read.
+  bool stampNext_ = false;
+  // Pieces from `first` on (up to the next entry's) arrived at `msOfDay`:
+  // one entry per read, not per line.
+  struct Arrival {
+    size_t first;
+    uint32_t msOfDay;
+  };
+  std::vector<Arrival> arrivals_;
+  std::vector<Marker> markers_;
 };
 
 }  // namespace vorolog

@@ -10,6 +10,8 @@
 #include "Fennames.h"
 #include "Fenpcloud.h"
 #include "Fentext.h"
+#include "HighlightDialog.h"
+#include "ViewerSettings.h"
 #include "resource.h"
 
 TpMainfrm* pMainfrm = nullptr;
@@ -54,22 +56,102 @@ std::wstring SizeText(uint64_t bytes) {
 
 }  // namespace
 
+size_t TpMainfrm::Lines::Shown() const { return filter ? search_.MatchLines().size() : session_.Lines().Count(); }
+
+size_t TpMainfrm::Lines::Rank(size_t piece) const {
+  if (!filter) return std::min(piece, session_.Lines().Count());
+  const std::vector<size_t>& shown = search_.MatchLines();
+  return static_cast<size_t>(std::lower_bound(shown.begin(), shown.end(), piece) - shown.begin());
+}
+
+// Markers are few and in the order of the pieces they stand before.
+TpMainfrm::Lines::Row TpMainfrm::Lines::At(size_t row) const {
+  const auto& markers = session_.Markers();
+  size_t before = 0;
+  for (; before < markers.size(); ++before) {
+    const size_t at = Rank(markers[before].before) + before;
+    if (at == row) return {true, before};
+    if (at > row) break;
+  }
+  const size_t shown = row - before;
+  return {false, filter && shown < search_.MatchLines().size() ? search_.MatchLines()[shown] : shown};
+}
+
+size_t TpMainfrm::Lines::RowOf(size_t piece) const {
+  const auto& markers = session_.Markers();
+  const size_t markersBefore = static_cast<size_t>(
+      std::upper_bound(markers.begin(), markers.end(), piece,
+                       [](size_t p, const vorolog::LogSession::Marker& m) { return p < m.before; }) -
+      markers.begin());
+  return Rank(piece) + markersBefore;
+}
+
+size_t TpMainfrm::Lines::PieceAt(size_t row) const {
+  const Row r = At(row);
+  return r.marker ? session_.Markers()[r.index].before : r.index;
+}
+
 std::wstring TpMainfrm::Lines::Line(size_t index) const {
-  vorolog::LogString text = vorolog::DecodePiece(lines_, index, vorolog::SystemAnsiTable());
+  const Row row = At(index);
+  if (row.marker) return vorolog::LogSession::MarkerText(session_.Markers()[row.index]);
+  vorolog::LogString text = vorolog::DecodePiece(session_.Lines(), row.index, vorolog::SystemAnsiTable());
   vorolog::ExpandTabs(text);
   return text;
 }
 
+size_t TpMainfrm::Lines::Number(size_t index) const {
+  const Row row = At(index);
+  if (!row.marker) return session_.Lines().FileLine(row.index) + 1;
+  // A marker counts as the line before it, so that it adds no new line.
+  const size_t rank = Rank(session_.Markers()[row.index].before);
+  if (rank == 0) return 0;
+  const size_t piece = filter ? search_.MatchLines()[rank - 1] : rank - 1;
+  return session_.Lines().FileLine(piece) + 1;
+}
+
+std::wstring TpMainfrm::Lines::Time(size_t index) const {
+  const Row row = At(index);
+  uint32_t ms = 0;
+  if (row.marker || !session_.ArrivalOf(row.index, ms)) return {};
+  return vorolog::LogSession::TimeText(ms);
+}
+
+COLORREF TpMainfrm::Lines::Tint(size_t index) const {
+  const Row row = At(index);
+  if (row.marker) return RGB(228, 232, 245);
+  const uint8_t colour = highlights_.ColourOf(row.index);
+  return colour == vorolog::kNoHighlight ? CLR_INVALID : vorolog::kHighlightColours[colour].tint;
+}
+
+void TpMainfrm::Lines::TrackMarks(std::vector<TrackMark>& marks) const {
+  const std::vector<uint32_t>& lines = highlights_.Lines();
+  const std::vector<uint8_t>& colours = highlights_.Colours();
+  const std::vector<size_t>& shown = search_.MatchLines();
+  // By colour, the strongest (red) first.
+  for (uint8_t colour = 0; colour < vorolog::kColourCount; ++colour) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (colours[i] != colour) continue;
+      if (filter && !std::binary_search(shown.begin(), shown.end(), lines[i])) continue;
+      marks.push_back({RowOf(lines[i]), vorolog::kHighlightColours[colour].mark});
+    }
+  }
+}
+
 void TpMainfrm::Lines::Marks(size_t index, const std::wstring& text, std::vector<Mark>& marks) const {
   if (!search_.Active()) return;
+  const Row row = At(index);
+  if (row.marker) return;
   std::vector<size_t> starts;
   search_.MatchesIn(text, starts);
   for (size_t start : starts)
     marks.push_back(
-        {start, start + search_.QueryLength(), current && current->line == index && current->column == start});
+        {start, start + search_.QueryLength(), current && current->line == row.index && current->column == start});
 }
 
-TpMainfrm::TpMainfrm() : search_(vorolog::SystemAnsiTable()), content_(session_.Lines(), search_) {}
+TpMainfrm::TpMainfrm()
+    : search_(vorolog::SystemAnsiTable()),
+      highlights_(vorolog::SystemAnsiTable()),
+      content_(session_, search_, highlights_) {}
 
 TpMainfrm::~TpMainfrm() {
   watch_.Stop();
@@ -84,6 +166,9 @@ bool TpMainfrm::Create() {
   bigIcon_ = winui::UniqueIcon(icon(GetSystemMetrics(SM_CXICON)));
   smallIcon_ = winui::UniqueIcon(icon(GetSystemMetrics(SM_CXSMICON)));
   RECT r = winui::CentredWindowRect(kClientWidth, kClientHeight, kStyle);
+  // Where the user left it, unless no monitor shows that place any more.
+  const std::optional<vorolog::WindowPlace> place = vorolog::LoadWindowPlace();
+  if (place) r = vorolog::OnVisibleMonitor(place->rect);
   if (!CreateWindowOf(kClassName, 0, kStyle, L"Log Messages", r.left, r.top, r.right - r.left, r.bottom - r.top,
                       nullptr, nullptr, nullptr, bigIcon_.get()))
     return false;
@@ -104,11 +189,18 @@ bool TpMainfrm::Create() {
   b.x = 108;
   b.width = 120;
   pSave.Create(form, kSaveId, L"Speichern unter\u2026", b);
+  b.x = 232;
+  b.width = 90;
+  pMark.Create(form, kMarkId, L"Markierung", b);
+  b.x = 326;
+  b.width = 120;
+  pHighlights.Create(form, kHighlightsId, L"Hervorhebungen\u2026", b);
   pStatusBar.Create(form, kStatusId, font_.get());
-  pFind.Create(form, kFindId, kMatchCaseId, font_.get());
+  pFind.Create(form, kFindId, kMatchCaseId, kFilterId, font_.get());
 
   winui::LogView::Options v;
   v.widestLine = static_cast<int>(vorolog::kPieceBytes);
+  if (place && place->fontPx) v.fontPx = place->fontPx;
   pAdvMemo1.Create(form, kViewId, v);
   pAdvMemo1.SetSource(&content_);
   Layout();
@@ -116,6 +208,8 @@ bool TpMainfrm::Create() {
   pMainfrm = this;
   session_.NotifyTo({form, kMsgLoaded});
   search_.NotifyTo({form, kMsgSearched});
+  highlights_.NotifyTo({form, kMsgHighlighted});
+  highlights_.SetUserWords(vorolog::LoadHighlightWords(), session_.Lines());
   FormCreate();
   SetTimer(form, kTimerId, kIntervalMs, nullptr);
   // New lines wake a reload; without notifications the timer still reloads.
@@ -134,8 +228,10 @@ void TpMainfrm::Layout() {
   int strip = Px(kStripHeight);
   MoveWindow(pClear.hwnd(), Px(4), Px(3), Px(100), Px(24), TRUE);
   MoveWindow(pSave.hwnd(), Px(108), Px(3), Px(120), Px(24), TRUE);
-  // Beside "Clear" and "Speichern unter…": the find field while it is open.
-  pFind.Place(Px(236), Px(4), Px(22), Px(220), Px(96), Px(8));
+  MoveWindow(pMark.hwnd(), Px(232), Px(3), Px(90), Px(24), TRUE);
+  MoveWindow(pHighlights.hwnd(), Px(326), Px(3), Px(120), Px(24), TRUE);
+  // Beside the buttons: the find field while it is open.
+  pFind.Place(Px(454), Px(4), Px(22), Px(200), Px(90), Px(8));
   pStatusBar.Resize();
   pStatusBar.SetParts({Px(140), Px(90), Px(120), Px(110)});
   int bottom = static_cast<int>(r.bottom) - pStatusBar.Height();
@@ -146,8 +242,8 @@ void TpMainfrm::ApplyDpi(UINT dpi) {
   dpi_ = dpi;
   // The children take the new font before the old one goes.
   winui::UniqueFont font = winui::MakeFontAt(L"Tahoma", 11, dpi_);
-  for (HWND child : {hwnd(), pClear.hwnd(), pSave.hwnd(), pFind.Edit(), pFind.MatchCaseBox(), pFind.CountLabel(),
-                     pStatusBar.hwnd()})
+  for (HWND child : {hwnd(), pClear.hwnd(), pSave.hwnd(), pMark.hwnd(), pHighlights.hwnd(), pFind.Edit(),
+                     pFind.MatchCaseBox(), pFind.FilterBox(), pFind.CountLabel(), pStatusBar.hwnd()})
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
   font_ = std::move(font);
   pAdvMemo1.SetDpi(dpi_);
@@ -201,7 +297,11 @@ void TpMainfrm::ShowLogging() {
 
 void TpMainfrm::ClearLog() {
   DWORD error = session_.Clear();
+  search_.Restart(session_.Lines());
+  highlights_.Start(session_.Lines());
+  content_.current.reset();
   pAdvMemo1.ContentReplaced();
+  ShowFindCount();
   // Another program holds the log without delete sharing: say so, else the
   // old lines would come back at the next reload without a word.
   // An unreachable folder is the cause of any delete failure that follows.
@@ -238,7 +338,22 @@ void TpMainfrm::Shutdown() {
   KillTimer(hwnd(), kWakeTimerId);
   KillTimer(hwnd(), kProgressTimerId);
   watch_.Stop();
+  SaveWindowPlace();
   FormCloseQuery();
+}
+
+void TpMainfrm::SaveWindowPlace() {
+  vorolog::WindowPlace place;
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  // Minimised or maximised, the place to come back to is the normal one.
+  if ((IsIconic(hwnd()) || IsZoomed(hwnd())) && GetWindowPlacement(hwnd(), &placement))
+    place.rect = placement.rcNormalPosition;
+  else
+    GetWindowRect(hwnd(), &place.rect);
+  place.fontPx = pAdvMemo1.FontPx();
+  // Not kept is no harm: the window opens centred next time.
+  vorolog::SaveWindowPlace(place);
 }
 
 void TpMainfrm::pLMDCaptionButtons1Buttons0Click() { ClearLog(); }
@@ -263,15 +378,19 @@ void TpMainfrm::Wake() {
     SetTimer(hwnd(), kWakeTimerId, kWakeGapMs - since, nullptr);
 }
 
+void TpMainfrm::RowsAppended(size_t firstChanged) { pAdvMemo1.ContentAppended(content_.RowOf(firstChanged)); }
+
 void TpMainfrm::Show(const vorolog::LogSession::Update& update) {
   if (update.kind == vorolog::LogSession::Update::Appended) {
-    pAdvMemo1.ContentAppended(update.firstChanged);
     search_.Appended(session_.Lines(), update.firstChanged);
+    highlights_.Appended(session_.Lines(), update.firstChanged);
+    RowsAppended(update.firstChanged);
   }
   if (update.kind == vorolog::LogSession::Update::Replaced) {
-    pAdvMemo1.ContentReplaced();
     content_.current.reset();
     search_.Restart(session_.Lines());
+    highlights_.Start(session_.Lines());
+    pAdvMemo1.ContentReplaced();
   }
   if (update.kind != vorolog::LogSession::Update::None) ShowFindCount();
   if (update.kind == vorolog::LogSession::Update::Appended) ShowStateSoon();
@@ -284,6 +403,58 @@ void TpMainfrm::OnKey(WPARAM key) {
   if (key == VK_F3 || key == VK_RETURN) FindNext(!shift);
   if (key == VK_ESCAPE) CloseFind();
   if (control && key == 'S') SaveAs();
+  if (control && key == 'L') ToggleFilter();
+  if (control && key == 'T') ToggleTimes();
+  if (control && key == 'M') AddMarker();
+  if (control && (key == '0' || key == VK_NUMPAD0)) pAdvMemo1.SetFontPx(kDefaultFontPx);
+}
+
+void TpMainfrm::ToggleFilter() {
+  pFind.SetFilterOnly(!pFind.FilterOnly());
+  // Without a text to find there is nothing to filter by: the field asks for one.
+  if (!pFind.Visible() || pFind.Query().empty())
+    OpenFind();
+  else
+    FilterChanged();
+}
+
+void TpMainfrm::FilterChanged() {
+  const bool on = pFind.Visible() && pFind.FilterOnly() && search_.Active();
+  if (on == content_.filter) return;
+  // The reader's line: the selected one, else the one on top.
+  const bool selected = pAdvMemo1.HasSelection();
+  const size_t row = selected ? pAdvMemo1.Caret().line : pAdvMemo1.TopLine();
+  const bool any = row < content_.LineCount();
+  const size_t piece = any ? content_.PieceAt(row) : 0;
+  content_.filter = on;
+  pAdvMemo1.ContentReplaced();
+  if (on || !any) return;
+  const size_t back = content_.RowOf(piece);
+  if (selected)
+    pAdvMemo1.SelectAndShow({back, 0}, {back, pAdvMemo1.LineText(back).size()});
+  else
+    pAdvMemo1.ShowAtTop(back);
+}
+
+void TpMainfrm::ToggleTimes() {
+  content_.times = !content_.times;
+  pAdvMemo1.StyleChanged();
+}
+
+void TpMainfrm::AddMarker() {
+  session_.AddMarker();
+  pAdvMemo1.ContentAppended(content_.LineCount() - 1);
+}
+
+void TpMainfrm::EditHighlights() {
+  std::vector<vorolog::HighlightWord> words = highlights_.UserWords();
+  if (!vorolog::HighlightDialog::Edit(hwnd(), words)) return;
+  highlights_.SetUserWords(words, session_.Lines());
+  pAdvMemo1.Refresh();
+  if (!vorolog::SaveHighlightWords(words))
+    Tell(
+        L"Die Hervorhebungen gelten jetzt, können aber nicht für den nächsten Start gespeichert werden "
+        L"(HKEY_CURRENT_USER\\Software\\Tarvos\\VoroLog ist nicht beschreibbar).");
 }
 
 std::wstring TpMainfrm::ProposedName(const SYSTEMTIME& now) {
@@ -300,9 +471,18 @@ void TpMainfrm::Tell(const std::wstring& text) {
 
 void TpMainfrm::SaveAs() {
   const std::wstring log = vorolog::LogSession::LogPath();
-  if (GetFileAttributesW(log.c_str()) == INVALID_FILE_ATTRIBUTES) {
+  // Markers alone are worth saving: a log cleared since has none of its own lines.
+  if (GetFileAttributesW(log.c_str()) == INVALID_FILE_ATTRIBUTES && session_.Markers().empty()) {
     Tell(L"Es gibt kein Protokoll zum Speichern: VoroLog.txt ist nicht vorhanden.");
     return;
+  }
+  bool withTimes = false;
+  if (session_.AnyArrival()) {
+    const std::wstring& title = winui::ApplicationTitle();
+    int answer = MessageBoxW(hwnd(), kSaveTimesQuestion, title.empty() ? L"Tarvos Log" : title.c_str(),
+                             MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL) return;
+    withTimes = answer == IDYES;
   }
   SYSTEMTIME now;
   GetLocalTime(&now);
@@ -322,7 +502,7 @@ void TpMainfrm::SaveAs() {
     return;
   }
   file.resize(wcslen(file.c_str()));
-  if (DWORD error = vorolog::CopyLogTo(log, file))
+  if (DWORD error = session_.SaveTo(file, withTimes))
     Tell(L"Das Protokoll konnte nicht als \u201E" + file + L"\u201C gespeichert werden: " +
          fen::SystemMessage(error) + L".");
 }
@@ -343,6 +523,7 @@ void TpMainfrm::CloseFind() {
   Layout();
   search_.Stop();
   content_.current.reset();
+  FilterChanged();
   pAdvMemo1.Refresh();
   SetFocus(pAdvMemo1.hwnd());
 }
@@ -350,6 +531,9 @@ void TpMainfrm::CloseFind() {
 void TpMainfrm::FindChanged() {
   content_.current.reset();
   search_.Start(pFind.Query(), pFind.MatchCase(), session_.Lines());
+  // Filtered, the rows are the new search's: they come as it finds them.
+  if (content_.filter) pAdvMemo1.ContentReplaced();
+  FilterChanged();
   ShowFindCount();
   pAdvMemo1.Refresh();
 }
@@ -364,7 +548,8 @@ void TpMainfrm::ShowMatch() {
   if (search_.Current(session_.Lines(), match)) {
     content_.current = match;
     // Selected, so the view stays at the match while the log grows.
-    pAdvMemo1.SelectAndShow({match.line, match.column}, {match.line, match.column + search_.QueryLength()});
+    const size_t row = content_.RowOf(match.line);
+    pAdvMemo1.SelectAndShow({row, match.column}, {row, match.column + search_.QueryLength()});
   }
   ShowFindCount();
   pAdvMemo1.Refresh();
@@ -379,6 +564,24 @@ void TpMainfrm::ShowFindCount() {
                ? L"kein Treffer"
                : GroupedNumber(search_.CurrentOrdinal()) + L" von " + GroupedNumber(search_.Total());
   pFind.SetCount(text);
+}
+
+void TpMainfrm::SearchResults(WPARAM detail) {
+  const std::vector<size_t>& found = search_.MatchLines();
+  // The pieces after the last one with matches known so far are new rows.
+  const size_t after = found.empty() ? 0 : found.back() + 1;
+  if (detail == vorolog::LogSearch::kPartial) {
+    if (search_.TakePartial() && content_.filter) pAdvMemo1.ContentAppended(content_.RowOf(after));
+    return;
+  }
+  if (!search_.Finished(session_.Lines())) return;
+  if (content_.filter) pAdvMemo1.ContentAppended(content_.RowOf(after));
+  // Filtered, the view follows the results; the count still says where F3 starts.
+  const bool select = search_.SelectFrom(content_.PieceAt(pAdvMemo1.TopLine()));
+  if (select && !content_.filter)
+    ShowMatch();
+  else
+    ShowFindCount();
 }
 
 LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -407,31 +610,40 @@ LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         ShowLogging();
       return 0;
     case kMsgSearched:
-      if (search_.Finished(session_.Lines())) {
-        if (search_.SelectFrom(pAdvMemo1.TopLine()))
-          ShowMatch();
-        else
-          ShowFindCount();
-      }
+      SearchResults(wParam);
+      return 0;
+    case kMsgHighlighted:
+      if (highlights_.Finished(session_.Lines())) pAdvMemo1.Refresh();
       return 0;
     case winui::LogView::kMsgKey:
       OnKey(wParam);
       return 0;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == kClearId && HIWORD(wParam) == BN_CLICKED) {
-        pLMDCaptionButtons1Buttons0Click();
-        return 0;
+    case WM_COMMAND: {
+      // What a click on each button and check box of the strip does.
+      static constexpr struct {
+        int id;
+        void (TpMainfrm::*click)();
+      } kClicks[] = {
+          {kClearId, &TpMainfrm::pLMDCaptionButtons1Buttons0Click},
+          {kSaveId, &TpMainfrm::SaveAs},
+          {kMarkId, &TpMainfrm::AddMarker},
+          {kHighlightsId, &TpMainfrm::EditHighlights},
+          {kFilterId, &TpMainfrm::FilterChanged},
+          {kMatchCaseId, &TpMainfrm::FindChanged},
+      };
+      if (HIWORD(wParam) == BN_CLICKED) {
+        for (const auto& c : kClicks) {
+          if (LOWORD(wParam) != c.id) continue;
+          (this->*c.click)();
+          return 0;
+        }
       }
-      if (LOWORD(wParam) == kSaveId && HIWORD(wParam) == BN_CLICKED) {
-        SaveAs();
-        return 0;
-      }
-      if ((LOWORD(wParam) == kFindId && HIWORD(wParam) == EN_CHANGE) ||
-          (LOWORD(wParam) == kMatchCaseId && HIWORD(wParam) == BN_CLICKED)) {
+      if (LOWORD(wParam) == kFindId && HIWORD(wParam) == EN_CHANGE) {
         FindChanged();
         return 0;
       }
       break;
+    }
     case WM_SIZE:
       Layout();
       return 0;

@@ -1,5 +1,7 @@
 // The log viewer's window: the log in a view that follows it, a "Clear"
-// button above it, logging switched on while the window is open.
+// button above it, logging switched on while the window is open. It can
+// show only the lines with matches, tints errors and warnings, shows when
+// each line arrived, takes markers, and keeps its place per Windows user.
 #pragma once
 #include <windows.h>
 
@@ -10,6 +12,7 @@
 #include "Button.h"
 #include "FindBar.h"
 #include "FolderWatch.h"
+#include "LogHighlights.h"
 #include "LogSearch.h"
 #include "LogSession.h"
 #include "LogText.h"
@@ -42,12 +45,29 @@ class TpMainfrm : public winui::Window {
   void SaveAs();
   // The name the save dialog proposes: VoroLog-<date>-<time>.txt.
   static std::wstring ProposedName(const SYSTEMTIME& now);
+  // The question "Speichern unter…" asks while lines carry arrival times.
+  static constexpr const wchar_t* kSaveTimesQuestion = L"Die Eingangszeit jeder Zeile mitspeichern?";
+  // "Nur Treffer" and Ctrl+L: only the lines with matches, each with its file line number.
+  void ToggleFilter();
+  bool Filtering() const { return content_.filter; }
+  // Ctrl+T: the column with each line's arrival time.
+  void ToggleTimes();
+  bool TimesShown() const { return content_.times; }
+  // Ctrl+M and "Markierung": a marker line after the last line.
+  void AddMarker();
+  // "Hervorhebungen…": the user's own words in the dialog, kept per Windows user.
+  void EditHighlights();
 
   // What the window shows, for tests and the benchmark.
   size_t LineCount() const { return pAdvMemo1.LineCount(); }
   std::wstring LineText(size_t index) const { return pAdvMemo1.LineText(index); }
   // The gutter's number: the file line.
-  size_t LineNumber(size_t index) const { return content_.Number(index); }
+  size_t LineNumber(size_t index) const { return content_.Numbered(index) ? content_.Number(index) : 0; }
+  // The time column's text of a line (empty: none).
+  std::wstring LineTime(size_t index) const { return content_.Time(index); }
+  COLORREF LineTint(size_t index) const { return content_.Tint(index); }
+  bool Highlighting() const { return highlights_.Scanning(); }
+  vorolog::LogHighlights& Highlights() { return highlights_; }
   // The status line: logging on or off, the log's size, its lines, the
   // time of the last read, and what is under way or went wrong.
   enum StatusPart { kLoggingPart, kSizePart, kLinesPart, kReadPart, kActivityPart };
@@ -62,6 +82,8 @@ class TpMainfrm : public winui::Window {
   winui::LogView pAdvMemo1;
   winui::Button pClear;
   winui::Button pSave;
+  winui::Button pMark;
+  winui::Button pHighlights;
   winui::StatusBar pStatusBar;
   vorolog::FindBar pFind;
 
@@ -77,27 +99,60 @@ class TpMainfrm : public winui::Window {
   static constexpr int kMatchCaseId = 1004;
   static constexpr int kSaveId = 1005;
   static constexpr int kStatusId = 1006;
+  static constexpr int kFilterId = 1007;
+  static constexpr int kMarkId = 1008;
+  static constexpr int kHighlightsId = 1009;
   static constexpr UINT kMsgLoaded = WM_APP + 1;
   static constexpr UINT kMsgFolderChanged = WM_APP + 2;
   static constexpr UINT kMsgSearched = WM_APP + 3;
+  static constexpr UINT kMsgHighlighted = WM_APP + 4;
+  static constexpr int kDefaultFontPx = 13;
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  // The view's lines, decoded when they come into sight, with the search's matches.
+  // The view's rows: the log's pieces (all, or with the filter those with
+  // matches) and the markers between them, decoded when they come into
+  // sight, with the search's matches, the highlights and arrival times.
   class Lines : public winui::LogView::Source {
    public:
-    Lines(const vorolog::LogLines& lines, const vorolog::LogSearch& search) : lines_(lines), search_(search) {}
-    size_t LineCount() const override { return lines_.Count(); }
+    Lines(const vorolog::LogSession& session, const vorolog::LogSearch& search,
+          const vorolog::LogHighlights& highlights)
+        : session_(session), search_(search), highlights_(highlights) {}
+    size_t LineCount() const override { return Shown() + session_.Markers().size(); }
     std::wstring Line(size_t index) const override;
-    size_t Number(size_t index) const override { return lines_.FileLine(index) + 1; }
+    size_t Number(size_t index) const override;
+    bool Numbered(size_t index) const override { return !At(index).marker; }
     void Marks(size_t index, const std::wstring& text, std::vector<Mark>& marks) const override;
+    size_t PrefixColumns() const override { return times ? 12 : 0; }
+    std::wstring Prefix(size_t index) const override { return Time(index); }
+    COLORREF Tint(size_t index) const override;
+    void TrackMarks(std::vector<TrackMark>& marks) const override;
+
+    std::wstring Time(size_t index) const;
+    // A row holds a piece of the log or a marker (its index in either).
+    struct Row {
+      bool marker;
+      size_t index;
+    };
+    Row At(size_t row) const;
+    // The row of the first piece shown at or after `piece`.
+    size_t RowOf(size_t piece) const;
+    // The piece a row shows, or the one a marker stands before.
+    size_t PieceAt(size_t row) const;
+
     std::optional<vorolog::LogSearch::Match> current;  // the match F3 went to
+    bool filter = false;
+    bool times = false;
 
    private:
-    const vorolog::LogLines& lines_;
+    size_t Shown() const;
+    // Pieces shown before `piece`.
+    size_t Rank(size_t piece) const;
+    const vorolog::LogSession& session_;
     const vorolog::LogSearch& search_;
+    const vorolog::LogHighlights& highlights_;
   };
 
   void Layout();
@@ -117,10 +172,17 @@ class TpMainfrm : public winui::Window {
   void ShowStateSoon();
   void ShowLogging();
   void Show(const vorolog::LogSession::Update& update);
+  // Pieces from `firstChanged` on are new or changed: the rows from there.
+  void RowsAppended(size_t firstChanged);
+  // The filter is on while "Nur Treffer" is ticked and something is searched.
+  void FilterChanged();
+  void SearchResults(WPARAM detail);
+  void SaveWindowPlace();
   void Wake();
 
   vorolog::LogSession session_;
   vorolog::LogSearch search_;
+  vorolog::LogHighlights highlights_;
   Lines content_;
   vorolog::FolderWatch watch_;
   DWORD lastTick_ = 0;

@@ -8,8 +8,8 @@ namespace vorolog {
 struct WindowNotice {
   HWND window = nullptr;
   UINT message = 0;
-  void Post() const {
-    if (window) PostMessageW(window, message, 0, 0);
+  void Post(WPARAM detail = 0) const {
+    if (window) PostMessageW(window, message, detail, 0);
   }
 };
 

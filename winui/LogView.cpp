@@ -16,6 +16,8 @@ const COLORREF kSelectionBack = RGB(0, 0, 128);
 const COLORREF kLink = RGB(0, 0, 255);
 const COLORREF kMark = RGB(255, 232, 110);
 const COLORREF kCurrentMark = RGB(255, 150, 40);
+const COLORREF kPrefixText = RGB(0, 0, 96);
+constexpr int kTrackWidth = 6;  // 96-DPI pixels
 
 size_t Digits(size_t n) {
   size_t d = 1;
@@ -97,6 +99,19 @@ void LogView::SetDpi(UINT dpi) {
   MarkerChanged();
 }
 
+void LogView::SetFontPx(int px) {
+  px = std::clamp(px, kMinFontPx, kMaxFontPx);
+  if (px == options_.fontPx) return;
+  options_.fontPx = px;
+  SetDpi(dpi_);
+}
+
+void LogView::StyleChanged() {
+  UpdateScrollBars();
+  PlaceCaret();
+  InvalidateRect(hwnd(), nullptr, FALSE);
+}
+
 void LogView::Place(int x, int y, int width, int height) { MoveWindow(hwnd(), x, y, width, height, TRUE); }
 
 void LogView::SetSource(const Source* source) {
@@ -121,7 +136,23 @@ std::wstring LogView::LineText(size_t index) const {
   return out;
 }
 
-int LogView::TextLeft() const { return static_cast<int>(digits_ + 1) * charWidth_ + Px(6); }
+int LogView::TextLeft() const {
+  const size_t prefix = source_ ? source_->PrefixColumns() : 0;
+  return static_cast<int>(digits_ + 1 + (prefix ? prefix + 1 : 0)) * charWidth_ + Px(6);
+}
+
+RECT LogView::TrackRect() const {
+  RECT c;
+  GetClientRect(hwnd(), &c);
+  return {std::max<LONG>(0, c.right - Px(kTrackWidth)), 0, c.right, c.bottom};
+}
+
+int LogView::TrackY(size_t line) const {
+  RECT t = TrackRect();
+  const size_t count = std::max<size_t>(1, LineCount());
+  return static_cast<int>(static_cast<unsigned long long>(std::min(line, count - 1)) *
+                          static_cast<unsigned long long>(std::max<LONG>(1, t.bottom)) / count);
+}
 
 bool LogView::UpdateGutter() {
   size_t count = LineCount();
@@ -140,7 +171,7 @@ int LogView::VisibleLines() const {
 int LogView::VisibleColumns() const {
   RECT r;
   GetClientRect(hwnd(), &r);
-  return std::max(1, (static_cast<int>(r.right) - TextLeft()) / charWidth_);
+  return std::max(1, (static_cast<int>(r.right) - Px(kTrackWidth) - TextLeft()) / charWidth_);
 }
 
 POINT LogView::PointOf(const Position& p) const {
@@ -188,7 +219,13 @@ void LogView::ContentAppended(size_t firstChanged) {
   UpdateScrollBars();
   if (all) {
     InvalidateRect(hwnd(), nullptr, FALSE);
-  } else if (firstChanged < top_ + static_cast<size_t>(VisibleLines()) + 1) {
+  } else if (TrackColours() != track_) {
+    // The strip's marks moved as the source grew; a strip that stays as it
+    // is keeps an append to the rows it changed.
+    RECT track = TrackRect();
+    InvalidateRect(hwnd(), &track, FALSE);
+  }
+  if (!all && firstChanged < top_ + static_cast<size_t>(VisibleLines()) + 1) {
     // Only the rows from the first changed line down.
     RECT rows;
     GetClientRect(hwnd(), &rows);
@@ -238,6 +275,38 @@ void LogView::PaintMarker(HDC dc) {
   SetTextColor(dc, kSelectionText);
   ExtTextOutW(dc, r.left + charWidth_, r.top + (r.bottom - r.top - lineHeight_) / 2, ETO_OPAQUE | ETO_CLIPPED, &r,
               markerText_.c_str(), static_cast<UINT>(markerText_.size()), nullptr);
+}
+
+std::vector<COLORREF> LogView::TrackColours() const {
+  RECT strip = TrackRect();
+  std::vector<COLORREF> rows(static_cast<size_t>(std::max<LONG>(0, strip.bottom)), CLR_INVALID);
+  if (!source_ || rows.empty()) return rows;
+  std::vector<Source::TrackMark> marks;
+  source_->TrackMarks(marks);
+  // Each mark at least this high, so one line in 100,000 is seen.
+  const int height = std::min(static_cast<int>(rows.size()), std::max(2, Px(3)));
+  for (const Source::TrackMark& m : marks) {
+    const int y = std::min(TrackY(m.line), static_cast<int>(rows.size()) - height);
+    // The first mark of a pixel row keeps it: the strongest come first.
+    for (int row = std::max(0, y); row < y + height; ++row)
+      if (rows[static_cast<size_t>(row)] == CLR_INVALID) rows[static_cast<size_t>(row)] = m.colour;
+  }
+  return rows;
+}
+
+void LogView::PaintTrack(HDC dc) {
+  RECT strip = TrackRect();
+  FillRect(dc, &strip, GetSysColorBrush(COLOR_BTNFACE));
+  track_ = TrackColours();
+  for (size_t row = 0; row < track_.size(); ++row) {
+    if (track_[row] == CLR_INVALID) continue;
+    size_t end = row + 1;
+    while (end < track_.size() && track_[end] == track_[row]) ++end;
+    RECT r{strip.left + 1, static_cast<LONG>(row), strip.right - 1, static_cast<LONG>(end)};
+    SetBkColor(dc, track_[row]);
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+    row = end - 1;
+  }
 }
 
 void LogView::UpdateScrollBars() {
@@ -330,6 +399,12 @@ void LogView::SelectAndShow(const Position& anchor, const Position& caret) {
   ScrollCaretIntoView();
   // The whole selection in sight when it fits.
   if (anchor_.column < left_) ScrollTo(top_, anchor_.column);
+}
+
+void LogView::ShowAtTop(size_t line) {
+  const size_t count = LineCount(), page = static_cast<size_t>(VisibleLines());
+  Select({line, 0}, {line, 0});
+  ScrollTo(std::min(line, count > page ? count - page : 0), 0);
 }
 
 void LogView::SelectAll() {
@@ -533,6 +608,12 @@ size_t LogView::PaintLine(HDC dc, size_t line, int y, int width) {
     SetBkColor(dc, colour);
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
   };
+  const COLORREF tint = source_->Tint(line);
+  if (tint != CLR_INVALID) {
+    RECT r{left, y, width, y + lineHeight_};
+    SetBkColor(dc, tint);
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+  }
   std::vector<Source::Mark> marks;
   source_->Marks(line, text, marks);
   for (const Source::Mark& m : marks) fill(m.begin, m.end, m.current ? kCurrentMark : kMark);
@@ -604,20 +685,32 @@ void LogView::Paint() {
     size_t endRow = std::min(static_cast<size_t>((area.bottom + lineHeight_ - 1) / lineHeight_),
                              count > top_ ? count - top_ : 0);
     std::wstring numbers;
+    const size_t prefixColumns = source_ ? source_->PrefixColumns() : 0;
+    const int prefixLeft = static_cast<int>(digits_ + 1) * charWidth_ + Px(4);
     SaveDC(memory);
     IntersectClipRect(memory, left, area.top, area.right, area.bottom);
     for (size_t row = firstRow; row < endRow; ++row) {
       size_t marks = PaintLine(memory, top_ + row, static_cast<int>(row) * lineHeight_, client.right);
       size_t number = source_->Number(top_ + row);
-      numbers += std::to_wstring(number) + L"\n";
+      numbers += (source_->Numbered(top_ + row) ? std::to_wstring(number) : std::wstring()) + L"\n";
       painted_.push_back({top_ + row, number, marks});
     }
     RestoreDC(memory, -1);
+    if (prefixColumns) {
+      SetTextColor(memory, kPrefixText);
+      for (size_t row = firstRow; row < endRow; ++row) {
+        std::wstring prefix = source_->Prefix(top_ + row);
+        ExtTextOutW(memory, prefixLeft, static_cast<int>(row) * lineHeight_, 0, nullptr, prefix.c_str(),
+                    static_cast<UINT>(std::min(prefix.size(), prefixColumns)), nullptr);
+      }
+    }
     // The gutter's numbers in one call, a line each.
-    RECT column{0, static_cast<LONG>(firstRow) * lineHeight_, gutter.right - Px(4), area.bottom};
+    // Right-aligned before the time column, when there is one.
+    RECT column{0, static_cast<LONG>(firstRow) * lineHeight_, prefixLeft - Px(5), area.bottom};
     SetTextColor(memory, GetSysColor(COLOR_GRAYTEXT));
     DrawTextW(memory, numbers.c_str(), static_cast<int>(numbers.size()), &column,
               DT_RIGHT | DT_NOPREFIX | DT_NOCLIP);
+    PaintTrack(memory);
     PaintMarker(memory);
     BitBlt(paint.dc(), area.left, area.top, area.right - area.left, area.bottom - area.top, memory, area.left,
            area.top, SRCCOPY);
@@ -665,6 +758,14 @@ LRESULT LogView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnScroll(SB_HORZ, LOWORD(wParam));
       return 0;
     case WM_MOUSEWHEEL: {
+      if (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) {
+        wheelRest_ = 0;
+        const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+        if (notches == 0) return 0;
+        SetFontPx(options_.fontPx + notches);
+        SendMessageW(GetParent(hwnd()), kMsgZoomed, 0, 0);
+        return 0;
+      }
       UINT perNotch = 3;
       SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &perNotch, 0);
       wheelRest_ += GET_WHEEL_DELTA_WPARAM(wParam);

@@ -32,6 +32,29 @@ class LogView : public Window {
     virtual void Marks(size_t index, const std::wstring& text, std::vector<Mark>& marks) const {
       (void)index, (void)text, (void)marks;
     }
+    // A column between the numbers and the text (e.g. a time per line), this many characters wide.
+    virtual size_t PrefixColumns() const { return 0; }
+    virtual std::wstring Prefix(size_t index) const {
+      (void)index;
+      return {};
+    }
+    // A line's background; CLR_INVALID for none.
+    virtual COLORREF Tint(size_t index) const {
+      (void)index;
+      return CLR_INVALID;
+    }
+    // Whether the gutter numbers this line (a line the owner put in between is not).
+    virtual bool Numbered(size_t index) const {
+      (void)index;
+      return true;
+    }
+    // Lines to mark in the strip beside the scroll bar, the strongest colours
+    // first: where marks meet in one pixel row, the first is drawn.
+    struct TrackMark {
+      size_t line;
+      COLORREF colour;
+    };
+    virtual void TrackMarks(std::vector<TrackMark>& marks) const { (void)marks; }
   };
 
   struct Options {
@@ -61,6 +84,8 @@ class LogView : public Window {
   static constexpr UINT kMsgWidened = WM_USER + 2;
   // Sent to the parent with a key the view does not use (F3, Ctrl+F, Escape…).
   static constexpr UINT kMsgKey = WM_USER + 3;
+  // Sent to the parent after Ctrl+wheel changed the font size.
+  static constexpr UINT kMsgZoomed = WM_USER + 4;
   enum Command { kUndo = 101, kRedo, kCopy, kCut, kPaste, kDelete, kSelectAll };
 
   bool Create(HWND parent, int id, const Options& options);
@@ -84,6 +109,18 @@ class LogView : public Window {
   void Place(int x, int y, int width, int height);
   // The monitor's DPI changed: fonts and metrics are made anew.
   void SetDpi(UINT dpi);
+  // The text's font height in 96-DPI pixels (Ctrl+wheel changes it too).
+  void SetFontPx(int px);
+  int FontPx() const { return options_.fontPx; }
+  static constexpr int kMinFontPx = 6, kMaxFontPx = 48;
+  // The prefix column or the tints changed: the layout and every line anew.
+  void StyleChanged();
+  // The strip beside the scroll bar that marks lines of the whole source.
+  RECT TrackRect() const;
+  // The strip's row of pixels where `line` is marked.
+  int TrackY(size_t line) const;
+  // The colours the last paint drew in the strip, by pixel row (CLR_INVALID: none).
+  const std::vector<COLORREF>& LastTrack() const { return track_; }
 
   size_t LineCount() const;
   // A line as shown: tabs expanded to the next multiple of 8 columns.
@@ -108,6 +145,8 @@ class LogView : public Window {
   void Select(const Position& anchor, const Position& caret);
   // Selects and scrolls the selection into view.
   void SelectAndShow(const Position& anchor, const Position& caret);
+  // Puts `line` at the top of the view (as far as the end allows), nothing selected.
+  void ShowAtTop(size_t line);
   // Repaints every line, e.g. when the marks changed.
   void Refresh() { InvalidateRect(hwnd(), nullptr, FALSE); }
   void SelectAll();
@@ -128,6 +167,9 @@ class LogView : public Window {
   // Paints one line; returns the number of marks drawn.
   size_t PaintLine(HDC dc, size_t line, int y, int width);
   void PaintMarker(HDC dc);
+  void PaintTrack(HDC dc);
+  // The strip's colour for each row of pixels, from the source's marks.
+  std::vector<COLORREF> TrackColours() const;
   bool LastLineInView() const;
   // The last line at the bottom of the view.
   void KeepEnd();
@@ -182,6 +224,7 @@ class LogView : public Window {
   size_t seenNumber_ = 0;      // the number of the last line the reader had in view
   std::wstring markerText_;
   RECT markerShown_{};
+  std::vector<COLORREF> track_;
 };
 
 }  // namespace winui
