@@ -16,9 +16,11 @@ struct SwitchRule {
 };
 
 const SwitchRule kSwitches[] = {
-    {Switch::Follow, L"folge", false},  {Switch::Master, L"master", false},    {Switch::User, L"benutzer", true},
-    {Switch::Settings, L"einstellungen", true}, {Switch::Silent, L"still", false}, {Switch::Report, L"bericht", true},
-    {Switch::Check, L"pruefen", false}, {Switch::Help, L"?", false},           {Switch::Status, L"stand", false},
+    {Switch::Follow, L"folge", false},  {Switch::Master, L"master", false},
+    {Switch::User, L"benutzer", true},  {Switch::Settings, L"einstellungen", true},
+    {Switch::Silent, L"still", false},  {Switch::Report, L"bericht", true},
+    {Switch::Check, L"pruefen", false}, {Switch::Help, L"?", false},
+    {Switch::Status, L"stand", false},
 };
 
 // Switch names are ASCII: folding only A-Z keeps a value's umlauts as they are.
@@ -89,7 +91,8 @@ Invocation ParseInvocation(const std::vector<std::wstring>& arguments) {
     return Wrong(L"/einstellungen gilt nur mit /folge: der MASTER PC fragt nichts.");
   if (!invocation.master) {
     // Nobody is there to answer the settings question.
-    if (!has(Switch::Settings)) return Wrong(L"Mit /folge ist /einstellungen:ja oder /einstellungen:nein n\u00F6tig.");
+    if (!has(Switch::Settings))
+      return Wrong(L"Mit /folge ist /einstellungen:ja oder /einstellungen:nein n\u00F6tig.");
     const std::wstring answer = Lower(value(Switch::Settings));
     if (answer != L"ja" && answer != L"nein")
       return Wrong(L"/einstellungen nimmt ja oder nein, nicht \"" + value(Switch::Settings) + L"\".");

@@ -17,8 +17,8 @@ const wchar_t kStatusFolder[] = L"p:\\Temp\\Shiftra\\PCs";
 namespace {
 
 // The file's keys, in the order it lists them.
-const wchar_t* const kKeys[] = {L"PC",     L"Windows-Benutzer", L"User-Name", L"Ablauf", L"Beginn",
-                                L"Ende",   L"Code",             L"Ergebnis",  L"Bericht"};
+const wchar_t* const kKeys[] = {L"PC",   L"Windows-Benutzer", L"User-Name", L"Ablauf", L"Beginn", L"Ende",
+                                L"Code", L"Ergebnis",         L"Bericht"};
 const wchar_t kMaster[] = L"MASTER PC";
 const wchar_t kFollow[] = L"FOLGE PC";
 
@@ -98,8 +98,8 @@ bool Parse(const std::string& utf8, PcStatus& status) {
 
 // The files are UTF-8: PCs with other code pages read them alike.
 std::string ToUtf8(const std::wstring& text) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                    nullptr);
+  const int n =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
   return out;
@@ -180,7 +180,7 @@ std::vector<PcStatus> ReadStatuses(const std::wstring& folder) {
 }
 
 const wchar_t* ColumnTitle(StatusColumn column) {
-  static const wchar_t* const kTitles[] = {L"PC",       L"Ablauf",    L"Letzter Lauf",    L"Ergebnis",
+  static const wchar_t* const kTitles[] = {L"PC",        L"Ablauf",           L"Letzter Lauf", L"Ergebnis",
                                            L"User-Name", L"Windows-Benutzer", L"Bericht"};
   return kTitles[static_cast<size_t>(column)];
 }

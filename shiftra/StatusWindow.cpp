@@ -32,8 +32,8 @@ bool PutOnClipboard(HWND owner, const std::wstring& text) {
 bool StatusWindow::Create(HWND owner, bool main) {
   main_ = main;
   RECT r = winui::CentredWindowRect(820, 360, kStyle);
-  if (!CreateWindowOf(L"ShiftraStand", 0, kStyle, kCaption, r.left, r.top, r.right - r.left, r.bottom - r.top, owner,
-                      nullptr))
+  if (!CreateWindowOf(L"ShiftraStand", 0, kStyle, kCaption, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                      owner, nullptr))
     return false;
   list_ = winui::CreateChild(hwnd(), {WC_LISTVIEWW, L"", WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS,
                                       WS_EX_CLIENTEDGE, 0, 0, 100, 100, IdList, nullptr});
@@ -45,8 +45,8 @@ bool StatusWindow::Create(HWND owner, bool main) {
     column.cx = winui::Scale(hwnd(), 100);
     ListView_InsertColumn(list_, c, &column);
   }
-  note_ = winui::CreateChild(hwnd(), {L"STATIC", L"", WS_VISIBLE | SS_LEFTNOWORDWRAP, 0, 0, 0, 100, 20, IdNote,
-                                      nullptr});
+  note_ = winui::CreateChild(hwnd(),
+                             {L"STATIC", L"", WS_VISIBLE | SS_LEFTNOWORDWRAP, 0, 0, 0, 100, 20, IdNote, nullptr});
   copy_.Create(hwnd(), IdCopy, L"Kopieren", {});
   refresh_.Create(hwnd(), IdRefresh, L"Aktualisieren", {});
   Refresh();

@@ -76,8 +76,8 @@ int RunSilently(const Invocation& invocation) {
   fen::UniqueHandle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   std::thread worker([&] {
     try {
-      outcome = invocation.master ? migration.RunMaster(invocation.userName)
-                                  : migration.RunFollow(invocation.userName);
+      outcome =
+          invocation.master ? migration.RunMaster(invocation.userName) : migration.RunFollow(invocation.userName);
     } catch (...) {
       // Stopped: whether it changed something is not known.
     }

@@ -5,9 +5,9 @@
 #include "InvocationProperties.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-  static const std::wstring kPieces[] = {L"/",     L"-",       L":",     L"folge", L"MASTER", L"benutzer",
-                                         L"Anna",  L" ",       L"\u00C4", L"einstellungen", L"ja", L"Nein",
-                                         L"still", L"bericht", L"pruefen", L"?",   L"stand",  L"\""};
+  static const std::wstring kPieces[] = {
+      L"/",  L"-",    L":",     L"folge",   L"MASTER",  L"benutzer", L"Anna",  L" ", L"\u00C4", L"einstellungen",
+      L"ja", L"Nein", L"still", L"bericht", L"pruefen", L"?",        L"stand", L"\""};
   FuzzedDataProvider data(bytes, size);
   std::vector<std::wstring> arguments;
   while (data.remaining_bytes() > 0 && arguments.size() < 10) {

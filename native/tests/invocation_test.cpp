@@ -25,13 +25,25 @@ TEST(Invocation, CommandLinesThatRun) {
   } cases[] = {
       {LR"(/folge /benutzer:"Anna Muster" /einstellungen:ja)", Mode::Run, false, L"Anna Muster", true, false, L""},
       {LR"(-FOLGE -Benutzer:bert /Einstellungen:NEIN /still)", Mode::Run, false, L"bert", false, true, L""},
-      {LR"(/master /benutzer:anna /bericht:"\\srv\Berichte\PC 1.txt")", Mode::Run, true, L"anna", {}, false,
+      {LR"(/master /benutzer:anna /bericht:"\\srv\Berichte\PC 1.txt")",
+       Mode::Run,
+       true,
+       L"anna",
+       {},
+       false,
        LR"(\\srv\Berichte\PC 1.txt)"},
       {L"\"/benutzer:J\u00FCrgen M\" /master /still", Mode::Run, true, L"J\u00FCrgen M", {}, true, L""},
       {LR"(/pruefen /master /benutzer:anna)", Mode::Check, true, L"anna", {}, false, L""},
-      {LR"(/folge /PRUEFEN /benutzer:bert /einstellungen:ja /still)", Mode::Check, false, L"bert", true, true, L""},
+      {LR"(/folge /PRUEFEN /benutzer:bert /einstellungen:ja /still)", Mode::Check, false, L"bert", true, true,
+       L""},
       // A value keeps its colons: only the first one ends the switch's name.
-      {LR"(/master /benutzer:anna /bericht:C:\Temp\b.txt)", Mode::Run, true, L"anna", {}, false, LR"(C:\Temp\b.txt)"},
+      {LR"(/master /benutzer:anna /bericht:C:\Temp\b.txt)",
+       Mode::Run,
+       true,
+       L"anna",
+       {},
+       false,
+       LR"(C:\Temp\b.txt)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(native::Show(c.line));
@@ -59,8 +71,10 @@ TEST(Invocation, WrongCommandLines) {
     std::wstring error;
   } cases[] = {
       {L"/folge /benutzer:anna", L"Mit /folge ist /einstellungen:ja oder /einstellungen:nein n\u00F6tig."},
-      {L"/folge /benutzer:anna /einstellungen:vielleicht", L"/einstellungen nimmt ja oder nein, nicht \"vielleicht\"."},
-      {L"/master /benutzer:anna /einstellungen:ja", L"/einstellungen gilt nur mit /folge: der MASTER PC fragt nichts."},
+      {L"/folge /benutzer:anna /einstellungen:vielleicht",
+       L"/einstellungen nimmt ja oder nein, nicht \"vielleicht\"."},
+      {L"/master /benutzer:anna /einstellungen:ja",
+       L"/einstellungen gilt nur mit /folge: der MASTER PC fragt nichts."},
       {L"/master /folge /benutzer:anna /einstellungen:ja", L"/master und /folge schlie\u00DFen sich aus."},
       {L"/benutzer:anna", L"Es fehlt /master oder /folge."},
       {L"/pruefen", L"Es fehlt /master oder /folge."},
@@ -90,9 +104,20 @@ TEST(Invocation, WrongCommandLines) {
 
 TEST(Invocation, RandomArgumentListsKeepTheParsersProperties) {
   native::Rng rng(20261217);
-  const std::vector<std::wstring> words = {L"/folge", L"-master", L"/benutzer:Anna", L"/Benutzer:",
-                                           L"/einstellungen:ja", L"-einstellungen:NEIN", L"/still", L"/bericht:x",
-                                           L"/pruefen", L"/?", L"/stand", L"Anna", L"/unbekannt", L"-"};
+  const std::vector<std::wstring> words = {L"/folge",
+                                           L"-master",
+                                           L"/benutzer:Anna",
+                                           L"/Benutzer:",
+                                           L"/einstellungen:ja",
+                                           L"-einstellungen:NEIN",
+                                           L"/still",
+                                           L"/bericht:x",
+                                           L"/pruefen",
+                                           L"/?",
+                                           L"/stand",
+                                           L"Anna",
+                                           L"/unbekannt",
+                                           L"-"};
   for (int round = 0; round < 20000; ++round) {
     std::vector<std::wstring> arguments(native::Pick(rng, 6));
     for (std::wstring& argument : arguments) argument = words[native::Pick(rng, words.size())];
