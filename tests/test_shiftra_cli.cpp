@@ -111,10 +111,10 @@ class ShiftraCliTest : public SandboxTest {
   }
 
  protected:
-
   // Starts Shiftra.exe of the PC with the arguments and watches it until it
   // ends; a question it shows is answered, so that the test can say so.
-  Seen Start(const Pc& pc, const std::wstring& arguments, const std::function<void(AppProcess&)>& whileRunning = {}) {
+  Seen Start(const Pc& pc, const std::wstring& arguments,
+             const std::function<void(AppProcess&)>& whileRunning = {}) {
     pc.Use();
     Seen seen;
     AppProcess app;
@@ -275,6 +275,11 @@ TEST_F(ShiftraCliTest, ACommandLineRunEndsAsAClickedRunWithoutAWordToAnybody) {
 // and the session may not end. The silent run shows no window meanwhile.
 TEST_F(ShiftraCliTest, WhileARunIsUnderWayASecondStartRefusesAndTheSessionMayNotEnd) {
   Fresh();
+  // A window a person opened before the run began.
+  AppProcess opened;
+  ASSERT_TRUE(opened.Start(ExeFolder() + L"Shiftra.exe"));
+  HWND wizard = opened.WaitWindow(L"Shiftra");
+  ASSERT_NE(wizard, nullptr);
   SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_DELAY_MS", L"60000");
   SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_DELAY_SOURCE", DataRoot().c_str());
   AppProcess first;
@@ -290,12 +295,28 @@ TEST_F(ShiftraCliTest, WhileARunIsUnderWayASecondStartRefusesAndTheSessionMayNot
     EXPECT_EQ(seen.code, 4u) << U8(arguments);
     EXPECT_FALSE(seen.visibleWindow) << U8(arguments);
   }
-  // The window, opened by a person, says why and ends.
+  // START in the window opened before: it says why and stays usable.
+  HWND edit = FindControl(wizard, id::UserName);
+  ClearEdit(edit);
+  TypeText(edit, L"anna");
+  Click(FindControl(wizard, id::StartMaster));
+  Prompt refused = WaitPrompt(opened);
+  EXPECT_EQ(refused.kind, Prompt::Box);
+  EXPECT_NE(refused.text.find(L"Auf diesem PC l\u00E4uft schon eine Umstellung"), std::wstring::npos)
+      << U8(refused.text);
+  Answer(refused, IDOK);
+  EXPECT_TRUE(WaitGone(refused.window));
+  EXPECT_TRUE(IsWindowEnabled(FindControl(wizard, id::StartMaster)));
+  EXPECT_FALSE(IsChecked(FindControl(wizard, id::CountMand))) << "nothing ran";
+  PostMessageW(wizard, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(opened.WaitExit(20000));
+  // A window opened now says so at once and ends.
   AppProcess window;
   ASSERT_TRUE(window.Start(ExeFolder() + L"Shiftra.exe"));
   Prompt told = WaitPrompt(window);
   EXPECT_EQ(told.kind, Prompt::Box);
-  EXPECT_NE(told.text.find(L"Auf diesem PC l\u00E4uft schon eine Umstellung"), std::wstring::npos) << U8(told.text);
+  EXPECT_NE(told.text.find(L"Auf diesem PC l\u00E4uft schon eine Umstellung"), std::wstring::npos)
+      << U8(told.text);
   Answer(told, IDOK);
   DWORD code = 0;
   EXPECT_TRUE(window.WaitExit(20000, &code));
@@ -336,15 +357,16 @@ TEST_F(ShiftraCliTest, ACheckSaysWhetherTheRunWouldGoThroughAndChangesNothing) {
       {"master ready", false, nullptr, L"/pruefen " + kMasterRun + L" /still", 0},
       {"master ready, in its window", false, nullptr, L"/PRUEFEN " + kMasterRun, 0},
       {"follow ready", true, nullptr, L"/pruefen " + kFollowRun + L" /still", 0},
-      {"follow before the master finished", true,
-       [](ShiftraCliTest&) { DeleteFileW(L"p:\\Temp\\Mandanten.ini"); }, L"/pruefen " + kFollowRun + L" /still", 1},
+      {"follow before the master finished", true, [](ShiftraCliTest&) { DeleteFileW(L"p:\\Temp\\Mandanten.ini"); },
+       L"/pruefen " + kFollowRun + L" /still", 1},
       {"follow before the master's data arrived", true,
        [](ShiftraCliTest&) {
          // The first client's databases on P: are not there yet.
          RemoveTree(L"p" + DataRoot().substr(1) + L"\\" + ClientFolder(DefaultClients()[0]) + L"\\Stammdaten");
        },
        L"/pruefen " + kFollowRun + L" /still", 1},
-      {"no drive P:", false, [](ShiftraCliTest&) { DriveP::TakeAway(); }, L"/pruefen " + kMasterRun + L" /still", 1},
+      {"no drive P:", false, [](ShiftraCliTest&) { DriveP::TakeAway(); }, L"/pruefen " + kMasterRun + L" /still",
+       1},
       {"a name that cannot be a folder", false, nullptr, L"/pruefen /master /benutzer:CON /still", 1},
       {"master already done", false, [](ShiftraCliTest& t) { t.MasterDone(); }, L"/pruefen " + kMasterRun, 1},
   };
@@ -362,7 +384,8 @@ TEST_F(ShiftraCliTest, ACheckSaysWhetherTheRunWouldGoThroughAndChangesNothing) {
     EXPECT_EQ(seen.code, row.code);
     EXPECT_EQ(seen.prompts, std::vector<std::wstring>{});
     DriveP::GiveBack();
-    EXPECT_EQ(UnexpectedChanges(before, Everything(), {}), std::vector<std::string>{}) << "a check changes nothing";
+    EXPECT_EQ(UnexpectedChanges(before, Everything(), {}), std::vector<std::string>{})
+        << "a check changes nothing";
     const std::string report = ReadBytes(copy);
     EXPECT_EQ(report.find("Ergebnis: Pr"), row.code == 0 ? report.find("Ergebnis: ") : std::string::npos)
         << report;
@@ -392,8 +415,8 @@ TEST_F(ShiftraCliTest, TheSameCommandFinishesOnceTheCauseIsGone) {
        [](ShiftraCliTest&) { DriveP::GiveBack(); }, kMasterRun + L" /still", 1},
       {"the data copy fails", false,
        [](ShiftraCliTest&) { SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", L"16"); },
-       [](ShiftraCliTest&) { SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", nullptr); }, kMasterRun + L" /still",
-       2},
+       [](ShiftraCliTest&) { SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", nullptr); },
+       kMasterRun + L" /still", 2},
       {"fetching the settings fails", true,
        [](ShiftraCliTest&) { SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", L"16"); },
        [](ShiftraCliTest&) { SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", nullptr); }, kFollowRun, 2},
@@ -428,7 +451,9 @@ TEST_F(ShiftraCliTest, ARunKilledMidWayFinishesWithTheSameCommand) {
   const Seen killed = Start(master_, kMasterRun + L" /still", [&](AppProcess& app) {
     pid = app.Pid();
     // The register's backup comes before the settings copy, which waits.
-    auto settingsCopy = [&] { return Exists(master_.Register() + L".bak") && !ChildrenNamed(pid, kRobocopy).empty(); };
+    auto settingsCopy = [&] {
+      return Exists(master_.Register() + L".bak") && !ChildrenNamed(pid, kRobocopy).empty();
+    };
     for (int i = 0; i < 1200 && !settingsCopy(); ++i) Sleep(50);
     EXPECT_TRUE(settingsCopy()) << "the settings copy did not begin";
     app.Kill();
