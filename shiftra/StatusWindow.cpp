@@ -37,7 +37,7 @@ bool StatusWindow::Create(HWND owner, bool main) {
     return false;
   list_ = winui::CreateChild(hwnd(), {WC_LISTVIEWW, L"", WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS,
                                       WS_EX_CLIENTEDGE, 0, 0, 100, 100, IdList, nullptr});
-  ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_LABELTIP);
   for (int c = 0; c < kColumns; ++c) {
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
@@ -93,7 +93,13 @@ void StatusWindow::Fill() {
         ListView_SetItem(list_, &item);
     }
   }
-  for (int c = 0; c < kColumns; ++c) ListView_SetColumnWidth(list_, c, LVSCW_AUTOSIZE_USEHEADER);
+  // A long message would push the user's name out of sight: such a cell is
+  // cut, and shows whole as a tip.
+  const int widest = winui::Scale(hwnd(), 320);
+  for (int c = 0; c < kColumns; ++c) {
+    ListView_SetColumnWidth(list_, c, LVSCW_AUTOSIZE_USEHEADER);
+    if (ListView_GetColumnWidth(list_, c) > widest) ListView_SetColumnWidth(list_, c, widest);
+  }
   SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list_, nullptr, TRUE);
 }
