@@ -10,6 +10,8 @@
 #include "Ids.h"
 #include "Panel.h"
 #include "Picture.h"
+#include "StatusWindow.h"
+#include "Unattended.h"
 #include "resource.h"
 
 using shiftra::Box;
@@ -68,6 +70,13 @@ const Row kRows[] = {
     {Place::Beneath, "3DB -> pTarvosSynch", 30, 213, id::Db3FS, 250, 210, {}},
 };
 constexpr size_t kRowCount = sizeof kRows / sizeof kRows[0];
+
+// The system menu's own item; ids there lie below 0xF000, in steps of 16.
+constexpr UINT kPcStatusCommand = 0x0010;
+
+const wchar_t kAnotherRun[] =
+    L"Auf diesem PC l\u00E4uft schon eine Umstellung (ein anderes Shiftra). Warten, bis sie beendet ist, dann "
+    L"erneut START.";
 
 const wchar_t kStillRunning[] =
     L"Die Umstellung l\u00E4uft noch und kann nicht abgebrochen werden. Das Fenster l\u00E4sst sich "
@@ -150,6 +159,10 @@ bool TpMainfrm::Create() {
     if (kRows[i].boxOnForm) SetWindowPos(c.boxes[i].hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SetWindowPos(userName_.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 
+  HMENU system = GetSystemMenu(form, FALSE);
+  AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(system, MF_STRING, kPcStatusCommand, L"Stand der PCs\u2026");
+
   ShowWindow(form, SW_SHOW);
   UpdateWindow(form);
   SetFocus(userName_.hwnd());
@@ -173,7 +186,15 @@ LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == kPcStatusCommand) {
+        ShowPcStatus();
+        return 0;
+      }
+      break;
     case WM_CLOSE:
+      // Nobody is there to read an explanation: the window closes at the end.
+      if (running_ && unattended_) return 0;
       if (running_) {
         // A second close while the first explanation is open adds nothing.
         if (!explainingClose_) {
@@ -204,8 +225,29 @@ LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return Window::HandleMessage(message, wParam, lParam);
 }
 
+void TpMainfrm::StartUnattended(const shiftra::Invocation& invocation) {
+  unattended_ = invocation;
+  shiftra::PrepareUnattended(migration_, invocation);
+  userName_.SetText(invocation.userName);
+  Start(invocation.master);
+}
+
+void TpMainfrm::ShowPcStatus() {
+  if (!statusWindow_ || !IsWindow(statusWindow_->hwnd())) {
+    statusWindow_ = std::make_unique<StatusWindow>();
+    statusWindow_->Create(hwnd(), false);
+  } else {
+    statusWindow_->Refresh();
+    SetForegroundWindow(statusWindow_->hwnd());
+  }
+}
+
 void TpMainfrm::Start(bool master) {
   if (running_) return;
+  if (!runLock_.Take()) {
+    Show({WizardMessage::Box, kAnotherRun, MB_OK | MB_ICONINFORMATION, L""});
+    return;
+  }
   running_ = true;
   ShowRunning(true);
   const std::wstring name = userName_.Text();  // taken once: later typing changes nothing
@@ -226,8 +268,10 @@ void TpMainfrm::Start(bool master) {
 void TpMainfrm::RunEnded(shiftra::Migration::Outcome outcome) {
   if (worker_.joinable()) worker_.join();
   running_ = false;
+  runLock_.Release();
   ShowRunning(false);
-  if (outcome == shiftra::Migration::Outcome::Completed) PostMessageW(hwnd(), WM_CLOSE, 0, 0);
+  if (unattended_) exitCode_ = shiftra::FinishUnattended(migration_, outcome, *unattended_);
+  if (unattended_ || outcome == shiftra::Migration::Outcome::Completed) PostMessageW(hwnd(), WM_CLOSE, 0, 0);
 }
 
 void TpMainfrm::WaitForRun() {
@@ -256,6 +300,8 @@ void TpMainfrm::ShowClientCount(int count) {
 }
 
 void TpMainfrm::Tell(shiftra::Note kind, const std::wstring& text, const std::wstring& report) {
+  // The engine's report has it.
+  if (unattended_) return;
   WizardMessage message{WizardMessage::Box, text, MB_OK | MB_ICONINFORMATION, report};
   if (kind == shiftra::Note::StepFailed) message = {WizardMessage::StepError, text, 0, report};
   if (kind == shiftra::Note::Error) message = {WizardMessage::Error, text, 0, report};

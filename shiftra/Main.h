@@ -6,13 +6,16 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "Edit.h"
 #include "Fenhandles.h"
+#include "Invocation.h"
 #include "Label.h"
 #include "Migration.h"
+#include "RunLock.h"
 #include "UiTasks.h"
 #include "Window.h"
 
@@ -30,6 +33,8 @@ struct WizardMessage {
   std::wstring report;  // with a message that ends a run: where its report is
 };
 
+class StatusWindow;
+
 class TpMainfrm : public winui::Window, private shiftra::MigrationView {
  public:
   // Tests answer in place of the user: the sink gets every message on the UI
@@ -45,6 +50,14 @@ class TpMainfrm : public winui::Window, private shiftra::MigrationView {
   // user name as the edit holds it now. Ignored while a run is under way.
   void StartMaster() { Start(true); }
   void StartFollow() { Start(false); }
+  // A run from the command line: the window only shows it (nothing is
+  // shown in a message, nothing asked) and closes at its end; the program's
+  // exit code is then ExitCode().
+  void StartUnattended(const shiftra::Invocation& invocation);
+  int ExitCode() const { return exitCode_; }
+  // "Stand der PCs…" of the system menu.
+  void ShowPcStatus();
+  StatusWindow* PcStatusWindow() { return statusWindow_.get(); }
   bool Running() const { return running_; }
   // Serves the queue until the window has taken the end of the run under way
   // (after a completed run, the window's close is then waiting in the queue).
@@ -78,6 +91,10 @@ class TpMainfrm : public winui::Window, private shiftra::MigrationView {
   bool running_ = false;
   bool explainingClose_ = false;
   MessageSink sink_;
+  shiftra::RunLock runLock_;
+  std::optional<shiftra::Invocation> unattended_;
+  int exitCode_ = 0;
+  std::unique_ptr<StatusWindow> statusWindow_;
 
   winui::Edit userName_;
   winui::Label clientCount_;

@@ -8,6 +8,7 @@
 #include "Fennames.h"
 #include "Fenpcloud.h"
 #include "Fentext.h"
+#include "PcStatus.h"
 
 namespace shiftra {
 
@@ -22,14 +23,19 @@ struct Step {
   const char* name;
   const char* caption;      // for the report, as the rows say it
   bool (*run)(Migration&);  // true: go on
+  // A check that changes nothing and comes before the first step that
+  // does: a run stopped there has not started, and a check-only run ends
+  // before the first step without it.
+  bool check = false;
 };
+constexpr bool kCheck = true;
 
 const Step kMasterSteps[] = {
-    {"CountClients", "Anzahl Mandanten", [](Migration& m) { return m.CountClients(); }},
-    {"CheckClientNames", "Namen der Mandanten", [](Migration& m) { return m.CheckClientNames(); }},
-    {"CheckCloudDrive", "pCloud aktiv", [](Migration& m) { return m.CheckCloudDrive(false); }},
-    {"IsAlreadyMigrated", "Schon umgestellt?", [](Migration& m) { return !m.IsAlreadyMigrated(); }},
-    {"CheckSpace", "Platz und Schreibprobe", [](Migration& m) { return m.CheckSpace(false); }},
+    {"CountClients", "Anzahl Mandanten", [](Migration& m) { return m.CountClients(); }, kCheck},
+    {"CheckClientNames", "Namen der Mandanten", [](Migration& m) { return m.CheckClientNames(); }, kCheck},
+    {"CheckCloudDrive", "pCloud aktiv", [](Migration& m) { return m.CheckCloudDrive(false); }, kCheck},
+    {"IsAlreadyMigrated", "Schon umgestellt?", [](Migration& m) { return !m.IsAlreadyMigrated(); }, kCheck},
+    {"CheckSpace", "Platz und Schreibprobe", [](Migration& m) { return m.CheckSpace(false); }, kCheck},
     {"CopyDataFolder", "Data kopieren", [](Migration& m) { return m.CopyDataFolder(); }},
     {"PublishClientRegister", "Mandanten.ini -> p:", [](Migration& m) { return m.PublishClientRegister(); }},
     {"KeepLocalFiles", "Sicherung", [](Migration& m) { return m.KeepLocalFiles(); }},
@@ -45,12 +51,12 @@ const Step kMasterSteps[] = {
 };
 
 const Step kFollowSteps[] = {
-    {"CountClients", "Anzahl Mandanten", [](Migration& m) { return m.CountClients(); }},
-    {"CheckClientNames", "Namen der Mandanten", [](Migration& m) { return m.CheckClientNames(); }},
-    {"CheckCloudDrive", "pCloud aktiv", [](Migration& m) { return m.CheckCloudDrive(true); }},
-    {"CheckMasterFinished", "MASTER PC fertig?", [](Migration& m) { return m.CheckMasterFinished(); }},
-    {"CheckMasterData", "Daten des MASTER PC auf P:", [](Migration& m) { return m.CheckMasterData(); }},
-    {"CheckSpace", "Platz und Schreibprobe", [](Migration& m) { return m.CheckSpace(true); }},
+    {"CountClients", "Anzahl Mandanten", [](Migration& m) { return m.CountClients(); }, kCheck},
+    {"CheckClientNames", "Namen der Mandanten", [](Migration& m) { return m.CheckClientNames(); }, kCheck},
+    {"CheckCloudDrive", "pCloud aktiv", [](Migration& m) { return m.CheckCloudDrive(true); }, kCheck},
+    {"CheckMasterFinished", "MASTER PC fertig?", [](Migration& m) { return m.CheckMasterFinished(); }, kCheck},
+    {"CheckMasterData", "Daten des MASTER PC auf P:", [](Migration& m) { return m.CheckMasterData(); }, kCheck},
+    {"CheckSpace", "Platz und Schreibprobe", [](Migration& m) { return m.CheckSpace(true); }, kCheck},
     {"KeepLocalFiles", "Sicherung", [](Migration& m) { return m.KeepLocalFiles(); }},
     {"FetchClientRegister", "Mandanten.ini -> c:", [](Migration& m) { return m.FetchClientRegister(true); }},
     {"FetchSettings", "Appdata P: -> C:", [](Migration& m) { return m.FetchSettings(); }},
@@ -59,9 +65,14 @@ const Step kFollowSteps[] = {
 };
 
 // Runs the steps in order until one says stop; the report follows them.
+// `checksOnly` ends the run, gone through, before the first change;
+// `changing` is set as that step begins.
 template <size_t N>
-bool RunEach(Migration& migration, const Migration::StepHook& hook, RunReport& report, const Step (&steps)[N]) {
+bool RunEach(Migration& migration, const Migration::StepHook& hook, RunReport& report, const Step (&steps)[N],
+             bool checksOnly, bool& changing) {
   for (const Step& step : steps) {
+    if (!step.check && checksOnly) return true;
+    changing = changing || !step.check;
     if (hook) hook(step.name);
     report.StepStarted(step.name, step.caption);
     const bool goOn = step.run(migration);
@@ -78,41 +89,72 @@ Migration::Outcome Migration::RunMaster(const std::wstring& userName) { return R
 Migration::Outcome Migration::RunFollow(const std::wstring& userName) { return Run(false, userName); }
 
 Migration::Outcome Migration::Run(bool master, const std::wstring& userName) {
+  // Where this PC stands, for the admin on any PC: replaced as the run
+  // begins and as it ends. A check-only run leaves no trace.
+  PcStatus status;
+  if (!checkOnly_) {
+    status = StartedRun(master, userName);
+    WriteStatus(status);
+  }
+  const Outcome outcome = RunChecked(master, userName);
+  if (!checkOnly_) {
+    EndedRun(status, ExitCodeOf(outcome), lastMessage_, fen::ToWide(report_.Path()));
+    WriteStatus(status);
+  }
+  return outcome;
+}
+
+Migration::Outcome Migration::RunChecked(bool master, const std::wstring& userName) {
   // An error that leaves a step ends the run; the user sees it as the
   // framework would show it, and can start again.
   report_ = RunReport();
   manifest_.clear();
   lastMessage_.clear();
   reads_ = Reads();
+  changing_ = false;
+  const auto stopped = [this] { return changing_ ? Outcome::Stopped : Outcome::NotStarted; };
   try {
     if (master) ResetProgress();
-    if (!UserNameUsable(userName)) return Outcome::Stopped;
+    if (!UserNameUsable(userName)) return Outcome::NotStarted;
     userName_ = fen::ToAnsi(userName);
     // The library's ANSI paths cannot reach a folder the code page cannot
     // hold; everything read there would be empty, everything written lost.
     const std::vector<fen::UnreachableFolder> unreachable = fen::UnreachableFolders();
     if (!unreachable.empty()) {
       Inform(fen::UnreachableFoldersMessage(unreachable) + L".");
-      return Outcome::Stopped;
+      return Outcome::NotStarted;
     }
-    report_.Begin(master, userName_);
+    report_.Begin(master, userName_, !checkOnly_);
     if (!RunSteps(master)) {
       report_.End(lastMessage_);
-      return Outcome::Stopped;
+      return stopped();
     }
   } catch (const std::exception& e) {
     Stop(Note::Error, fen::ToWide(e.what()));
     report_.End(lastMessage_);
-    return Outcome::Stopped;
+    return stopped();
   }
-  report_.End(L"Verarbeitung OK");
-  view_.Tell(Note::Information, L"Verarbeitung OK", fen::ToWide(report_.Path()));
+  const std::wstring done = checkOnly_ ? L"Pr\u00FCfung OK: Die Umstellung kann beginnen." : L"Verarbeitung OK";
+  lastMessage_ = done;
+  report_.End(lastMessage_);
+  view_.Tell(Note::Information, done, fen::ToWide(report_.Path()));
   return Outcome::Completed;
 }
 
 bool Migration::RunSteps(bool master) {
-  return master ? RunEach(*this, stepHook_, report_, kMasterSteps)
-                : RunEach(*this, stepHook_, report_, kFollowSteps);
+  return master ? RunEach(*this, stepHook_, report_, kMasterSteps, checkOnly_, changing_)
+                : RunEach(*this, stepHook_, report_, kFollowSteps, checkOnly_, changing_);
+}
+
+bool Migration::SettingsWanted(const std::wstring& question) {
+  const bool yes = settingsAnswer_ ? *settingsAnswer_ : view_.Ask(question);
+  report_.Detail("Frage: " + fen::ToAnsi(question) + (yes ? " Ja" : " Nein") +
+                 (settingsAnswer_ ? " (/einstellungen)" : ""));
+  return yes;
+}
+
+std::string Migration::ReportText() const {
+  return report_.Started() ? report_.Text() : "\xEF\xBB\xBF" "Ergebnis: " + fen::ToUtf8(lastMessage_) + "\r\n";
 }
 
 void Migration::ResetProgress() {
@@ -159,10 +201,12 @@ void Migration::StepFailed(const std::string& ansiText) { Stop(Note::StepFailed,
 void Migration::StepFailed(const std::wstring& text) { Stop(Note::StepFailed, text); }
 
 void Migration::Inform(const std::wstring& text) {
-  if (report_.Started())
+  if (report_.Started()) {
     Stop(Note::Information, text);
-  else
-    view_.Tell(Note::Information, text, L"");
+    return;
+  }
+  lastMessage_ = text;
+  view_.Tell(Note::Information, text, L"");
 }
 
 void Migration::Stop(Note kind, const std::wstring& text) {

@@ -62,11 +62,26 @@ class Migration {
  public:
   explicit Migration(MigrationView& view) : view_(view) {}
 
-  enum class Outcome { Completed, Stopped };
+  // NotStarted: a check before the first change stopped it (nothing
+  // changed); Stopped: it stopped after changes (the same run again
+  // finishes). With CheckOnly, Completed means the run would go through.
+  enum class Outcome { Completed, NotStarted, Stopped };
   // The whole sequence with the user name as it was when START was clicked.
   // A completed run has told "Verarbeitung OK".
   Outcome RunMaster(const std::wstring& userName);
   Outcome RunFollow(const std::wstring& userName);
+
+  // For a run nobody attends: the answer to the settings question, given
+  // beforehand, so that the view is never asked; the follow check then
+  // waits for the settings too.
+  void AnswerSettingsQuestion(std::optional<bool> fetch) { settingsAnswer_ = fetch; }
+  // Only the checks that come before the first change, and these without a
+  // trace: no probe, no report file, no record of this PC on P:.
+  void SetCheckOnly(bool checkOnly) { checkOnly_ = checkOnly; }
+  bool CheckOnly() const { return checkOnly_; }
+  // The last run's report as text (a run stopped before its report began:
+  // the message that stopped it).
+  std::string ReportText() const;
 
   // Tests act between steps: the hook gets each step's name just before it runs.
   using StepHook = std::function<void(const char* step)>;
@@ -111,10 +126,6 @@ class Migration {
   // The run state.
   std::vector<std::string> ClientList;  // section names of the register, in file order
   std::vector<std::string> PathParts;   // components of the last split path
-  // The answer to "Einstellungen nach %AppData% kopieren?" when it is known
-  // before the run: FetchSettings then asks nothing, and the follow run
-  // waits for the settings from its start.
-  std::optional<bool> SettingsAnswer;
   void SetUserName(const std::string& ansiName) { userName_ = ansiName; }
   const std::string& UserName() const { return userName_; }
   // Seconds the last run spent proving what it copied.
@@ -122,7 +133,11 @@ class Migration {
 
  private:
   Outcome Run(bool master, const std::wstring& userName);
+  Outcome RunChecked(bool master, const std::wstring& userName);
   bool RunSteps(bool master);
+  // The settings question, answered by the view or beforehand; the report
+  // keeps question and answer.
+  bool SettingsWanted(const std::wstring& question);
   // Each client's name and data folder name can name its files and folders.
   bool ClientsUsable(const IniMandant& reg, const std::vector<std::string>& clients);
   bool UserNameUsable(const std::wstring& name);
@@ -168,7 +183,10 @@ class Migration {
   RunReport report_;
   FileSizes manifest_;        // path below p:\ -> size, of what this run put there
   std::wstring lastMessage_;  // the message that stopped the run
-  IniAccessor ini_;           // re-pointed by the logo and register steps
+  std::optional<bool> settingsAnswer_;
+  bool checkOnly_ = false;
+  bool changing_ = false;  // a step that changes something has begun
+  IniAccessor ini_;        // re-pointed by the logo and register steps
   // What a run reads more than once, kept while it cannot have changed.
   struct Reads {
     std::string dataFolder;  // the data folder as CheckSpace walked it
@@ -185,5 +203,18 @@ class Migration {
   };
   Reads reads_;
 };
+
+// What a run's outcome says as an exit code (0, 1 or 2; see Invocation.h).
+inline int ExitCodeOf(Migration::Outcome outcome) {
+  switch (outcome) {
+    case Migration::Outcome::Completed:
+      return 0;
+    case Migration::Outcome::NotStarted:
+      return 1;
+    case Migration::Outcome::Stopped:
+      break;
+  }
+  return 2;
+}
 
 }  // namespace shiftra

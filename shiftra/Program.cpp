@@ -2,18 +2,96 @@
 
 #include <commctrl.h>
 #include <objbase.h>
+#include <shellapi.h>
 
+#include <vector>
+
+#include "Fenhandles.h"
+#include "Invocation.h"
 #include "Main.h"
+#include "RunLock.h"
+#include "StatusWindow.h"
+#include "Unattended.h"
 #include "Window.h"
+
+namespace {
+
+using shiftra::Invocation;
+
+// The arguments as Windows splits them, without the program's name.
+std::vector<std::wstring> Arguments() {
+  int count = 0;
+  fen::UniqueLocal list(CommandLineToArgvW(GetCommandLineW(), &count));
+  std::vector<std::wstring> arguments;
+  auto** argv = static_cast<wchar_t**>(list.get());
+  for (int i = 1; argv && i < count; ++i) arguments.emplace_back(argv[i]);
+  return arguments;
+}
+
+const wchar_t kAnotherRun[] =
+    L"Auf diesem PC l\u00E4uft schon eine Umstellung (ein anderes Shiftra). Erst starten, wenn sie beendet ist.";
+
+int Run(const Invocation& invocation) {
+  switch (invocation.mode) {
+    case Invocation::Mode::Usage:
+      shiftra::TellStarter(invocation.error + L"\r\n\r\n" + shiftra::UsageText());
+      return shiftra::kExitUsage;
+    case Invocation::Mode::Help:
+      MessageBoxW(nullptr, shiftra::UsageText().c_str(), L"Shiftra", MB_OK | MB_ICONINFORMATION);
+      return shiftra::kExitDone;
+    case Invocation::Mode::Status: {
+      StatusWindow status;
+      if (status.Create(nullptr, true)) winui::RunMessageLoop();
+      return shiftra::kExitDone;
+    }
+    case Invocation::Mode::Window: {
+      // Opened while a run is under way, its START would be refused anyway.
+      if (!shiftra::RunLock().Take()) {
+        MessageBoxW(nullptr, kAnotherRun, L"Shiftra", MB_OK | MB_ICONINFORMATION);
+        return shiftra::kExitBusy;
+      }
+      TpMainfrm form;
+      if (form.Create()) winui::RunMessageLoop();
+      return shiftra::kExitDone;
+    }
+    case Invocation::Mode::Run:
+    case Invocation::Mode::Check:
+      break;
+  }
+  shiftra::RunLock lock;
+  if (!lock.Take()) {
+    shiftra::TellStarter(kAnotherRun);
+    return shiftra::kExitBusy;
+  }
+  if (invocation.silent) return shiftra::RunSilently(invocation);
+  TpMainfrm form;
+  if (!form.Create()) return shiftra::kExitNotStarted;
+  form.StartUnattended(invocation);
+  winui::RunMessageLoop();
+  return form.ExitCode();
+}
+
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   winui::SetApplicationTitle(L"Shiftra");
-  winui::RunShowingExceptions([] {
+  const Invocation invocation = shiftra::ParseInvocation(Arguments());
+  int code = shiftra::kExitDone;
+  const auto body = [&] {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
-    TpMainfrm form;
-    if (form.Create()) winui::RunMessageLoop();
-  });
-  return 0;
+    code = Run(invocation);
+  };
+  if (invocation.mode != Invocation::Mode::Run && invocation.mode != Invocation::Mode::Check) {
+    winui::RunShowingExceptions(body);
+    return code;
+  }
+  // Nobody is there to read an error box; what ran is in the report.
+  try {
+    body();
+  } catch (...) {
+    return shiftra::kExitStopped;
+  }
+  return code;
 }

@@ -9,6 +9,7 @@
 #include "Fenpcloud.h"
 #include "Fentext.h"
 #include "Files.h"
+#include "PcStatus.h"
 
 namespace shiftra {
 
@@ -22,16 +23,6 @@ std::string Clock() {
   char text[16];
   std::snprintf(text, sizeof text, "%02u:%02u:%02u", t.wHour, t.wMinute, t.wSecond);
   return text;
-}
-
-std::string ComputerName() {
-  wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
-  DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
-  std::string ansi = GetComputerNameW(name, &size) ? fen::ToAnsi(std::wstring(name, size)) : "PC";
-  // It names a file: nothing of it may lead elsewhere.
-  for (char& c : ansi)
-    if (!fen::IsSingleName(std::string(1, c))) c = '_';
-  return ansi.empty() ? "PC" : ansi;
 }
 
 // Appends the text (to a new file: creates it). False when the file did not
@@ -82,15 +73,18 @@ std::string LocalFolder() {
 
 }  // namespace
 
-void RunReport::Begin(bool master, const std::string& userName) {
-  const std::string stem = ComputerName() + " " + TimeForFileName();
-  MakeFolder(LocalFolder());
-  localPath_ = FreeName(LocalFolder() + "\\" + stem, ".txt");
-  MakeFolder("p:\\Temp");
-  path_ = MakeFolder(kOnP) ? FreeName(std::string(kOnP) + "\\" + stem, ".txt") : localPath_;
+void RunReport::Begin(bool master, const std::string& userName, bool onDisk) {
+  started_ = true;
+  if (onDisk) {
+    const std::string stem = PcName() + " " + TimeForFileName();
+    MakeFolder(LocalFolder());
+    localPath_ = FreeName(LocalFolder() + "\\" + stem, ".txt");
+    MakeFolder("p:\\Temp");
+    path_ = MakeFolder(kOnP) ? FreeName(std::string(kOnP) + "\\" + stem, ".txt") : localPath_;
+  }
   lines_ = {"Shiftra \xE2\x80\x93 Bericht der Umstellung",
             std::string("Ablauf: ") + (master ? "MASTER PC" : "FOLGE PC"),
-            "PC: " + Utf8(ComputerName()),
+            "PC: " + Utf8(PcName()),
             "User-Name: " + Utf8(userName),
             "Beginn: " + TimeForFileName().substr(0, 10) + " " + Clock(),
             "",
@@ -137,7 +131,10 @@ std::string RunReport::CopyLogPath() const {
   return path_.empty() ? std::string() : path_.substr(0, path_.size() - 4) + " robocopy.txt";
 }
 
+std::string RunReport::Text() const { return Lines(lines_, 0); }
+
 void RunReport::Write() {
+  if (path_.empty()) return;  // kept in memory
   if (Append(path_, Lines(lines_, written_))) {
     written_ = lines_.size();
     return;

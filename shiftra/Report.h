@@ -13,8 +13,9 @@ namespace shiftra {
 class RunReport {
  public:
   // Starts the record; the file name is the PC's name and the start time.
-  void Begin(bool master, const std::string& userName);
-  bool Started() const { return !path_.empty(); }
+  // Without `onDisk` it stays in memory (a run that must leave no trace).
+  void Begin(bool master, const std::string& userName, bool onDisk = true);
+  bool Started() const { return started_; }
   // `caption` is UTF-8, as the rows of the window say it.
   void StepStarted(const std::string& step, const char* caption);
   void StepEnded(bool goOn);
@@ -26,6 +27,8 @@ class RunReport {
   void End(const std::wstring& message);
   // Where the record is now; empty before Begin.
   const std::string& Path() const { return path_; }
+  // The whole record, lines ending in CR LF.
+  std::string Text() const;
   // Beside the record: the copy tool's own log of this run.
   std::string CopyLogPath() const;
   // Time spent proving what arrived, summed over the run; the record ends
@@ -42,6 +45,7 @@ class RunReport {
   size_t written_ = 0;              // lines already in the file at path_
   std::string path_;
   std::string localPath_;  // where it goes when P: does not take it
+  bool started_ = false;
   std::string stepName_;
   unsigned long stepStarted_ = 0;
   double proofSeconds_ = 0;

@@ -142,9 +142,15 @@ bool Migration::CountClients() {
 
 bool Migration::CheckCloudDrive(bool follow) {
   const Box box = follow ? Box::FollowDrive : Box::MasterDrive;
+  // A check-only run creates no probe: an existing one must open for
+  // writing, else the drive's root must be there.
+  if (checkOnly_ && !IsFile("p:\\Test.txt") && IsFolder("p:\\")) {
+    view_.Tick(box, true);
+    return true;
+  }
   // Keeps an existing probe's content; only whether it opens for writing counts.
   HANDLE probe = CreateFileW(L"p:\\Test.txt", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                             checkOnly_ ? OPEN_EXISTING : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (probe != INVALID_HANDLE_VALUE) {
     CloseHandle(probe);
     view_.Tick(box, true);
@@ -642,7 +648,7 @@ bool Migration::CheckMasterData() {
     for (const wchar_t* file : {L"\\Stammdaten\\Doku.3db", L"\\Stammdaten\\Projekt.3db"})
       databases.insert(Folded(data.substr(3) + file));
   }
-  const bool withSettings = SettingsAnswer.value_or(false);
+  const bool withSettings = settingsAnswer_.value_or(false);
   std::vector<std::wstring> gone;
   FileSizes listed;
   if (!MasterFilesThere(
@@ -707,7 +713,7 @@ bool Migration::CheckSpace(bool follow) {
     return false;
   }
   report_.Detail("Platz auf " + drive + " " + Amount(free) + A(" frei, ben\xC3\xB6tigt ") + Amount(need));
-  if (follow) return true;
+  if (follow || checkOnly_) return true;
   // The drive must take a file, give it back, rename it (the mark is put in
   // place by a rename) and delete it.
   const std::string probe = "p:\\Shiftra-Schreibprobe.tmp", renamed = "p:\\Shiftra-Schreibprobe-2.tmp";
@@ -750,7 +756,7 @@ bool Migration::CopySettingsToCloud() {
 }
 
 bool Migration::FetchSettings() {
-  if (!(SettingsAnswer ? *SettingsAnswer : view_.Ask(L"Einstellungen nach %AppData% kopieren?"))) {
+  if (!SettingsWanted(L"Einstellungen nach %AppData% kopieren?")) {
     view_.Tick(Box::SettingsToC, true);
     return true;
   }

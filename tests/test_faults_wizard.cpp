@@ -21,6 +21,16 @@ namespace {
 using namespace fentest;
 
 const std::wstring kOk = L"Verarbeitung OK";
+
+// What a run put on P: beyond the record every run leaves of its PC
+// (p:\Temp\Shiftra\PCs).
+std::vector<std::string> MovedToP() {
+  std::vector<std::string> moved;
+  for (const std::string& path : ListTree(DriveP::Folder()))
+    if (path != "Temp\\" && path != "Temp\\Shiftra\\" && path.rfind("Temp\\Shiftra\\PCs\\", 0) != 0)
+      moved.push_back(path);
+  return moved;
+}
 const std::wstring kNoDrive = L"pCloud Laufwerk P: nicht aktiv";
 const std::wstring kNoRegister = L"Keine Mandanten.ini vorhanden";
 const std::wstring kSecondRun = L"Eine zweite Umstellung ist nicht m\u00F6glich!";
@@ -1057,7 +1067,7 @@ TEST_F(FaultWizardTest, AProfileFolderTheCodePageCannotHold) {
   ASSERT_EQ(o.texts.size(), 1u);
   EXPECT_NE(o.texts[0].find(nowhere), std::wstring::npos) << U8(o.texts[0]);
   EXPECT_NE(o.texts[0].find(L"(APPDATA)"), std::wstring::npos) << U8(o.texts[0]);
-  EXPECT_EQ(ListTree(DriveP::Folder()), std::vector<std::string>{}) << "told before anything moves";
+  EXPECT_EQ(MovedToP(), std::vector<std::string>{}) << "told before anything moves";
   EXPECT_EQ(UnexpectedChanges(before, Local(), {}), std::vector<std::string>{});
 }
 
@@ -1281,7 +1291,7 @@ TEST_F(FaultWizardTest, UserNames) {
           U8(row.name.size() > 20 ? row.name.substr(0, 20) + L"..." : row.name) + (master ? " master" : " follow");
       RunCase(master, what, nullptr, row.ok, row.says, {kSettingsFiles});
       if (!row.ok) {
-        EXPECT_EQ(ListTree(DriveP::Folder()), std::vector<std::string>{}) << what;
+        EXPECT_EQ(MovedToP(), std::vector<std::string>{}) << what;
         EXPECT_FALSE(Ticked(shiftra::Box::ClientCount)) << what;
       }
     }

@@ -34,6 +34,13 @@ std::wstring ReadIni(const std::wstring& file, const std::string& section, const
   return value;
 }
 
+// The name the PC's record on P: has.
+std::string ThisPc() {
+  wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
+  DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+  return GetComputerNameW(name, &size) ? U8(name) : "PC";
+}
+
 class ShiftraWindowTest : public SandboxTest {
  protected:
   void SetUp() override {
@@ -187,8 +194,10 @@ TEST_F(ShiftraWindowTest, MasterThenFollowMoveExactlyWhatTheyShould) {
   for (const auto& client : plan.clients)
     for (const auto& entry : kFileEntries)
       expected.insert(dataOnP + U8(ClientFolder(client)) + "\\" + entry.section + entry.key + ".png");
-  // Beside the register: what the master put on P:, and its report.
-  expected.insert({"Temp\\Shiftra\\", "Temp\\Shiftra\\Manifest.txt"});
+  // Beside the register: what the master put on P:, its report, and where
+  // this PC stands.
+  expected.insert({"Temp\\Shiftra\\", "Temp\\Shiftra\\Manifest.txt", "Temp\\Shiftra\\PCs\\",
+                   "Temp\\Shiftra\\PCs\\" + ThisPc() + ".txt"});
   ExpectReport(masterReport_, expected, {"CopyDataFolder", "CopyLogos", "PublishFinishedRegister"});
   std::vector<std::string> onP = ListTree(DriveP::Folder());
   EXPECT_EQ(std::vector<std::string>(expected.begin(), expected.end()), onP);

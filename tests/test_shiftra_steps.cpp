@@ -594,7 +594,7 @@ TEST_F(SettingsTransferTest, FetchWaitsForEverySettingsFileOfTheMaster) {
     SCOPED_TRACE(row.what);
     messages_.clear();
     View().answerYes = row.answerYes;
-    M().SettingsAnswer = row.told;
+    M().AnswerSettingsQuestion(row.told);
     EXPECT_EQ(M().FetchSettings(), row.goesOn);
     EXPECT_EQ(Ticked(Box::SettingsToC), row.goesOn);
     View().Untick(Box::SettingsToC);
@@ -611,7 +611,7 @@ TEST_F(SettingsTransferTest, FetchWaitsForEverySettingsFileOfTheMaster) {
     }
     EXPECT_FALSE(Exists(Root() + L"Folge\\Voro\\AktMandant.fen"));
   }
-  M().SettingsAnswer.reset();
+  M().AnswerSettingsQuestion(std::nullopt);
   ASSERT_TRUE(MoveFileW(aside.c_str(), L"p:\\Temp\\Voro\\AktMandant.fen"));
   messages_.clear();
   View().answerYes = true;

@@ -12,9 +12,9 @@ AppProcess::~AppProcess() {
   if (process_) CloseHandle(process_);
 }
 
-bool AppProcess::Start(const std::wstring& exe) {
+bool AppProcess::Start(const std::wstring& exe, const std::wstring& arguments) {
   std::wstring folder = exe.substr(0, exe.find_last_of(L"\\/") + 1);
-  std::wstring commandLine = L"\"" + exe + L"\"";
+  std::wstring commandLine = L"\"" + exe + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
@@ -97,6 +97,23 @@ void AppProcess::Kill() {
   if (!process_) return;
   TerminateProcess(process_, 99);
   WaitForSingleObject(process_, 5000);
+}
+
+std::vector<HWND> TopWindows(DWORD pid) {
+  struct Found {
+    DWORD pid;
+    std::vector<HWND> windows;
+  } found{pid, {}};
+  EnumWindows(
+      [](HWND window, LPARAM param) {
+        auto* f = reinterpret_cast<Found*>(param);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == f->pid) f->windows.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found.windows;
 }
 
 Prompt ShownPrompt(const AppProcess& app) {

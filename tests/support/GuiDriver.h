@@ -16,8 +16,9 @@ class AppProcess {
   AppProcess(const AppProcess&) = delete;
   AppProcess& operator=(const AppProcess&) = delete;
 
-  // Starts the program with its own folder as the working folder.
-  bool Start(const std::wstring& exe);
+  // Starts the program with its own folder as the working folder;
+  // `arguments` follow its quoted name on the command line.
+  bool Start(const std::wstring& exe, const std::wstring& arguments = L"");
   // The visible top-level window with this caption, once it is there.
   HWND WaitWindow(const wchar_t* caption, DWORD timeoutMs = 20000) const;
   // True when the process ended within the time; its exit code in `code`.
@@ -30,6 +31,9 @@ class AppProcess {
   HANDLE process_ = nullptr;
   DWORD pid_ = 0;
 };
+
+// The process's top-level windows, hidden ones too.
+std::vector<HWND> TopWindows(DWORD pid);
 
 // A window that asks the user something: a standard message box or our own
 // message window.

@@ -1,0 +1,248 @@
+#include "PcStatus.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Fenhandles.h"
+#include "Fennames.h"
+#include "Fentext.h"
+#include "Files.h"
+
+namespace shiftra {
+
+const wchar_t kStatusFolder[] = L"p:\\Temp\\Shiftra\\PCs";
+
+namespace {
+
+// The file's keys, in the order it lists them.
+const wchar_t* const kKeys[] = {L"PC",   L"Windows-Benutzer", L"User-Name", L"Ablauf", L"Beginn", L"Ende",
+                                L"Code", L"Ergebnis",         L"Bericht"};
+const wchar_t kMaster[] = L"MASTER PC";
+const wchar_t kFollow[] = L"FOLGE PC";
+
+std::wstring Now() {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  wchar_t text[32];
+  std::swprintf(text, 32, L"%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                t.wSecond);
+  return text;
+}
+
+std::wstring WindowsUserName() {
+  wchar_t name[256];
+  DWORD size = 256;
+  return GetUserNameW(name, &size) ? std::wstring(name) : std::wstring();
+}
+
+// One line of the file holds one value: a message's lines are joined.
+std::wstring OneLine(std::wstring text) {
+  for (wchar_t& c : text)
+    if (c == L'\r' || c == L'\n') c = L' ';
+  std::wstring out;
+  for (wchar_t c : text)
+    if (c != L' ' || out.empty() || out.back() != L' ') out += c;
+  return out;
+}
+
+std::wstring* Field(PcStatus& status, const std::wstring& key, std::wstring& scratch) {
+  if (key == L"PC") return &status.pc;
+  if (key == L"Windows-Benutzer") return &status.windowsUser;
+  if (key == L"User-Name") return &status.userName;
+  if (key == L"Beginn") return &status.start;
+  if (key == L"Ende") return &status.end;
+  if (key == L"Ergebnis") return &status.outcome;
+  if (key == L"Bericht") return &status.report;
+  return &scratch;  // Ablauf, Code: converted by the caller
+}
+
+std::wstring Text(const PcStatus& status) {
+  const std::wstring values[] = {status.pc,
+                                 status.windowsUser,
+                                 status.userName,
+                                 status.master ? kMaster : kFollow,
+                                 status.start,
+                                 status.end,
+                                 status.code < 0 ? std::wstring() : std::to_wstring(status.code),
+                                 OneLine(status.outcome),
+                                 status.report};
+  std::wstring text;
+  for (size_t i = 0; i < std::size(kKeys); ++i) text += std::wstring(kKeys[i]) + L": " + values[i] + L"\r\n";
+  return text;
+}
+
+bool Parse(const std::string& utf8, PcStatus& status) {
+  const std::wstring text = fen::Utf8ToWide(utf8);
+  bool any = false;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find(L'\n', at);
+    if (end == std::wstring::npos) end = text.size();
+    std::wstring line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == L'\r') line.pop_back();
+    const size_t colon = line.find(L": ");
+    if (colon == std::wstring::npos) continue;
+    const std::wstring key = line.substr(0, colon), value = line.substr(colon + 2);
+    std::wstring scratch;
+    *Field(status, key, scratch) = value;
+    if (key == L"Ablauf") status.master = value == kMaster;
+    if (key == L"Code") status.code = value.empty() ? -1 : _wtoi(value.c_str());
+    any = true;
+  }
+  return any;
+}
+
+}  // namespace
+
+// The files are UTF-8: PCs with other code pages read them alike.
+std::string ToUtf8(const std::wstring& text) {
+  const int n =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::string PcName() {
+  wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
+  DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+  std::string ansi = GetComputerNameW(name, &size) ? fen::ToAnsi(std::wstring(name, size)) : "PC";
+  // It names a file: nothing of it may lead elsewhere.
+  for (char& c : ansi)
+    if (!fen::IsSingleName(std::string(1, c))) c = '_';
+  return ansi.empty() ? "PC" : ansi;
+}
+
+PcStatus StartedRun(bool master, const std::wstring& userName) {
+  PcStatus status;
+  status.pc = fen::ToWide(PcName());
+  status.windowsUser = WindowsUserName();
+  status.userName = userName;
+  status.master = master;
+  status.start = Now();
+  status.outcome = L"l\u00E4uft";
+  return status;
+}
+
+void EndedRun(PcStatus& status, int code, const std::wstring& message, const std::wstring& report) {
+  status.end = Now();
+  status.code = code;
+  status.outcome = message;
+  status.report = report;
+}
+
+bool WriteStatus(const PcStatus& status) {
+  const std::string folder = fen::ToAnsi(kStatusFolder);
+  MakeFolder("p:\\Temp");
+  MakeFolder("p:\\Temp\\Shiftra");
+  if (!MakeFolder(folder)) return false;
+  const std::wstring file = std::wstring(kStatusFolder) + L"\\" + status.pc + L".txt";
+  const std::wstring work = file + L".tmp";
+  const std::string bytes = ToUtf8(Text(status));
+  {
+    fen::UniqueFile out(
+        CreateFileW(work.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    if (!out || !WriteFile(out.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size()) {
+      out.reset();
+      DeleteFileW(work.c_str());
+      return false;
+    }
+  }
+  // Readers on other PCs see the old file or the new one, never a part.
+  if (MoveFileExW(work.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  DeleteFileW(work.c_str());
+  return false;
+}
+
+std::vector<PcStatus> ReadStatuses(const std::wstring& folder) {
+  std::vector<PcStatus> statuses;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\*.txt").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return statuses;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    std::string bytes;
+    PcStatus status;
+    if (!ReadWhole(fen::ToAnsi(folder + L"\\" + found.cFileName), bytes) || !Parse(bytes, status)) continue;
+    if (status.pc.empty()) {
+      const std::wstring name = found.cFileName;
+      status.pc = name.substr(0, name.size() - 4);
+    }
+    statuses.push_back(status);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  SortStatuses(statuses);
+  return statuses;
+}
+
+const wchar_t* ColumnTitle(StatusColumn column) {
+  static const wchar_t* const kTitles[] = {L"PC",        L"Ablauf",           L"Letzter Lauf", L"Ergebnis",
+                                           L"User-Name", L"Windows-Benutzer", L"Bericht"};
+  return kTitles[static_cast<size_t>(column)];
+}
+
+std::wstring CellText(const PcStatus& status, StatusColumn column) {
+  switch (column) {
+    case StatusColumn::Pc:
+      return status.pc;
+    case StatusColumn::Sequence:
+      return status.master ? kMaster : kFollow;
+    case StatusColumn::LastRun:
+      // The end's date is the start's but for runs over midnight.
+      return status.start + (status.end.size() > 11 ? L" \u2013 " + status.end.substr(11) : L"");
+    case StatusColumn::Outcome:
+      switch (status.code) {
+        case 0:
+          return OneLine(status.outcome);
+        case 1:
+          return L"nicht begonnen: " + OneLine(status.outcome);
+        case 2:
+          return L"angehalten nach \u00C4nderungen: " + OneLine(status.outcome);
+        default:
+          return L"l\u00E4uft oder abgebrochen";
+      }
+    case StatusColumn::UserName:
+      return status.userName;
+    case StatusColumn::WindowsUser:
+      return status.windowsUser;
+    case StatusColumn::Report:
+      return status.report;
+    case StatusColumn::Count:
+      break;
+  }
+  return {};
+}
+
+void SortStatuses(std::vector<PcStatus>& statuses) {
+  std::stable_sort(statuses.begin(), statuses.end(), [](const PcStatus& a, const PcStatus& b) {
+    if (a.master != b.master) return a.master;
+    return lstrcmpiW(a.pc.c_str(), b.pc.c_str()) < 0;
+  });
+}
+
+void SortStatuses(std::vector<PcStatus>& statuses, StatusColumn column, bool descending) {
+  SortStatuses(statuses);
+  std::stable_sort(statuses.begin(), statuses.end(), [&](const PcStatus& a, const PcStatus& b) {
+    const int order = lstrcmpiW(CellText(a, column).c_str(), CellText(b, column).c_str());
+    return descending ? order > 0 : order < 0;
+  });
+}
+
+std::wstring TableText(const std::vector<PcStatus>& statuses) {
+  std::wstring text;
+  for (size_t c = 0; c < static_cast<size_t>(StatusColumn::Count); ++c)
+    text += std::wstring(c ? L"\t" : L"") + ColumnTitle(static_cast<StatusColumn>(c));
+  text += L"\r\n";
+  for (const PcStatus& status : statuses) {
+    for (size_t c = 0; c < static_cast<size_t>(StatusColumn::Count); ++c)
+      text += std::wstring(c ? L"\t" : L"") + CellText(status, static_cast<StatusColumn>(c));
+    text += L"\r\n";
+  }
+  return text;
+}
+
+}  // namespace shiftra
