@@ -154,7 +154,10 @@ bool Migration::SettingsWanted(const std::wstring& question) {
 }
 
 std::string Migration::ReportText() const {
-  return report_.Started() ? report_.Text() : "\xEF\xBB\xBF" "Ergebnis: " + fen::ToUtf8(lastMessage_) + "\r\n";
+  return report_.Started() ? report_.Text()
+                           : "\xEF\xBB\xBF"
+                             "Ergebnis: " +
+                                 fen::ToUtf8(lastMessage_) + "\r\n";
 }
 
 void Migration::ResetProgress() {
