@@ -18,6 +18,10 @@ namespace {
 constexpr size_t kUserFolderBase = sizeof "p:\\pTarvosSynch\\" - 1;
 constexpr size_t kLongestUserName = MAX_PATH - 12 - 1 - kUserFolderBase;
 
+const wchar_t kMasterStillOnC[] =
+    L"Dieser PC arbeitet weiter mit den Daten auf C:. Ein Lauf \"FOLGE PC\" stellt auch ihn auf P: um: "
+    L"Shiftra hier erneut starten und START unter \"FOLGE PC\" klicken, danach die anderen PCs umstellen.";
+
 struct Step {
   const char* name;
   const char* caption;      // for the report, as the rows say it
@@ -26,10 +30,13 @@ struct Step {
 
 const Step kMasterSteps[] = {
     {"CountClients", "Anzahl Mandanten", [](Migration& m) { return m.CountClients(); }},
+    {"CheckRegisterInUse", "Mandanten.ini in Gebrauch", [](Migration& m) { return m.CheckRegisterInUse(); }},
     {"CheckClientNames", "Namen der Mandanten", [](Migration& m) { return m.CheckClientNames(); }},
+    {"CheckDataFolders", "Datenordner der Mandanten", [](Migration& m) { return m.CheckDataFolders(); }},
     {"CheckCloudDrive", "pCloud aktiv", [](Migration& m) { return m.CheckCloudDrive(false); }},
     {"IsAlreadyMigrated", "Schon umgestellt?", [](Migration& m) { return !m.IsAlreadyMigrated(); }},
     {"CheckSpace", "Platz und Schreibprobe", [](Migration& m) { return m.CheckSpace(false); }},
+    {"ClaimCloudDrive", "P: belegen", [](Migration& m) { return m.ClaimCloudDrive(); }},
     {"CopyDataFolder", "Data kopieren", [](Migration& m) { return m.CopyDataFolder(); }},
     {"PublishClientRegister", "Mandanten.ini -> p:", [](Migration& m) { return m.PublishClientRegister(); }},
     {"KeepLocalFiles", "Sicherung", [](Migration& m) { return m.KeepLocalFiles(); }},
@@ -46,6 +53,7 @@ const Step kMasterSteps[] = {
 
 const Step kFollowSteps[] = {
     {"CountClients", "Anzahl Mandanten", [](Migration& m) { return m.CountClients(); }},
+    {"CheckRegisterInUse", "Mandanten.ini in Gebrauch", [](Migration& m) { return m.CheckRegisterInUse(); }},
     {"CheckClientNames", "Namen der Mandanten", [](Migration& m) { return m.CheckClientNames(); }},
     {"CheckCloudDrive", "pCloud aktiv", [](Migration& m) { return m.CheckCloudDrive(true); }},
     {"CheckMasterFinished", "MASTER PC fertig?", [](Migration& m) { return m.CheckMasterFinished(); }},
@@ -83,6 +91,9 @@ Migration::Outcome Migration::Run(bool master, const std::wstring& userName) {
   report_ = RunReport();
   manifest_.clear();
   lastMessage_.clear();
+  missingLogos_.clear();
+  backupStamp_.clear();
+  databaseBackup_.clear();
   reads_ = Reads();
   try {
     if (master) ResetProgress();
@@ -105,9 +116,23 @@ Migration::Outcome Migration::Run(bool master, const std::wstring& userName) {
     report_.End(lastMessage_);
     return Outcome::Stopped;
   }
-  report_.End("Verarbeitung OK");
-  view_.Tell(Note::Information, L"Verarbeitung OK", fen::ToWide(report_.Path()));
+  const std::wstring done = L"Verarbeitung OK" + ClosingNotes(master);
+  report_.End(fen::ToAnsi(done));
+  view_.Tell(Note::Information, done, fen::ToWide(report_.Path()));
   return Outcome::Completed;
+}
+
+std::wstring Migration::ClosingNotes(bool master) const {
+  std::wstring notes;
+  if (!missingLogos_.empty()) {
+    const bool one = missingLogos_.size() == 1;
+    notes += L"\n\n" + std::to_wstring(missingLogos_.size()) + (one ? L" Logo" : L" Logos") + L" nicht gefunden: ";
+    for (size_t i = 0; i < missingLogos_.size(); ++i) notes += (i ? L", " : L"") + fen::ToWide(missingLogos_[i]);
+    notes += one ? L" (Eintrag unver\u00E4ndert)" : L" (Eintr\u00E4ge unver\u00E4ndert)";
+  }
+  // The master PC's own installation stays on C: until a follow run on it.
+  if (master) notes += L"\n\n" + std::wstring(kMasterStillOnC);
+  return notes;
 }
 
 bool Migration::RunSteps(bool master) {

@@ -18,7 +18,6 @@
 namespace {
 using namespace fentest;
 
-const std::wstring kOk = L"Verarbeitung OK";
 const std::wstring kNoDrive = L"pCloud Laufwerk P: nicht aktiv";
 const std::wstring kNoRegister = L"Keine Mandanten.ini vorhanden";
 const std::wstring kSecondRun = L"Eine zweite Umstellung ist nicht m\u00F6glich!";
@@ -69,6 +68,7 @@ std::string SectionOf(std::string ini, const std::string& section) {
 struct Outcome {
   std::vector<std::wstring> texts;  // messages, boxes and the framework's error box, in order
   bool ok = false;                  // "Verarbeitung OK" was shown
+  int finished = 0;                 // messages of a finished run
 };
 
 class FaultWizardTest : public WizardTest {
@@ -123,7 +123,10 @@ class FaultWizardTest : public WizardTest {
     Outcome o;
     for (const WizardMessage& m : messages_) {
       o.texts.push_back(m.text);
-      if (m.text == kOk) o.ok = true;
+      if (IsFinishedText(m.text, master)) {
+        o.ok = true;
+        ++o.finished;
+      }
     }
     EXPECT_EQ(o.ok, end == shiftra::Migration::Outcome::Completed);
     return o;
@@ -229,7 +232,7 @@ class FaultWizardTest : public WizardTest {
         EXPECT_NE(o.texts.back().find(lastContains), std::wstring::npos) << U8(o.texts.back());
     } else {
       EXPECT_TRUE(arrived);
-      EXPECT_EQ(std::count(o.texts.begin(), o.texts.end(), kOk), 1);
+      EXPECT_EQ(o.finished, 1);
     }
     std::vector<std::string> allowed = mayChange;
     allowed.push_back(kBackups);

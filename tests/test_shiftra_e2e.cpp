@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Fentext.h"
+#include "Finished.h"
 #include "GuiDriver.h"
 #include "Ids.h"
 #include "Installation.h"
@@ -92,7 +93,9 @@ class ShiftraWindowTest : public SandboxTest {
       reports_.push_back(TakeReport(prompt));
       seen.push_back(prompt);
       auto answer = answers.find(prompt.text);
-      if (whileOpen && (answer == answers.end() || prompt.text == L"Verarbeitung OK")) whileOpen();
+      if (whileOpen &&
+          (answer == answers.end() || IsFinishedText(prompt.text, true) || IsFinishedText(prompt.text, false)))
+        whileOpen();
       EXPECT_TRUE(fentest::Answer(prompt, answer == answers.end() ? IDOK : answer->second));
       EXPECT_TRUE(WaitGone(prompt.window));
       if (answer == answers.end()) break;
@@ -137,7 +140,7 @@ class ShiftraWindowTest : public SandboxTest {
     ASSERT_EQ(1u, prompts.size());
     EXPECT_EQ(Prompt::Box, prompts[0].kind);
     EXPECT_EQ(L"Message", prompts[0].caption);
-    EXPECT_EQ(L"Verarbeitung OK", prompts[0].text);
+    EXPECT_EQ(FinishedText(true), prompts[0].text);
     masterReport_ = reports_[0];
     std::set<int> allMaster = {id::CountMand, id::pCloud,  id::DataCopy,    id::MandIniToP, id::KopiereLogos,
                                id::MandIni,   id::Appdata, id::TarvosSynch, id::Db3};
@@ -238,7 +241,7 @@ TEST_F(ShiftraWindowTest, MasterThenFollowMoveExactlyWhatTheyShould) {
   auto prompts = Answer({{L"Einstellungen nach %AppData% kopieren?", IDYES}}, [&] { tickedAtEnd = Ticked(); });
   ASSERT_EQ(2u, prompts.size());
   EXPECT_EQ(Prompt::Box, prompts[0].kind);
-  EXPECT_EQ(L"Verarbeitung OK", prompts[1].text);
+  EXPECT_EQ(FinishedText(false), prompts[1].text);
   const std::wstring followReport = reports_[1];
   std::set<int> followTicks = {id::CountMand,    id::TarvosSynch,   id::pCloudFL,
                                id::AppDatap2CFL, id::TarvosSynchFL, id::pSynchCFL};
@@ -387,7 +390,7 @@ TEST_F(ShiftraWindowTest, AnotherClickAfterAStopRunsEverythingAgain) {
   ClickStart(false);
   auto done = Answer({});
   ASSERT_EQ(1u, done.size());
-  EXPECT_EQ(L"Verarbeitung OK", done[0].text);
+  EXPECT_EQ(FinishedText(true), done[0].text);
   ExpectExitsCleanly();
 }
 
@@ -420,7 +423,7 @@ TEST_F(ShiftraWindowTest, ARefusedWriteEndsTheRunAndTheWindowStaysUsable) {
   ClickStart(false);
   auto again = Answer({});
   ASSERT_EQ(1u, again.size());
-  EXPECT_EQ(L"Verarbeitung OK", again[0].text);
+  EXPECT_EQ(FinishedText(true), again[0].text);
   ExpectExitsCleanly();
 }
 
@@ -459,7 +462,7 @@ TEST_F(ShiftraWindowTest, WhileARunIsUnderWayTheWindowRefusesToCloseAndAnswers) 
   EXPECT_TRUE(app_->Running());
   auto prompts = Answer({});
   ASSERT_EQ(1u, prompts.size()) << "one run, one Verarbeitung OK";
-  EXPECT_EQ(L"Verarbeitung OK", prompts[0].text);
+  EXPECT_EQ(FinishedText(true), prompts[0].text);
   EXPECT_TRUE(app_->WaitExit(20000));
 }
 
@@ -516,7 +519,7 @@ TEST_F(ShiftraWindowTest, TheWindowAnswersThroughoutASlowRun) {
   EXPECT_LE(mostInARow, 1) << late << " of " << asked << " answers came later than 100 ms";
   auto prompts = Answer({});
   ASSERT_EQ(1u, prompts.size());
-  EXPECT_EQ(L"Verarbeitung OK", prompts[0].text);
+  EXPECT_EQ(FinishedText(true), prompts[0].text);
   ExpectExitsCleanly();
   EXPECT_EQ(256u << 20,
             ReadBytes(L"c:\\pTarvosSynch\\SQL_DB\\" + ClientFolder(plan.clients[0]) + L"\\Doku.3db").size());

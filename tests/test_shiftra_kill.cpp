@@ -31,7 +31,6 @@ namespace {
 
 namespace id = shiftra_id;
 
-const std::wstring kOk = L"Verarbeitung OK";
 const std::wstring kFetchQuestion = L"Einstellungen nach %AppData% kopieren?";
 const std::wstring kNotFinished = L"Die Umstellung des MASTER PC ist nicht abgeschlossen";
 const std::wstring kMark = L"p:\\Temp\\Mandanten.ini";
@@ -243,7 +242,7 @@ class KillMatrix : public SandboxTest {
 
   // Answers Yes to the settings question and OK to the rest until the wizard
   // ends; the texts it showed.
-  std::vector<std::wstring> RunToEnd() {
+  std::vector<std::wstring> RunToEnd(bool master) {
     std::vector<std::wstring> shown;
     for (Prompt prompt; (prompt = WaitPrompt(*app_, 60000)).kind != Prompt::None;) {
       TakeReport(prompt);
@@ -252,7 +251,7 @@ class KillMatrix : public SandboxTest {
       EXPECT_TRUE(Answer(prompt, question ? IDYES : IDOK));
       EXPECT_TRUE(WaitGone(prompt.window));
       if (question) continue;
-      if (prompt.text != kOk) PostMessageW(window_, WM_CLOSE, 0, 0);
+      if (prompt.text != FinishedText(master)) PostMessageW(window_, WM_CLOSE, 0, 0);
       break;
     }
     EXPECT_TRUE(app_->WaitExit(20000)) << "the wizard did not end";
@@ -263,7 +262,7 @@ class KillMatrix : public SandboxTest {
   std::vector<std::wstring> WholeRun(const Pc& pc, bool master) {
     if (!Open(pc)) return {};
     ClickStart(master);
-    return RunToEnd();
+    return RunToEnd(master);
   }
 
   // The master finished by the engine in this process (a follow row's start).
@@ -396,7 +395,7 @@ class KillMatrix : public SandboxTest {
     }
     const Pc& pc = master ? master_ : follow_;
     std::vector<std::wstring> shown = WholeRun(pc, master);
-    EXPECT_EQ(shown.empty() ? L"" : shown.back(), kOk) << "the uninterrupted run";
+    EXPECT_EQ(shown.empty() ? L"" : shown.back(), FinishedText(master)) << "the uninterrupted run";
     return uninterrupted[key] = EndState(pc);
   }
 
@@ -430,7 +429,7 @@ class KillMatrix : public SandboxTest {
         TakeReport(open);
         openPrompt_ = open.text;
         if (open.kind != Prompt::None) {
-          if (open.text == kOk) return Attempt::TooLate;
+          if (open.text == FinishedText(row.master)) return Attempt::TooLate;
           EXPECT_EQ(open.text, kFetchQuestion) << "the run stopped before the kill point";
           if (open.text != kFetchQuestion) return Attempt::Done;
           askedToFetch_ = true;
@@ -472,7 +471,7 @@ class KillMatrix : public SandboxTest {
 
     // START again.
     std::vector<std::wstring> shown = WholeRun(pc, row.master);
-    const bool finished = !shown.empty() && shown.back() == kOk;
+    const bool finished = !shown.empty() && shown.back() == FinishedText(row.master);
     EXPECT_TRUE(finished) << U8(shown.empty() ? L"(nothing shown)" : shown.back());
     if (!finished) return Attempt::Done;
     ++Tally().finished;
