@@ -40,9 +40,11 @@ const wchar_t kRobocopy[] = L"robocopy.exe";
 const DWORD kSlowRobocopyMs = 60000;
 enum class SlowCopy { None, DataFolder, Settings, PublishedSettings };
 // Steps that leave no trace of their own, as one landing.
-const char kMasterChecks[] = "CountClients/CheckClientNames";
-const char kDriveChecks[] = "CheckCloudDrive/IsAlreadyMigrated";
-const char kFollowChecks[] = "CountClients/CheckClientNames/CheckCloudDrive/CheckMasterFinished";
+const char kMasterChecks[] = "CountClients/CheckRegisterInUse/CheckClientNames/CheckDataFolders";
+const char kDriveChecks[] = "CheckCloudDrive/IsAlreadyMigrated/CheckSpace";
+const char kFollowChecks[] =
+    "CountClients/CheckRegisterInUse/CheckClientNames/CheckCloudDrive/CheckMasterFinished";
+const wchar_t kClaim[] = L"p:\\Temp\\Shiftra\\MASTER PC.txt";
 // A killed process's children end when Wine has closed its handles.
 const DWORD kChildrenGoneMs = 20000;
 
@@ -311,6 +313,7 @@ class KillMatrix : public SandboxTest {
     static const std::vector<Trace> kMaster = {
         {kMasterChecks, [](const KillMatrix&) { return true; }},
         {kDriveChecks, [](const KillMatrix&) { return Exists(L"p:\\Test.txt"); }},
+        {"ClaimCloudDrive", [](const KillMatrix&) { return Exists(kClaim); }},
         {"CopyDataFolder", [](const KillMatrix& t) { return t.robocopyAtKill_ || t.RobocopyLines() >= 1; }},
         {"PublishClientRegister", [](const KillMatrix&) { return Exists(L"p:\\Temp"); }},
         {"KeepLocalFiles", [](const KillMatrix& t) { return Exists(t.master_.Register() + L".bak"); }},
@@ -521,6 +524,8 @@ TEST_F(KillMatrix, MasterKilledAlongItsStepsFinishesOnTheSecondStart) {
       {true, "as soon as the run is under way", Install::LargeIni, [](KillMatrix& t) { return t.Running(); },
        kMasterChecks},
       {true, "when 'Anzahl Mandanten' ticks", Install::LargeFiles, WhenTicked(id::CountMand), kMasterChecks},
+      {true, "when P: is claimed", Install::LargeFiles, [](KillMatrix&) { return Exists(kClaim); },
+       "ClaimCloudDrive"},
       {true, "when 'Data kopieren' ticks", Install::LargeFiles, WhenTicked(id::DataCopy), "CopyDataFolder"},
       {true, "when the register's backup appears", Install::LargeFiles,
        [](KillMatrix& t) { return Exists(t.master_.Register() + L".bak"); }, "KeepLocalFiles"},
