@@ -17,8 +17,8 @@ const char kPc[] = "MASTER PC: ", kUser[] = "Windows-Benutzer: ", kSince[] = "se
 
 std::string Utf8(const std::wstring& wide) {
   if (wide.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                    nullptr);
+  const int n =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
   std::string out(n, '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
   return out;
@@ -51,7 +51,6 @@ bool ReadText(std::string& text, DWORD& error) {
   text.assign(buffer, read);
   return true;
 }
-
 
 }  // namespace
 

@@ -169,7 +169,7 @@ class Migration {
   std::string lastMessage_;                // the message that stopped the run
   IniAccessor ini_;                        // re-pointed by the logo and register steps
   std::vector<std::string> missingLogos_;  // logo files an entry names but that are not there
-  std::string backupStamp_;                // the time the run's backups are kept under
+  std::string backupStamp_;                // the name of the run's settings backup; kept databases share it
   std::string databaseBackup_;             // where this run keeps the databases it replaces
   // What a run reads more than once, kept while it cannot have changed.
   struct Reads {

@@ -121,6 +121,11 @@ std::string LogoOnP(const std::string& source, const std::string& folder, const 
   }
 }
 
+// "MASTER PC BUERO1 (Windows-Benutzer anna)"
+std::wstring MasterOf(const Claim& claim) {
+  return L"MASTER PC " + claim.pc + L" (Windows-Benutzer " + claim.user + L")";
+}
+
 // The settings file of a client, as TransferLogoFiles reads and writes it.
 std::string SettingsFileFor(const std::string& client) {
   const std::string file = FenAppData::SettingsFileOf(client);
@@ -149,7 +154,7 @@ bool Migration::CountClients() {
 bool Migration::CheckRegisterInUse() {
   const std::string inUse = IniMandant().RegisterFile();
   const std::string name = inUse.substr(inUse.rfind('\\') + 1);
-  if (CompareStringOrdinal(W(name).c_str(), -1, L"Mandanten.fxt", -1, TRUE) != CSTR_EQUAL) return true;
+  if (!SameText(name, "Mandanten.fxt")) return true;
   StepFailed(
       A("Tarvos Voro liest die Mandanten auf diesem PC aus der Mandanten.fxt, nicht aus der Mandanten.ini: ") +
       inUse +
@@ -197,13 +202,6 @@ bool Migration::CheckCloudDrive(bool follow) {
   view_.Tick(box, false);
   return false;
 }
-
-namespace {
-// "MASTER PC BUERO1 (Windows-Benutzer anna)"
-std::wstring MasterOf(const Claim& claim) {
-  return L"MASTER PC " + claim.pc + L" (Windows-Benutzer " + claim.user + L")";
-}
-}  // namespace
 
 bool Migration::IsAlreadyMigrated() {
   if (!FenFiles().Exists(W(kPublished))) return false;
@@ -490,28 +488,24 @@ bool Migration::TransferLogoFiles(const std::string& client, const std::string& 
       // A new copy arrives under a passing name and takes its own once it is
       // proven: a copy cut short never holds a logo's name.
       const std::string passing = copy + ".shiftra";
+      std::string failure;
+      DWORD error = 0;
       if (there) {
         SizeIfFile(copy, size);
       } else if (!CopyReplacing(value, passing)) {
-        DWORD error = GetLastError();
-        DeleteFileW(W(passing).c_str());
-        finish();
-        StepFailed(A("Datei konnte nicht kopiert werden: ") + Reason(error) + "\n\n" + value + " -> " + copy +
-                   "\n\nMandant " + client + SpaceLeft(copy));
-        return false;
+        error = GetLastError();
+        failure = A("Datei konnte nicht kopiert werden: ") + Reason(error) + "\n\n" + value + " -> " + copy;
       } else if (!ProvenSame(value, passing, &size)) {
         // A full cloud drive can take a copy and keep only part of it.
-        DeleteFileW(W(passing).c_str());
-        finish();
-        StepFailed(A("Datei auf P: weicht von ihrer Quelle ab: ") + value + " -> " + copy + "\n\nMandant " +
-                   client);
-        return false;
+        failure = A("Datei auf P: weicht von ihrer Quelle ab: ") + value + " -> " + copy;
       } else if (!MoveFileExW(W(passing).c_str(), W(copy).c_str(), MOVEFILE_WRITE_THROUGH)) {
-        DWORD error = GetLastError();
+        error = GetLastError();
+        failure = A("Datei konnte nicht kopiert werden: ") + Reason(error) + "\n\n" + passing + " -> " + copy;
+      }
+      if (!failure.empty()) {
         DeleteFileW(W(passing).c_str());
         finish();
-        StepFailed(A("Datei konnte nicht kopiert werden: ") + Reason(error) + "\n\n" + passing + " -> " + copy +
-                   "\n\nMandant " + client + SpaceLeft(copy));
+        StepFailed(failure + "\n\nMandant " + client + SpaceLeft(copy));
         return false;
       }
       if (!SameText(copy.substr(copy.rfind('\\') + 1), value.substr(cut + 1)))
@@ -711,6 +705,7 @@ bool Migration::KeepLocalFiles() {
   if (!IsFolder(settings)) return true;
   const std::string backups = FenPfade().AppDataFolder() + "\\Voro Sicherung";
   const std::string backup = FreeName(backups + "\\" + stamp, "");
+  backupStamp_ = backup.substr(backups.size() + 1);  // a database kept later goes beside it
   if (!MakeFolder(backups) || !CopyFolderFiles(settings, backup)) {
     StepFailed(A("Sicherung nicht m\xC3\xB6glich: ") + Reason(GetLastError()) + "\n\n" + settings + " -> " +
                backup);

@@ -544,7 +544,7 @@ TEST_F(FaultWizardTest, OneMasterOnP) {
   const std::string other = "MASTER PC: BUERO9\r\nWindows-Benutzer: emil\r\nseit: 16.12.2026 08:15:00\r\n";
   struct Row {
     const char* what;
-    bool firstRun;                // a master run of this PC finished before
+    bool firstRun;               // a master run of this PC finished before
     std::function<void()> then;  // what happens on P: after it
     bool ok;
     std::wstring says;  // the last message begins so
@@ -561,7 +561,8 @@ TEST_F(FaultWizardTest, OneMasterOnP) {
          DeleteFileW(L"p:\\Temp\\Mandanten.ini");
          WriteBytes(shiftra::kClaimFile, other);
        },
-       false, L"Eine zweite Umstellung ist nicht m\u00F6glich: P: wird seit 16.12.2026 08:15:00 vom MASTER PC BUERO9"},
+       false,
+       L"Eine zweite Umstellung ist nicht m\u00F6glich: P: wird seit 16.12.2026 08:15:00 vom MASTER PC BUERO9"},
       {"a second master of the same PC after the mark is deleted", true,
        [] { DeleteFileW(L"p:\\Temp\\Mandanten.ini"); }, true, L""},
   };
@@ -601,19 +602,29 @@ TEST_F(FaultWizardTest, WhatTheRunCannotCarryStopsItFirst) {
     std::wstring says;
     std::vector<std::wstring> named;
   } rows[] = {
-      {"an installation with Mandanten.fxt", true,
-       [this](const InstallationPlan&) { CopyFileW(Register().c_str(), (ExeFolder() + L"Mandanten.fxt").c_str(), FALSE); },
-       fxt, {ExeFolder() + L"Mandanten.fxt"}},
-      {"a follow PC with Mandanten.fxt", false,
-       [this](const InstallationPlan&) { CopyFileW(Register().c_str(), (ExeFolder() + L"Mandanten.fxt").c_str(), FALSE); },
-       fxt, {ExeFolder() + L"Mandanten.fxt"}},
-      {"a client outside the copied folder", true,
+      {"an installation with Mandanten.fxt",
+       true,
+       [this](const InstallationPlan&) {
+         CopyFileW(Register().c_str(), (ExeFolder() + L"Mandanten.fxt").c_str(), FALSE);
+       },
+       fxt,
+       {ExeFolder() + L"Mandanten.fxt"}},
+      {"a follow PC with Mandanten.fxt",
+       false,
+       [this](const InstallationPlan&) {
+         CopyFileW(Register().c_str(), (ExeFolder() + L"Mandanten.fxt").c_str(), FALSE);
+       },
+       fxt,
+       {ExeFolder() + L"Mandanten.fxt"}},
+      {"a client outside the copied folder",
+       true,
        [this](const InstallationPlan& plan) {
          const std::wstring elsewhere = Root() + L"x\\Anderswo\\" + ClientFolder(plan.clients[1]);
          WriteBytes(elsewhere + L"\\Stammdaten\\Doku.3db", "Doku");
          IniAccessor(A(Register())).WriteString(plan.clients[1], "VoroIniPfad", A(elsewhere));
        },
-       L"Die Datenordner dieser Mandanten liegen nicht im Ordner, den die Umstellung kopiert (" + DataRoot() + L"):",
+       L"Die Datenordner dieser Mandanten liegen nicht im Ordner, den die Umstellung kopiert (" + DataRoot() +
+           L"):",
        {L"\n" + fen::ToWide(DefaultClients()[1]) + L": " + Root() + L"x\\Anderswo\\" +
         ClientFolder(DefaultClients()[1]) + L"\n\n"}},
   };

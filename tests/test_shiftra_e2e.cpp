@@ -190,8 +190,9 @@ TEST_F(ShiftraWindowTest, MasterThenFollowMoveExactlyWhatTheyShould) {
   for (const auto& client : plan.clients)
     for (const auto& entry : kFileEntries)
       expected.insert(dataOnP + U8(ClientFolder(client)) + "\\" + entry.section + entry.key + ".png");
-  // Beside the register: what the master put on P:, and its report.
-  expected.insert({"Temp\\Shiftra\\", "Temp\\Shiftra\\Manifest.txt"});
+  // Beside the register: what the master put on P:, its claim of the drive,
+  // and its report.
+  expected.insert({"Temp\\Shiftra\\", "Temp\\Shiftra\\Manifest.txt", "Temp\\Shiftra\\MASTER PC.txt"});
   ExpectReport(masterReport_, expected, {"CopyDataFolder", "CopyLogos", "PublishFinishedRegister"});
   std::vector<std::string> onP = ListTree(DriveP::Folder());
   EXPECT_EQ(std::vector<std::string>(expected.begin(), expected.end()), onP);

@@ -315,7 +315,7 @@ class KillMatrix : public SandboxTest {
         {kDriveChecks, [](const KillMatrix&) { return Exists(L"p:\\Test.txt"); }},
         {"ClaimCloudDrive", [](const KillMatrix&) { return Exists(kClaim); }},
         {"CopyDataFolder", [](const KillMatrix& t) { return t.robocopyAtKill_ || t.RobocopyLines() >= 1; }},
-        {"PublishClientRegister", [](const KillMatrix&) { return Exists(L"p:\\Temp"); }},
+        {"PublishClientRegister", [](const KillMatrix& t) { return Exists(t.Staged()); }},
         {"KeepLocalFiles", [](const KillMatrix& t) { return Exists(t.master_.Register() + L".bak"); }},
         {"CopyLogos", [](const KillMatrix& t) { return Exists(OnP(t.DataFolder(0)) + L"\\Logo1Pfad.png"); }},
         {"AdjustClientRegister", [](const KillMatrix& t) { return t.LogosRewritten(t.clients_.size() - 1); }},
