@@ -6,6 +6,7 @@
 
 #include "Fenerrortext.h"
 #include "Fenhandles.h"
+#include "Fentext.h"
 
 namespace shiftra {
 
@@ -21,14 +22,6 @@ std::string Utf8(const std::wstring& wide) {
       WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
   std::string out(n, '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(n, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
   return out;
 }
 
@@ -89,7 +82,7 @@ bool ReadClaim(Claim& claim, std::wstring* unreadable) {
     for (auto [key, value] : {std::make_pair(kPc, &claim.pc), std::make_pair(kUser, &claim.user),
                               std::make_pair(kSince, &claim.since)})
       if (line.compare(0, std::char_traits<char>::length(key), key) == 0)
-        *value = Wide(line.substr(std::char_traits<char>::length(key)));
+        *value = fen::Utf8ToWide(line.substr(std::char_traits<char>::length(key)));
     at = end + 1;
   }
   // An empty file: a drive that ran full, or pCloud still fetching it.
