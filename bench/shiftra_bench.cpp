@@ -105,13 +105,13 @@ Run WizardRun(int clients, int dataFiles) {
   Phases steps;
   migration.SetStepHook([&](const char* step) { steps.Next(step); });
   const double t0 = Now();
-  migration.RunMaster(L"Bench");
+  const bool completed = migration.RunMaster(L"Bench") == shiftra::Migration::Outcome::Completed;
   const double t1 = Now();
   steps.End(t1);
   run.steps = steps.times;
   run.seconds = t1 - t0;
   run.proof = migration.ProofSeconds();
-  if (view.said != std::vector<std::wstring>{L"Verarbeitung OK"}) {
+  if (!completed || view.said.size() != 1 || view.said[0].rfind(L"Verarbeitung OK\n\n", 0) != 0) {
     std::fwprintf(stderr, L"wizard run did not complete: %ls\n", view.said.empty() ? L"" : view.said[0].c_str());
     std::exit(1);
   }

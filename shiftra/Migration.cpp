@@ -19,23 +19,33 @@ namespace {
 constexpr size_t kUserFolderBase = sizeof "p:\\pTarvosSynch\\" - 1;
 constexpr size_t kLongestUserName = MAX_PATH - 12 - 1 - kUserFolderBase;
 
+const wchar_t kMasterStillOnC[] =
+    L"Dieser PC arbeitet weiter mit den Daten auf C:. Ein Lauf \"FOLGE PC\" stellt auch ihn auf P: um: "
+    L"Shiftra hier erneut starten und START unter \"FOLGE PC\" klicken, danach die anderen PCs umstellen.";
+
 struct Step {
   const char* name;
   const char* caption;      // for the report, as the rows say it
   bool (*run)(Migration&);  // true: go on
-  // A check that changes nothing and comes before the first step that
-  // does: a run stopped there has not started, and a check-only run ends
-  // before the first step without it.
+  // A check that changes nothing before it passes, and comes before the
+  // first step that does: a run stopped there has not started, and a
+  // check-only run ends before the first step without it.
   bool check = false;
 };
 constexpr bool kCheck = true;
 
 const Step kMasterSteps[] = {
     {"CountClients", "Anzahl Mandanten", [](Migration& m) { return m.CountClients(); }, kCheck},
+    {"CheckRegisterInUse", "Mandanten.ini in Gebrauch", [](Migration& m) { return m.CheckRegisterInUse(); },
+     kCheck},
     {"CheckClientNames", "Namen der Mandanten", [](Migration& m) { return m.CheckClientNames(); }, kCheck},
+    {"CheckDataFolders", "Datenordner der Mandanten", [](Migration& m) { return m.CheckDataFolders(); }, kCheck},
     {"CheckCloudDrive", "pCloud aktiv", [](Migration& m) { return m.CheckCloudDrive(false); }, kCheck},
     {"IsAlreadyMigrated", "Schon umgestellt?", [](Migration& m) { return !m.IsAlreadyMigrated(); }, kCheck},
     {"CheckSpace", "Platz und Schreibprobe", [](Migration& m) { return m.CheckSpace(false); }, kCheck},
+    // Refuses another master's claim before it writes its own, and writes
+    // nothing in a check-only run.
+    {"ClaimCloudDrive", "P: belegen", [](Migration& m) { return m.ClaimCloudDrive(); }, kCheck},
     {"CopyDataFolder", "Data kopieren", [](Migration& m) { return m.CopyDataFolder(); }},
     {"PublishClientRegister", "Mandanten.ini -> p:", [](Migration& m) { return m.PublishClientRegister(); }},
     {"KeepLocalFiles", "Sicherung", [](Migration& m) { return m.KeepLocalFiles(); }},
@@ -52,6 +62,8 @@ const Step kMasterSteps[] = {
 
 const Step kFollowSteps[] = {
     {"CountClients", "Anzahl Mandanten", [](Migration& m) { return m.CountClients(); }, kCheck},
+    {"CheckRegisterInUse", "Mandanten.ini in Gebrauch", [](Migration& m) { return m.CheckRegisterInUse(); },
+     kCheck},
     {"CheckClientNames", "Namen der Mandanten", [](Migration& m) { return m.CheckClientNames(); }, kCheck},
     {"CheckCloudDrive", "pCloud aktiv", [](Migration& m) { return m.CheckCloudDrive(true); }, kCheck},
     {"CheckMasterFinished", "MASTER PC fertig?", [](Migration& m) { return m.CheckMasterFinished(); }, kCheck},
@@ -110,6 +122,9 @@ Migration::Outcome Migration::RunChecked(bool master, const std::wstring& userNa
   report_ = RunReport();
   manifest_.clear();
   lastMessage_.clear();
+  missingLogos_.clear();
+  backupStamp_.clear();
+  databaseBackup_.clear();
   reads_ = Reads();
   changing_ = false;
   const auto stopped = [this] { return changing_ ? Outcome::Stopped : Outcome::NotStarted; };
@@ -134,11 +149,25 @@ Migration::Outcome Migration::RunChecked(bool master, const std::wstring& userNa
     report_.End(lastMessage_);
     return stopped();
   }
-  const std::wstring done = checkOnly_ ? L"Pr\u00FCfung OK: Die Umstellung kann beginnen." : L"Verarbeitung OK";
+  const std::wstring done =
+      checkOnly_ ? L"Pr\u00FCfung OK: Die Umstellung kann beginnen." : L"Verarbeitung OK" + ClosingNotes(master);
   lastMessage_ = done;
   report_.End(lastMessage_);
   view_.Tell(Note::Information, done, fen::ToWide(report_.Path()));
   return Outcome::Completed;
+}
+
+std::wstring Migration::ClosingNotes(bool master) const {
+  std::wstring notes;
+  if (!missingLogos_.empty()) {
+    const bool one = missingLogos_.size() == 1;
+    notes += L"\n\n" + std::to_wstring(missingLogos_.size()) + (one ? L" Logo" : L" Logos") + L" nicht gefunden: ";
+    for (size_t i = 0; i < missingLogos_.size(); ++i) notes += (i ? L", " : L"") + fen::ToWide(missingLogos_[i]);
+    notes += one ? L" (Eintrag unver\u00E4ndert)" : L" (Eintr\u00E4ge unver\u00E4ndert)";
+  }
+  // The master PC's own installation stays on C: until a follow run on it.
+  if (master) notes += L"\n\n" + std::wstring(kMasterStillOnC);
+  return notes;
 }
 
 bool Migration::RunSteps(bool master) {

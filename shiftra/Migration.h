@@ -91,8 +91,16 @@ class Migration {
   // (IsAlreadyMigrated: true = stop); a failure is told through the view.
   void ResetProgress();
   bool CountClients();
+  // The register the product reads is the one the run hands over: not a
+  // Mandanten.fxt, which the product would go on reading.
+  bool CheckRegisterInUse();
+  // Master: every client's data folder lies in the folder the run copies.
+  bool CheckDataFolders();
   bool CheckCloudDrive(bool follow);
   bool IsAlreadyMigrated();
+  // Master, before its first copy: P: is this PC's, or becomes so; another
+  // PC's claim stops the run.
+  bool ClaimCloudDrive();
   bool CopyDataFolder();
   bool SplitPath(std::string path);
   bool CopyLogos();
@@ -174,8 +182,14 @@ class Migration {
                         std::vector<std::wstring>* gone = nullptr, FileSizes* listed = nullptr);
   // One database file of one client from its data folder into its sync
   // folder; `copies` gets what arrived there.
+  // A database that would be replaced is kept first when `keep` is set.
   bool CopyDatabase(const std::string& client, const std::string& syncFolder, const std::string& dataFolder,
-                    const char* file, FileSizes& copies);
+                    const char* file, FileSizes& copies, bool keep);
+  // Keeps a local database before a run replaces it, below the run's backup
+  // folder; false when it could not be kept (told).
+  bool KeepDatabase(const std::string& database);
+  // What the final message says after "Verarbeitung OK".
+  std::wstring ClosingNotes(bool master) const;
 
   MigrationView& view_;
   StepHook stepHook_;
@@ -185,8 +199,11 @@ class Migration {
   std::wstring lastMessage_;  // the message that stopped the run
   std::optional<bool> settingsAnswer_;
   bool checkOnly_ = false;
-  bool changing_ = false;  // a step that changes something has begun
-  IniAccessor ini_;        // re-pointed by the logo and register steps
+  bool changing_ = false;                  // a step that changes something has begun
+  IniAccessor ini_;                        // re-pointed by the logo and register steps
+  std::vector<std::string> missingLogos_;  // logo files an entry names but that are not there
+  std::string backupStamp_;                // the name of the run's settings backup; kept databases share it
+  std::string databaseBackup_;             // where this run keeps the databases it replaces
   // What a run reads more than once, kept while it cannot have changed.
   struct Reads {
     std::string dataFolder;  // the data folder as CheckSpace walked it

@@ -1,9 +1,11 @@
 // The steps of both sequences.
 #include <windows.h>
 
+#include <algorithm>
 #include <cctype>
 #include <set>
 
+#include "Claim.h"
 #include "Fenappdata.h"
 #include "Fenerror.h"
 #include "Fenerrortext.h"
@@ -101,6 +103,30 @@ std::string ValueOf(const Profile& profile, const std::string& file, const std::
 // A profile that can be written back whole: the reader returned all of it.
 bool Readable(const Profile& profile) { return profile.TextEncoding() != Profile::Encoding::Other; }
 
+// Paths and names compare as Windows does, without regard to case.
+bool SameText(const std::string& a, const std::string& b) {
+  return CompareStringOrdinal(W(a).c_str(), -1, W(b).c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+// A logo keeps its name on P: unless a different file has it there: then it
+// is "logo (2).bmp", "logo (3).bmp" … A file there with the same bytes is
+// this logo (an earlier entry, or a run again after a stop): `there` says so.
+std::string LogoOnP(const std::string& source, const std::string& folder, const std::string& name, bool& there) {
+  const size_t dot = name.rfind('.');
+  const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  const std::string suffix = name.substr(stem.size());
+  for (int n = 1;; ++n) {
+    const std::string path = folder + "\\" + (n == 1 ? name : stem + " (" + std::to_string(n) + ")" + suffix);
+    there = IsFile(path) && SameContent(source, path);
+    if (there || GetFileAttributesW(W(path).c_str()) == INVALID_FILE_ATTRIBUTES) return path;
+  }
+}
+
+// "MASTER PC BUERO1 (Windows-Benutzer anna)"
+std::wstring MasterOf(const Claim& claim) {
+  return L"MASTER PC " + claim.pc + L" (Windows-Benutzer " + claim.user + L")";
+}
+
 // The settings file of a client, as TransferLogoFiles reads and writes it.
 std::string SettingsFileFor(const std::string& client) {
   const std::string file = FenAppData::SettingsFileOf(client);
@@ -140,6 +166,43 @@ bool Migration::CountClients() {
   return false;
 }
 
+bool Migration::CheckRegisterInUse() {
+  const std::string inUse = IniMandant().RegisterFile();
+  const std::string name = inUse.substr(inUse.rfind('\\') + 1);
+  if (!SameText(name, "Mandanten.fxt")) return true;
+  StepFailed(
+      A("Tarvos Voro liest die Mandanten auf diesem PC aus der Mandanten.fxt, nicht aus der Mandanten.ini: ") +
+      inUse +
+      A("\n\nShiftra stellt nur die Mandanten.ini um; Tarvos Voro bliebe mit der Mandanten.fxt auf dem alten "
+        "Stand. Mandanten.fxt mit der Mandanten.ini vergleichen, die g\xC3\xBCltigen Mandanten in die "
+        "Mandanten.ini \xC3\xBC"
+        "bernehmen und Mandanten.fxt umbenennen (etwa in Mandanten.fxt.alt), dann erneut START."));
+  return false;
+}
+
+bool Migration::CheckDataFolders() {
+  // A data folder too short to have a parent is told by CopyDataFolder.
+  std::string source, target;
+  if (!DataFolders(source, target)) return true;
+  IniMandant reg;
+  FenStrings strings;
+  std::string outside;
+  for (const std::string& client : ClientList) {
+    std::string path = strings.NormalisePath(reg.ReadEntry(client, "VoroIniPfad"));
+    if (strings.CountChar(path, '\\') == 0) continue;  // told by CopyLogos, as before
+    if (path.back() == '\\') path.pop_back();
+    if (!fen::LiesInside(source, path)) outside += "\n" + client + ": " + path;
+  }
+  if (outside.empty()) return true;
+  StepFailed(A("Die Datenordner dieser Mandanten liegen nicht im Ordner, den die Umstellung kopiert (") + source +
+             "):" + outside +
+             A("\n\nSie w\xC3\xBCrden auf P: umgestellt, ihre Daten aber nicht kopiert. Ihre Datenordner nach ") +
+             source +
+             A(" verlegen und VoroIniPfad in der Mandanten.ini anpassen, oder die Mandanten aus der Mandanten.ini "
+               "nehmen; dann erneut START."));
+  return false;
+}
+
 bool Migration::CheckCloudDrive(bool follow) {
   const Box box = follow ? Box::FollowDrive : Box::MasterDrive;
   // A check-only run creates no probe: an existing one must open for
@@ -163,7 +226,47 @@ bool Migration::CheckCloudDrive(bool follow) {
 
 bool Migration::IsAlreadyMigrated() {
   if (!FenFiles().Exists(W(kPublished))) return false;
-  Inform(fen::Utf8ToWide("Eine zweite Umstellung ist nicht m\xC3\xB6glich!"));
+  std::wstring text = fen::Utf8ToWide("Eine zweite Umstellung ist nicht m\xC3\xB6glich!");
+  Claim claim;
+  if (ReadClaim(claim))
+    text += L"\n\nUmgestellt hat der " + MasterOf(claim) + L", begonnen am " + claim.since + L".";
+  Inform(text);
+  return true;
+}
+
+bool Migration::ClaimCloudDrive() {
+  if (!DriveThere()) return false;
+  const Claim self = ThisMaster();
+  Claim found;
+  std::wstring unreadable;
+  if (ReadClaim(found, &unreadable)) {
+    // This master again, after a stop or after its mark was removed: the
+    // copies never replace what is newer on P:.
+    if (found.SameMaster(self)) {
+      report_.Detail(fen::ToAnsi(L"P: geh\u00F6rt diesem PC seit " + found.since));
+      return true;
+    }
+    Inform(L"Eine zweite Umstellung ist nicht m\u00F6glich: P: wird seit " + found.since + L" vom " +
+           MasterOf(found) +
+           L" umgestellt.\n\nDie Umstellung dort zu Ende f\u00FChren (START unter \"MASTER PC\" erneut "
+           L"klicken), danach auf diesem PC \"FOLGE PC\" verwenden. Soll stattdessen dieser PC der MASTER PC "
+           L"sein: siehe Kurzanleitung, \"Umstellung wiederholen\".");
+    return false;
+  }
+  if (!unreadable.empty()) {
+    // Whose it is stays open: no master run over it.
+    StepFailed(fen::ToAnsi(std::wstring(kClaimFile) + L" kann nicht gelesen werden: " + unreadable));
+    return false;
+  }
+  if (checkOnly_) return true;
+  const std::wstring failure = WriteClaim(self);
+  if (!failure.empty()) {
+    StepFailed(A("P: konnte nicht f\xC3\xBCr diesen MASTER PC belegt werden: ") + fen::ToAnsi(failure) + "\n\n" +
+               fen::ToAnsi(kClaimFile) + SpaceLeft("p:\\"));
+    return false;
+  }
+  report_.Detail(fen::ToAnsi(L"P: belegt: " + std::wstring(kClaimFile) + L" (" + self.pc + L", " + self.user +
+                             L", " + self.since + L")"));
   return true;
 }
 
@@ -353,6 +456,13 @@ bool Migration::TransferLogoFiles(const std::string& client, const std::string& 
   ClearReadOnly(file);
   // What a killed run left half-written.
   DeleteFileW(W(WorkCopyOf(file)).c_str());
+  // A client whose user never had settings keeps none: a file made up here
+  // would travel to P: and replace a follow user's own.
+  if (!IsFile(file)) {
+    report_.Detail("Mandant " + client + A(": keine Einstellungsdatei, keine Logos"));
+    view_.Tick(Box::Logos, true);
+    return true;
+  }
   // A write through the profile functions rewrites the whole file for each
   // key: the file is written once, from what the reader returned, when that
   // is all it holds but blank lines. Else key by key, on its work copy.
@@ -388,31 +498,54 @@ bool Migration::TransferLogoFiles(const std::string& client, const std::string& 
       write(entry, value);
       continue;
     }
-    std::string copy = targetFolder + "\\" + value.substr(cut + 1);
-    // A file already in its place (a client listed twice in the register)
-    // needs no copy: copying it onto itself fails.
-    const std::wstring from = W(value), to = W(copy);
-    const bool inPlace = CompareStringOrdinal(from.c_str(), -1, to.c_str(), -1, TRUE) == CSTR_EQUAL;
-    // A file that is there must arrive; a missing one leaves nothing to copy.
-    const bool there = IsFile(value);
-    if (!inPlace && there && !CopyReplacing(value, copy)) {
-      DWORD error = GetLastError();
-      finish();
-      StepFailed(A("Datei konnte nicht kopiert werden: ") + Reason(error) + "\n\n" + value + " -> " + copy +
-                 "\n\nMandant " + client + SpaceLeft(copy));
-      return false;
+    if (cut + 1 == value.size()) {
+      // A folder, no file: it points to the client's folder on P:.
+      write(entry, targetFolder + "\\");
+      continue;
     }
-    // A full cloud drive can take a copy and keep only part of it.
+    // An entry that points into the client's folder on P: already (a client
+    // listed twice, a run again after a stop) keeps its file.
+    const bool inPlace = SameText(value.substr(0, cut), targetFolder);
     std::uint64_t size = 0;
-    if (there && !ProvenSame(value, copy, &size)) {
-      finish();
-      StepFailed(A("Datei auf P: weicht von ihrer Quelle ab: ") + value + " -> " + copy + "\n\nMandant " + client);
-      return false;
+    if (inPlace ? !SizeIfFile(value, size) : !IsFile(value)) {
+      // A drive not connected, a file moved away: the entry stays, and is told.
+      report_.Detail(A("Logo nicht gefunden: ") + value + A(" (Eintrag unver\xC3\xA4ndert)"));
+      if (std::find(missingLogos_.begin(), missingLogos_.end(), value) == missingLogos_.end())
+        missingLogos_.push_back(value);
+      continue;
     }
-    if (there || SizeIfFile(copy, size)) {
-      manifest_[W(copy.substr(3))] = size;
-      ++copied;
+    std::string copy = value;
+    if (!inPlace) {
+      bool there = false;
+      copy = LogoOnP(value, targetFolder, value.substr(cut + 1), there);
+      // A new copy arrives under a passing name and takes its own once it is
+      // proven: a copy cut short never holds a logo's name.
+      const std::string passing = copy + ".shiftra";
+      std::string failure;
+      DWORD error = 0;
+      if (there) {
+        SizeIfFile(copy, size);
+      } else if (!CopyReplacing(value, passing)) {
+        error = GetLastError();
+        failure = A("Datei konnte nicht kopiert werden: ") + Reason(error) + "\n\n" + value + " -> " + copy;
+      } else if (!ProvenSame(value, passing, &size)) {
+        // A full cloud drive can take a copy and keep only part of it.
+        failure = A("Datei auf P: weicht von ihrer Quelle ab: ") + value + " -> " + copy;
+      } else if (!MoveFileExW(W(passing).c_str(), W(copy).c_str(), MOVEFILE_WRITE_THROUGH)) {
+        error = GetLastError();
+        failure = A("Datei konnte nicht kopiert werden: ") + Reason(error) + "\n\n" + passing + " -> " + copy;
+      }
+      if (!failure.empty()) {
+        DeleteFileW(W(passing).c_str());
+        finish();
+        StepFailed(failure + "\n\nMandant " + client + SpaceLeft(copy));
+        return false;
+      }
+      if (!SameText(copy.substr(copy.rfind('\\') + 1), value.substr(cut + 1)))
+        report_.Detail(A("gleicher Name, andere Datei: ") + value + " -> " + copy);
     }
+    manifest_[W(copy.substr(3))] = size;
+    ++copied;
     write(entry, copy);
   }
   finish();
@@ -499,6 +632,19 @@ bool Migration::FetchClientRegister(bool /*follow*/) {
                local);
     return false;
   }
+  // Clients of this PC's register that the fetched one no longer lists: the
+  // product here stops showing them (their old register is kept).
+  std::vector<std::string> fetched;
+  IniMandant(kPublished).ListClients(fetched);
+  std::string dropped;
+  for (const std::string& client : ClientList)
+    if (std::none_of(fetched.begin(), fetched.end(), [&](const std::string& c) { return SameText(c, client); }))
+      dropped += (dropped.empty() ? "" : ", ") + client;
+  report_.Detail(A("Mandanten, die die geholte Mandanten.ini nicht mehr nennt: ") +
+                 (dropped.empty() ? A("keine") : dropped));
+  // From here on the run serves the clients of the fetched register: asking
+  // a dropped client's data folder would write it into the register again.
+  ClientList = fetched;
   view_.Tick(Box::RegisterFetched, true);
   return true;
 }
@@ -576,6 +722,7 @@ bool Migration::KeepLocalFiles() {
   // The register: the first backup stays; a later, different state is kept
   // beside it under the time of this run.
   const std::string stamp = TimeForFileName();
+  backupStamp_ = stamp;
   for (const char* name : {"\\Mandanten.ini", "\\Mandanten.fxt"}) {
     const std::string file = FenPfade().ProgramFolder() + name, first = file + ".bak";
     if (!IsFile(file) || SameContent(file, first)) continue;
@@ -591,6 +738,7 @@ bool Migration::KeepLocalFiles() {
   if (!IsFolder(settings)) return true;
   const std::string backups = FenPfade().AppDataFolder() + "\\Voro Sicherung";
   const std::string backup = FreeName(backups + "\\" + stamp, "");
+  backupStamp_ = backup.substr(backups.size() + 1);  // a database kept later goes beside it
   if (!MakeFolder(backups) || !CopyFolderFiles(settings, backup)) {
     StepFailed(A("Sicherung nicht m\xC3\xB6glich: ") + Reason(GetLastError()) + "\n\n" + settings + " -> " +
                backup);
@@ -825,13 +973,39 @@ bool Migration::CreateSyncFolders(bool follow) {
   return true;
 }
 
+bool Migration::KeepDatabase(const std::string& database) {
+  // Beside the settings' backup of this run, in the tree of c:\pTarvosSynch,
+  // so that it can be put back where it was.
+  if (databaseBackup_.empty()) {
+    if (backupStamp_.empty()) backupStamp_ = TimeForFileName();
+    const std::string backups = FenPfade().AppDataFolder() + "\\Voro Sicherung";
+    MakeFolder(backups);
+    databaseBackup_ = FreeName(backups + "\\" + backupStamp_ + " pTarvosSynch", "");
+  }
+  const std::string below = database.substr(sizeof "c:\\pTarvosSynch" - 1);
+  const std::string backup = databaseBackup_ + below;
+  bool made = MakeFolder(databaseBackup_);
+  for (size_t at = databaseBackup_.size(); made && (at = backup.find('\\', at + 1)) != std::string::npos;)
+    made = MakeFolder(backup.substr(0, at));
+  if (!made || !CopyFileW(W(database).c_str(), W(backup).c_str(), FALSE)) {
+    StepFailed(A("Sicherung nicht m\xC3\xB6glich: ") + Reason(GetLastError()) + "\n\n" + database + " -> " +
+               backup);
+    return false;
+  }
+  report_.Detail("gesichert: " + database + " -> " + backup);
+  return true;
+}
+
 bool Migration::CopyDatabase(const std::string& client, const std::string& folder, const std::string& dataFolder,
-                             const char* file, FileSizes& copies) {
+                             const char* file, FileSizes& copies, bool keep) {
   MakeFolder(folder);
   const std::string source = dataFolder + "\\Stammdaten\\" + file;
   const std::string target = folder + "\\" + file;
   // A client without this database is skipped; one that has it must arrive.
   const bool there = IsFile(source);
+  // What this PC worked on is kept before it is replaced; an unchanged copy
+  // of this very source (same size and time) needs no backup.
+  if (there && keep && IsFile(target) && StampOf(target) != StampOf(source) && !KeepDatabase(target)) return false;
   if (there && !CopyReplacing(source, target)) {
     DWORD error = GetLastError();
     StepFailed(A("Datenbank konnte nicht kopiert werden: ") + Reason(error) + "\n\n" + source + " -> " + target +
@@ -855,11 +1029,11 @@ bool Migration::CopyLocalDatabases(bool follow) {
   FileSizes copies;
   for (const std::string& client : ClientList) {
     const Reads::ClientFolders& folders = reads_.clientFolders[client];
-    if (!CopyDatabase(client, folders.sync, folders.data, "Doku.3db", copies)) return false;
+    if (!CopyDatabase(client, folders.sync, folders.data, "Doku.3db", copies, follow)) return false;
   }
   for (const std::string& client : ClientList) {
     const Reads::ClientFolders& folders = reads_.clientFolders[client];
-    if (!CopyDatabase(client, folders.sync, folders.data, "Projekt.3db", copies)) return false;
+    if (!CopyDatabase(client, folders.sync, folders.data, "Projekt.3db", copies, follow)) return false;
     view_.Tick(follow ? Box::FollowDatabases : Box::MasterDatabases, true);
   }
   report_.Detail(std::string(kDatabaseFolder) + ": " + std::to_string(copies.size()) + " Datenbanken, " +

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Fentext.h"
+#include "Finished.h"
 #include "Installation.h"
 #include "Main.h"
 #include "Migration.h"

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 
+#include "Claim.h"
 #include "FaultMatrix.h"
 #include "Fenstrings.h"
 #include "Iniaccessor.h"
@@ -19,8 +20,6 @@
 
 namespace {
 using namespace fentest;
-
-const std::wstring kOk = L"Verarbeitung OK";
 
 // What a run put on P: beyond the record every run leaves of its PC
 // (p:\Temp\Shiftra\PCs).
@@ -83,6 +82,7 @@ std::string SectionOf(std::string ini, const std::string& section) {
 struct Outcome {
   std::vector<std::wstring> texts;  // messages, boxes and the framework's error box, in order
   bool ok = false;                  // "Verarbeitung OK" was shown
+  int finished = 0;                 // messages of a finished run
 };
 
 class FaultWizardTest : public WizardTest {
@@ -137,7 +137,10 @@ class FaultWizardTest : public WizardTest {
     Outcome o;
     for (const WizardMessage& m : messages_) {
       o.texts.push_back(m.text);
-      if (m.text == kOk) o.ok = true;
+      if (IsFinishedText(m.text, master)) {
+        o.ok = true;
+        ++o.finished;
+      }
     }
     EXPECT_EQ(o.ok, end == shiftra::Migration::Outcome::Completed);
     return o;
@@ -243,7 +246,7 @@ class FaultWizardTest : public WizardTest {
         EXPECT_NE(o.texts.back().find(lastContains), std::wstring::npos) << U8(o.texts.back());
     } else {
       EXPECT_TRUE(arrived);
-      EXPECT_EQ(std::count(o.texts.begin(), o.texts.end(), kOk), 1);
+      EXPECT_EQ(o.finished, 1);
     }
     std::vector<std::string> allowed = mayChange;
     allowed.push_back(kBackups);
@@ -369,10 +372,23 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
     std::vector<std::string> mayChange;
   } rows[] = {
       {true, "drive gone at CountClients", driveGoneAt("CountClients"), kNoDrive, {}},
+      {true, "drive gone at CheckRegisterInUse", driveGoneAt("CheckRegisterInUse"), kNoDrive, {}},
       {true, "drive gone at CheckClientNames", driveGoneAt("CheckClientNames"), kNoDrive, {}},
+      {true, "drive gone at CheckDataFolders", driveGoneAt("CheckDataFolders"), kNoDrive, {}},
       {true, "drive gone at CheckCloudDrive", driveGoneAt("CheckCloudDrive"), kNoDrive, {}},
       {true, "drive gone at IsAlreadyMigrated", driveGoneAt("IsAlreadyMigrated"), kNoDrive, {}},
       {true, "drive gone at CheckSpace", driveGoneAt("CheckSpace"), kNoDrive, {}},
+      {true, "drive gone at ClaimCloudDrive", driveGoneAt("ClaimCloudDrive"), kNoDrive, {}},
+      {true,
+       "its own claim held",
+       [] {
+         EXPECT_EQ(shiftra::WriteClaim(shiftra::ThisMaster()), L"");
+         auto lock = std::make_shared<HeldOpen>(std::wstring(shiftra::kClaimFile), false);
+         EXPECT_TRUE(lock->ok());
+         return std::shared_ptr<void>(lock);
+       },
+       L"p:\\Temp\\Shiftra\\MASTER PC.txt kann nicht gelesen werden",
+       {}},
       {true, "drive gone at CopyDataFolder", driveGoneAt("CopyDataFolder"), kCopyFailed, {}},
       {true, "drive gone at PublishClientRegister", driveGoneAt("PublishClientRegister"), kFileFailed, {}},
       {true, "drive gone at KeepLocalFiles", driveGoneAt("KeepLocalFiles"), kFileFailed, {}},
@@ -405,8 +421,8 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
        kCopyFailed,
        {}},
       {true,
-       "a logo's target held",
-       held([&] { return OnP(DataRoot()) + L"\\" + first + L"\\Logo1Pfad.png"; }),
+       "a logo's copy on its way held",
+       held([&] { return OnP(DataRoot()) + L"\\" + first + L"\\Logo1Pfad.png.shiftra"; }),
        kFileFailed,
        {}},
       {true,
@@ -430,6 +446,7 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
        kMarkFailed,
        {kSettingsFiles}},
       {false, "drive gone at CountClients", driveGoneAt("CountClients"), kNoDrive, {}},
+      {false, "drive gone at CheckRegisterInUse", driveGoneAt("CheckRegisterInUse"), kNoDrive, {}},
       {false, "drive gone at CheckClientNames", driveGoneAt("CheckClientNames"), kNoDrive, {}},
       {false, "drive gone at CheckCloudDrive", driveGoneAt("CheckCloudDrive"), kNoDrive, {}},
       {false, "drive gone at CheckMasterFinished", driveGoneAt("CheckMasterFinished"), kNoDrive, {}},
@@ -528,6 +545,135 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
   std::printf(
       "interruption matrix: %d rows tried, %d finished on the second start, %d with a different end state\n",
       tried, finished, different);
+}
+
+// ---- one master, and what a run cannot carry ------------------------------
+
+// Drive P: without the reports of the runs (and their folders) and the
+// probe every run writes.
+std::vector<std::string> OnPWithoutReports() {
+  std::vector<std::string> files;
+  for (const std::string& file : ListTree(DriveP::Folder()))
+    if (file.rfind("Temp\\Shiftra\\", 0) != 0 && file != "Temp\\" && file != "Test.txt") files.push_back(file);
+  return files;
+}
+
+// One master per migration: another PC's claim, or a finished run, stops a
+// master before it copies anything, and says who and since when; the PC
+// that claimed P: goes on after a stop, and after its mark was deleted.
+TEST_F(FaultWizardTest, OneMasterOnP) {
+  const shiftra::Claim self = shiftra::ThisMaster();
+  const std::string other = "MASTER PC: BUERO9\r\nWindows-Benutzer: emil\r\nseit: 16.12.2026 08:15:00\r\n";
+  struct Row {
+    const char* what;
+    bool firstRun;               // a master run of this PC finished before
+    std::function<void()> then;  // what happens on P: after it
+    bool ok;
+    std::wstring says;  // the last message begins so
+  } rows[] = {
+      {"a second PC's master while a claim is on P:", false, [&] { WriteBytes(shiftra::kClaimFile, other); },
+       false,
+       L"Eine zweite Umstellung ist nicht m\u00F6glich: P: wird seit 16.12.2026 08:15:00 vom MASTER PC BUERO9 "
+       L"(Windows-Benutzer emil) umgestellt."},
+      {"a second master after the finished run", true, [] {}, false,
+       kSecondRun + L"\n\nUmgestellt hat der MASTER PC " + self.pc + L" (Windows-Benutzer " + self.user +
+           L"), begonnen am "},
+      {"a second PC's master after the mark is deleted", true,
+       [&] {
+         DeleteFileW(L"p:\\Temp\\Mandanten.ini");
+         WriteBytes(shiftra::kClaimFile, other);
+       },
+       false,
+       L"Eine zweite Umstellung ist nicht m\u00F6glich: P: wird seit 16.12.2026 08:15:00 vom MASTER PC BUERO9"},
+      {"a second master of the same PC after the mark is deleted", true,
+       [] { DeleteFileW(L"p:\\Temp\\Mandanten.ini"); }, true, L""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Fresh();
+    MakeInstallation(Plan());
+    if (row.firstRun) {
+      ASSERT_TRUE(Run(true).ok);
+    }
+    row.then();
+    const std::vector<std::string> onP = OnPWithoutReports();
+    const std::string claim = ReadBytes(shiftra::kClaimFile);
+    const Snapshot before = Local();
+    const Outcome o = Run(true);
+    Check(row.what, before, o, row.ok, row.says, {kSettingsFiles});
+    if (row.ok) {
+      EXPECT_TRUE(Exists(L"p:\\Temp\\Mandanten.ini")) << "the mark again";
+      continue;
+    }
+    ASSERT_FALSE(o.texts.empty());
+    EXPECT_EQ(o.texts.back().find(row.says), 0u) << U8(o.texts.back());
+    EXPECT_EQ(OnPWithoutReports(), onP) << "nothing on P: changed";
+    EXPECT_EQ(ReadBytes(shiftra::kClaimFile), claim);
+  }
+}
+
+// What the run cannot carry stops it before anything is copied or changed:
+// a register in use that is Mandanten.fxt (master and follow), clients whose
+// data folders lie outside the folder the master copies.
+TEST_F(FaultWizardTest, WhatTheRunCannotCarryStopsItFirst) {
+  const std::wstring fxt = L"Tarvos Voro liest die Mandanten auf diesem PC aus der Mandanten.fxt";
+  struct Row {
+    const char* what;
+    bool master;
+    std::function<void(const InstallationPlan&)> change;
+    std::wstring says;
+    std::vector<std::wstring> named;
+  } rows[] = {
+      {"an installation with Mandanten.fxt",
+       true,
+       [this](const InstallationPlan&) {
+         CopyFileW(Register().c_str(), (ExeFolder() + L"Mandanten.fxt").c_str(), FALSE);
+       },
+       fxt,
+       {ExeFolder() + L"Mandanten.fxt"}},
+      {"a follow PC with Mandanten.fxt",
+       false,
+       [this](const InstallationPlan&) {
+         CopyFileW(Register().c_str(), (ExeFolder() + L"Mandanten.fxt").c_str(), FALSE);
+       },
+       fxt,
+       {ExeFolder() + L"Mandanten.fxt"}},
+      {"a client outside the copied folder",
+       true,
+       [this](const InstallationPlan& plan) {
+         const std::wstring elsewhere = Root() + L"x\\Anderswo\\" + ClientFolder(plan.clients[1]);
+         WriteBytes(elsewhere + L"\\Stammdaten\\Doku.3db", "Doku");
+         IniAccessor(A(Register())).WriteString(plan.clients[1], "VoroIniPfad", A(elsewhere));
+       },
+       L"Die Datenordner dieser Mandanten liegen nicht im Ordner, den die Umstellung kopiert (" + DataRoot() +
+           L"):",
+       {L"\n" + fen::ToWide(DefaultClients()[1]) + L": " + Root() + L"x\\Anderswo\\" +
+        ClientFolder(DefaultClients()[1]) + L"\n\n"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Fresh();
+    InstallationPlan plan = Plan();
+    MakeInstallation(plan);
+    if (!row.master) {
+      ASSERT_TRUE(MasterDoneNowFollowMachine());
+    }
+    row.change(plan);
+    const std::vector<std::string> onP = OnPWithoutReports();
+    const Snapshot before = Local();
+    const Outcome o = Run(row.master);
+    Check(row.what, before, o, false, row.says, {});
+    ASSERT_FALSE(o.texts.empty());
+    EXPECT_EQ(o.texts.back().find(row.says), 0u) << U8(o.texts.back());
+    for (const std::wstring& name : row.named)
+      EXPECT_NE(o.texts.back().find(name), std::wstring::npos) << U8(name);
+    EXPECT_EQ(OnPWithoutReports(), onP) << "nothing copied to P:";
+    if (row.master) {
+      EXPECT_FALSE(Exists(shiftra::kClaimFile)) << "no claim";
+    }
+    DeleteFileW((ExeFolder() + L"Mandanten.fxt").c_str());
+    if (!row.master) MasterMachine();
+  }
 }
 
 // ---- proof on P: ----------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Fentext.h"
+#include "Finished.h"
 #include "GuiDriver.h"
 #include "Ids.h"
 #include "Installation.h"
@@ -99,7 +100,9 @@ class ShiftraWindowTest : public SandboxTest {
       reports_.push_back(TakeReport(prompt));
       seen.push_back(prompt);
       auto answer = answers.find(prompt.text);
-      if (whileOpen && (answer == answers.end() || prompt.text == L"Verarbeitung OK")) whileOpen();
+      if (whileOpen &&
+          (answer == answers.end() || IsFinishedText(prompt.text, true) || IsFinishedText(prompt.text, false)))
+        whileOpen();
       EXPECT_TRUE(fentest::Answer(prompt, answer == answers.end() ? IDOK : answer->second));
       EXPECT_TRUE(WaitGone(prompt.window));
       if (answer == answers.end()) break;
@@ -144,7 +147,7 @@ class ShiftraWindowTest : public SandboxTest {
     ASSERT_EQ(1u, prompts.size());
     EXPECT_EQ(Prompt::Box, prompts[0].kind);
     EXPECT_EQ(L"Message", prompts[0].caption);
-    EXPECT_EQ(L"Verarbeitung OK", prompts[0].text);
+    EXPECT_EQ(FinishedText(true), prompts[0].text);
     masterReport_ = reports_[0];
     std::set<int> allMaster = {id::CountMand, id::pCloud,  id::DataCopy,    id::MandIniToP, id::KopiereLogos,
                                id::MandIni,   id::Appdata, id::TarvosSynch, id::Db3};
@@ -194,10 +197,10 @@ TEST_F(ShiftraWindowTest, MasterThenFollowMoveExactlyWhatTheyShould) {
   for (const auto& client : plan.clients)
     for (const auto& entry : kFileEntries)
       expected.insert(dataOnP + U8(ClientFolder(client)) + "\\" + entry.section + entry.key + ".png");
-  // Beside the register: what the master put on P:, its report, and where
-  // this PC stands.
-  expected.insert({"Temp\\Shiftra\\", "Temp\\Shiftra\\Manifest.txt", "Temp\\Shiftra\\PCs\\",
-                   "Temp\\Shiftra\\PCs\\" + ThisPc() + ".txt"});
+  // Beside the register: what the master put on P:, its claim of the drive,
+  // its report, and where this PC stands.
+  expected.insert({"Temp\\Shiftra\\", "Temp\\Shiftra\\Manifest.txt", "Temp\\Shiftra\\MASTER PC.txt",
+                   "Temp\\Shiftra\\PCs\\", "Temp\\Shiftra\\PCs\\" + ThisPc() + ".txt"});
   ExpectReport(masterReport_, expected, {"CopyDataFolder", "CopyLogos", "PublishFinishedRegister"});
   std::vector<std::string> onP = ListTree(DriveP::Folder());
   EXPECT_EQ(std::vector<std::string>(expected.begin(), expected.end()), onP);
@@ -247,7 +250,7 @@ TEST_F(ShiftraWindowTest, MasterThenFollowMoveExactlyWhatTheyShould) {
   auto prompts = Answer({{L"Einstellungen nach %AppData% kopieren?", IDYES}}, [&] { tickedAtEnd = Ticked(); });
   ASSERT_EQ(2u, prompts.size());
   EXPECT_EQ(Prompt::Box, prompts[0].kind);
-  EXPECT_EQ(L"Verarbeitung OK", prompts[1].text);
+  EXPECT_EQ(FinishedText(false), prompts[1].text);
   const std::wstring followReport = reports_[1];
   std::set<int> followTicks = {id::CountMand,    id::TarvosSynch,   id::pCloudFL,
                                id::AppDatap2CFL, id::TarvosSynchFL, id::pSynchCFL};
@@ -401,7 +404,7 @@ TEST_F(ShiftraWindowTest, AnotherClickAfterAStopRunsEverythingAgain) {
   ClickStart(false);
   auto done = Answer({});
   ASSERT_EQ(1u, done.size());
-  EXPECT_EQ(L"Verarbeitung OK", done[0].text);
+  EXPECT_EQ(FinishedText(true), done[0].text);
   ExpectExitsCleanly();
 }
 
@@ -434,7 +437,7 @@ TEST_F(ShiftraWindowTest, ARefusedWriteEndsTheRunAndTheWindowStaysUsable) {
   ClickStart(false);
   auto again = Answer({});
   ASSERT_EQ(1u, again.size());
-  EXPECT_EQ(L"Verarbeitung OK", again[0].text);
+  EXPECT_EQ(FinishedText(true), again[0].text);
   ExpectExitsCleanly();
 }
 
@@ -473,7 +476,7 @@ TEST_F(ShiftraWindowTest, WhileARunIsUnderWayTheWindowRefusesToCloseAndAnswers) 
   EXPECT_TRUE(app_->Running());
   auto prompts = Answer({});
   ASSERT_EQ(1u, prompts.size()) << "one run, one Verarbeitung OK";
-  EXPECT_EQ(L"Verarbeitung OK", prompts[0].text);
+  EXPECT_EQ(FinishedText(true), prompts[0].text);
   EXPECT_TRUE(app_->WaitExit(20000));
 }
 
@@ -530,7 +533,7 @@ TEST_F(ShiftraWindowTest, TheWindowAnswersThroughoutASlowRun) {
   EXPECT_LE(mostInARow, 1) << late << " of " << asked << " answers came later than 100 ms";
   auto prompts = Answer({});
   ASSERT_EQ(1u, prompts.size());
-  EXPECT_EQ(L"Verarbeitung OK", prompts[0].text);
+  EXPECT_EQ(FinishedText(true), prompts[0].text);
   ExpectExitsCleanly();
   EXPECT_EQ(256u << 20,
             ReadBytes(L"c:\\pTarvosSynch\\SQL_DB\\" + ClientFolder(plan.clients[0]) + L"\\Doku.3db").size());

@@ -31,7 +31,6 @@ namespace {
 
 namespace id = shiftra_id;
 
-const std::wstring kOk = L"Verarbeitung OK";
 const std::wstring kFetchQuestion = L"Einstellungen nach %AppData% kopieren?";
 const std::wstring kNotFinished = L"Die Umstellung des MASTER PC ist nicht abgeschlossen";
 const std::wstring kMark = L"p:\\Temp\\Mandanten.ini";
@@ -41,9 +40,11 @@ const wchar_t kRobocopy[] = L"robocopy.exe";
 const DWORD kSlowRobocopyMs = 60000;
 enum class SlowCopy { None, DataFolder, Settings, PublishedSettings };
 // Steps that leave no trace of their own, as one landing.
-const char kMasterChecks[] = "CountClients/CheckClientNames";
-const char kDriveChecks[] = "CheckCloudDrive/IsAlreadyMigrated";
-const char kFollowChecks[] = "CountClients/CheckClientNames/CheckCloudDrive/CheckMasterFinished";
+const char kMasterChecks[] = "CountClients/CheckRegisterInUse/CheckClientNames/CheckDataFolders";
+const char kDriveChecks[] = "CheckCloudDrive/IsAlreadyMigrated/CheckSpace";
+const char kFollowChecks[] =
+    "CountClients/CheckRegisterInUse/CheckClientNames/CheckCloudDrive/CheckMasterFinished";
+const wchar_t kClaim[] = L"p:\\Temp\\Shiftra\\MASTER PC.txt";
 // A killed process's children end when Wine has closed its handles.
 const DWORD kChildrenGoneMs = 20000;
 
@@ -243,7 +244,7 @@ class KillMatrix : public SandboxTest {
 
   // Answers Yes to the settings question and OK to the rest until the wizard
   // ends; the texts it showed.
-  std::vector<std::wstring> RunToEnd() {
+  std::vector<std::wstring> RunToEnd(bool master) {
     std::vector<std::wstring> shown;
     for (Prompt prompt; (prompt = WaitPrompt(*app_, 60000)).kind != Prompt::None;) {
       TakeReport(prompt);
@@ -252,7 +253,7 @@ class KillMatrix : public SandboxTest {
       EXPECT_TRUE(Answer(prompt, question ? IDYES : IDOK));
       EXPECT_TRUE(WaitGone(prompt.window));
       if (question) continue;
-      if (prompt.text != kOk) PostMessageW(window_, WM_CLOSE, 0, 0);
+      if (prompt.text != FinishedText(master)) PostMessageW(window_, WM_CLOSE, 0, 0);
       break;
     }
     EXPECT_TRUE(app_->WaitExit(20000)) << "the wizard did not end";
@@ -263,7 +264,7 @@ class KillMatrix : public SandboxTest {
   std::vector<std::wstring> WholeRun(const Pc& pc, bool master) {
     if (!Open(pc)) return {};
     ClickStart(master);
-    return RunToEnd();
+    return RunToEnd(master);
   }
 
   // The master finished by the engine in this process (a follow row's start).
@@ -312,8 +313,9 @@ class KillMatrix : public SandboxTest {
     static const std::vector<Trace> kMaster = {
         {kMasterChecks, [](const KillMatrix&) { return true; }},
         {kDriveChecks, [](const KillMatrix&) { return Exists(L"p:\\Test.txt"); }},
+        {"ClaimCloudDrive", [](const KillMatrix&) { return Exists(kClaim); }},
         {"CopyDataFolder", [](const KillMatrix& t) { return t.robocopyAtKill_ || t.RobocopyLines() >= 1; }},
-        {"PublishClientRegister", [](const KillMatrix&) { return Exists(L"p:\\Temp"); }},
+        {"PublishClientRegister", [](const KillMatrix& t) { return Exists(t.Staged()); }},
         {"KeepLocalFiles", [](const KillMatrix& t) { return Exists(t.master_.Register() + L".bak"); }},
         {"CopyLogos", [](const KillMatrix& t) { return Exists(OnP(t.DataFolder(0)) + L"\\Logo1Pfad.png"); }},
         {"AdjustClientRegister", [](const KillMatrix& t) { return t.LogosRewritten(t.clients_.size() - 1); }},
@@ -396,7 +398,7 @@ class KillMatrix : public SandboxTest {
     }
     const Pc& pc = master ? master_ : follow_;
     std::vector<std::wstring> shown = WholeRun(pc, master);
-    EXPECT_EQ(shown.empty() ? L"" : shown.back(), kOk) << "the uninterrupted run";
+    EXPECT_EQ(shown.empty() ? L"" : shown.back(), FinishedText(master)) << "the uninterrupted run";
     return uninterrupted[key] = EndState(pc);
   }
 
@@ -430,7 +432,7 @@ class KillMatrix : public SandboxTest {
         TakeReport(open);
         openPrompt_ = open.text;
         if (open.kind != Prompt::None) {
-          if (open.text == kOk) return Attempt::TooLate;
+          if (open.text == FinishedText(row.master)) return Attempt::TooLate;
           EXPECT_EQ(open.text, kFetchQuestion) << "the run stopped before the kill point";
           if (open.text != kFetchQuestion) return Attempt::Done;
           askedToFetch_ = true;
@@ -472,7 +474,7 @@ class KillMatrix : public SandboxTest {
 
     // START again.
     std::vector<std::wstring> shown = WholeRun(pc, row.master);
-    const bool finished = !shown.empty() && shown.back() == kOk;
+    const bool finished = !shown.empty() && shown.back() == FinishedText(row.master);
     EXPECT_TRUE(finished) << U8(shown.empty() ? L"(nothing shown)" : shown.back());
     if (!finished) return Attempt::Done;
     ++Tally().finished;
@@ -522,6 +524,8 @@ TEST_F(KillMatrix, MasterKilledAlongItsStepsFinishesOnTheSecondStart) {
       {true, "as soon as the run is under way", Install::LargeIni, [](KillMatrix& t) { return t.Running(); },
        kMasterChecks},
       {true, "when 'Anzahl Mandanten' ticks", Install::LargeFiles, WhenTicked(id::CountMand), kMasterChecks},
+      {true, "when P: is claimed", Install::LargeFiles, [](KillMatrix&) { return Exists(kClaim); },
+       "ClaimCloudDrive"},
       {true, "when 'Data kopieren' ticks", Install::LargeFiles, WhenTicked(id::DataCopy), "CopyDataFolder"},
       {true, "when the register's backup appears", Install::LargeFiles,
        [](KillMatrix& t) { return Exists(t.master_.Register() + L".bak"); }, "KeepLocalFiles"},

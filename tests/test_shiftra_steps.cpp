@@ -6,6 +6,7 @@
 #include <optional>
 #include <regex>
 
+#include "Claim.h"
 #include "Files.h"
 #include "Iniaccessor.h"
 #include "Profile.h"
@@ -76,6 +77,136 @@ TEST_F(PreconditionsTest, SecondMigrationIsRefused) {
   EXPECT_EQ(messages_[0].kind, WizardMessage::Box);
   EXPECT_EQ(messages_[0].text, L"Eine zweite Umstellung ist nicht m\u00F6glich!");
   EXPECT_EQ(messages_[0].style, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
+}
+
+const wchar_t kClaim[] = L"p:\\Temp\\Shiftra\\MASTER PC.txt";
+
+// A finished run refuses a second master, and names the master that ran it.
+TEST_F(PreconditionsTest, AFinishedRunIsNamedByItsMaster) {
+  WriteBytes(L"p:\\Temp\\Mandanten.ini", "[A]\r\npCloud=1\r\n");
+  WriteBytes(kClaim, "MASTER PC: BUERO9\r\nWindows-Benutzer: emil\r\nseit: 16.12.2026 08:15:00\r\n");
+  EXPECT_TRUE(M().IsAlreadyMigrated());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text,
+            L"Eine zweite Umstellung ist nicht m\u00F6glich!\n\nUmgestellt hat der MASTER PC BUERO9 "
+            L"(Windows-Benutzer emil), begonnen am 16.12.2026 08:15:00.");
+}
+
+// One master on P:: the first claims the drive with its PC, user and time;
+// the same PC and user go on after a stop; anyone else is refused by name,
+// and a claim that cannot be read refuses everyone. A refused claim stays.
+TEST_F(PreconditionsTest, OneMasterClaimsTheDrive) {
+  const shiftra::Claim self = shiftra::ThisMaster();
+  EXPECT_TRUE(M().ClaimCloudDrive());
+  EXPECT_TRUE(messages_.empty());
+  shiftra::Claim found;
+  ASSERT_TRUE(shiftra::ReadClaim(found));
+  EXPECT_EQ(found.pc, self.pc);
+  EXPECT_EQ(found.user, self.user);
+  EXPECT_EQ(found.since.size(), sizeof "16.12.2026 08:15:00" - 1) << U8(found.since);
+  const std::string claimed = ReadBytes(kClaim);
+  EXPECT_EQ(claimed.find("MASTER PC: " + U8(self.pc) + "\r\nWindows-Benutzer: " + U8(self.user) + "\r\nseit: "),
+            0u)
+      << claimed;
+  // The same master again: it goes on, and the claim keeps its first time.
+  Sleep(1100);
+  EXPECT_TRUE(M().ClaimCloudDrive());
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(ReadBytes(kClaim), claimed);
+
+  const std::string thisPc = "MASTER PC: " + U8(self.pc) + "\r\n";
+  struct Row {
+    const char* what;
+    std::string claim;
+    std::wstring says;
+  } rows[] = {
+      {"another PC", "MASTER PC: BUERO9\r\nWindows-Benutzer: emil\r\nseit: 16.12.2026 08:15:00\r\n",
+       L"Eine zweite Umstellung ist nicht m\u00F6glich: P: wird seit 16.12.2026 08:15:00 vom MASTER PC BUERO9 "
+       L"(Windows-Benutzer emil) umgestellt.\n\nDie Umstellung dort zu Ende f\u00FChren"},
+      {"this PC, another Windows user", thisPc + "Windows-Benutzer: emil\r\nseit: 16.12.2026 08:15:00\r\n",
+       L"Eine zweite Umstellung ist nicht m\u00F6glich: P: wird seit 16.12.2026 08:15:00 vom MASTER PC " +
+           self.pc + L" (Windows-Benutzer emil) umgestellt."},
+      {"an empty claim", "",
+       L"p:\\Temp\\Shiftra\\MASTER PC.txt kann nicht gelesen werden: kein MASTER PC eingetragen"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    WriteBytes(kClaim, row.claim);
+    messages_.clear();
+    EXPECT_FALSE(M().ClaimCloudDrive());
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text.find(row.says), 0u) << U8(messages_[0].text);
+    EXPECT_EQ(ReadBytes(kClaim), row.claim) << "the claim stays";
+  }
+  // One that another program holds.
+  WriteBytes(kClaim, claimed);
+  {
+    HeldOpen held(kClaim, false);
+    ASSERT_TRUE(held.ok());
+    messages_.clear();
+    EXPECT_FALSE(M().ClaimCloudDrive());
+  }
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text.find(L"p:\\Temp\\Shiftra\\MASTER PC.txt kann nicht gelesen werden: "), 0u);
+  EXPECT_EQ(messages_[0].kind, WizardMessage::StepError);
+}
+
+// Before anything is copied: a register in use that the hand-over does not
+// carry, and clients whose data the copy of the data folder would miss.
+TEST_F(PreconditionsTest, WhatTheRunCannotCarryIsRefused) {
+  WriteText(Register(), {"[A]", "VoroIniPfad=" + A(Root() + L"Daten\\A")});
+  EXPECT_TRUE(M().CheckRegisterInUse());
+  WriteText(ExeFolder() + L"Mandanten.fxt", {"[A]", "VoroIniPfad=" + A(Root() + L"Daten\\A")});
+  EXPECT_FALSE(M().CheckRegisterInUse());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text.find(L"Tarvos Voro liest die Mandanten auf diesem PC aus der Mandanten.fxt, nicht "
+                                   L"aus der Mandanten.ini: " +
+                                   ExeFolder() + L"Mandanten.fxt\n\n"),
+            0u)
+      << U8(messages_[0].text);
+  EXPECT_NE(messages_[0].text.find(L"Mandanten.fxt umbenennen"), std::wstring::npos);
+  DeleteFileW((ExeFolder() + L"Mandanten.fxt").c_str());
+
+  const std::string data = A(Root() + L"Daten");
+  struct Row {
+    const char* what;
+    std::vector<std::string> reg;
+    std::wstring named;  // empty: none is outside
+  } rows[] = {
+      {"all below the first's parent",
+       {"[A]", "VoroIniPfad=" + data + "\\A", "[B]", "VoroIniPfad=" + data + "\\Tief\\B\\", "[C]",
+        "VoroIniPfad=" + fen::ToAnsi(fen::ToWide(data).substr(0, 3)) + "//" +
+            fen::ToAnsi(fen::ToWide(data).substr(3)) + "/C"},
+       L""},
+      {"another folder",
+       {"[A]", "VoroIniPfad=" + data + "\\A", "[B]", "VoroIniPfad=" + A(Root() + L"Woanders\\B")},
+       L"\nB: " + Root() + L"Woanders\\B"},
+      {"a folder whose name begins alike",
+       {"[A]", "VoroIniPfad=" + data + "\\A", "[B]", "VoroIniPfad=" + data + "2\\B"},
+       L"\nB: " + Root() + L"Daten2\\B"},
+      {"another drive",
+       {"[A]", "VoroIniPfad=" + data + "\\A", "[B]", "VoroIniPfad=n:\\Daten\\B"},
+       L"\nB: n:\\Daten\\B"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    WriteText(Register(), row.reg);
+    ASSERT_TRUE(M().CountClients());
+    messages_.clear();
+    EXPECT_EQ(M().CheckDataFolders(), row.named.empty());
+    if (row.named.empty()) {
+      EXPECT_TRUE(messages_.empty());
+      continue;
+    }
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(
+        messages_[0].text.find(L"Die Datenordner dieser Mandanten liegen nicht im Ordner, den die Umstellung "
+                               L"kopiert (" +
+                               Root() + L"Daten):\n"),
+        0u)
+        << U8(messages_[0].text);
+    EXPECT_NE(messages_[0].text.find(row.named + L"\n\n"), std::wstring::npos) << U8(messages_[0].text);
+  }
 }
 
 class DataFolderTest : public WizardTest {};
@@ -434,18 +565,118 @@ TEST_F(LogoTest, EntryEdgeCases) {
   EXPECT_TRUE(M().CopyLogos());
   EXPECT_TRUE(messages_.empty());
   const std::string target = A(OnP(Root() + L"Daten\\Firma"));
-  // Same names from two folders end as one file; the later copy wins.
+  // Same names from two folders: each keeps its file; one file named twice
+  // is one copy.
   EXPECT_EQ(Entry("Firma", "Logo1", "Pfad"), target + "\\logo.bmp");
-  EXPECT_EQ(Entry("Firma", "FussLogo1", "Pfad"), target + "\\logo.bmp");
+  EXPECT_EQ(Entry("Firma", "FussLogo1", "Pfad"), target + "\\logo (2).bmp");
   EXPECT_EQ(Entry("Firma", "RegieRechnung", "Pfad"), target + "\\logo.bmp");
   EXPECT_EQ(ReadBytes(OnP(Root() + L"Daten\\Firma") + L"\\logo.bmp"), "A");
-  // A missing file: the entry points at P: all the same.
-  EXPECT_EQ(Entry("Firma", "Logo2", "Pfad"), target + "\\fehlt.png");
+  EXPECT_EQ(ReadBytes(OnP(Root() + L"Daten\\Firma") + L"\\logo (2).bmp"), "B");
+  // A missing file: the entry stays.
+  EXPECT_EQ(Entry("Firma", "Logo2", "Pfad"), A(images + L"\\fehlt.png"));
   // No folder in the value: left as it was.
   EXPECT_EQ(Entry("Firma", "EZ", "Pfad"), "ohneOrdner.png");
   // A folder, not a file: nothing copied, entry rewritten.
   EXPECT_EQ(Entry("Firma", "RegieRechnung", "PfadFS"), target + "\\");
   EXPECT_EQ(Entry("Firma", "ListeRap", "Pfad"), "");
+}
+
+// A logo never replaces a different file on P:: a name taken there gets
+// " (2)", " (3)" …; a file there with the same bytes serves as it is. A
+// source that is missing leaves its entry as it was. A second pass, as after
+// a stop, changes nothing.
+TEST_F(LogoTest, LogosKeepTheirIdentity) {
+  const std::wstring images = Root() + L"Bilder", target = OnP(Root() + L"Daten\\Firma");
+  WriteBytes(images + L"\\Kopf\\logo.bmp", "KOPF");
+  WriteBytes(images + L"\\Fuss\\logo.bmp", "FUSS");
+  WriteBytes(images + L"\\Alt\\stempel.png", "NEU");
+  WriteBytes(images + L"\\Gleich\\marke", "MARKE");
+  WriteBytes(target + L"\\stempel.png", "ALT");
+  WriteBytes(target + L"\\stempel (2).png", "AUCH ALT");
+  WriteBytes(target + L"\\marke", "MARKE");
+  WriteText(Register(), {"[Firma]", "VoroIniPfad=" + A(Root() + L"Daten\\Firma")});
+  WriteText(SettingsDir() + L"\\VoroAppData_Firma.fen",
+            {"[Logo1]", "Pfad=" + A(images + L"\\Kopf\\logo.bmp"), "[FussLogo1]",
+             "Pfad=" + A(images + L"\\Fuss\\logo.bmp"), "[Logo2]", "Pfad=" + A(images + L"\\Alt\\stempel.png"),
+             "[EZ]", "Pfad=" + A(images + L"\\Gleich\\marke"), "[LogoAus1]", "Pfad=n:\\Logos\\weg.png"});
+  ASSERT_TRUE(M().CountClients());
+  EXPECT_TRUE(M().CopyLogos());
+  EXPECT_TRUE(messages_.empty());
+  const struct {
+    const char* section;
+    std::wstring entry;
+    std::string bytes;  // empty: the entry names no file on P:
+  } rows[] = {
+      {"Logo1", target + L"\\logo.bmp", "KOPF"},       {"FussLogo1", target + L"\\logo (2).bmp", "FUSS"},
+      {"Logo2", target + L"\\stempel (3).png", "NEU"}, {"EZ", target + L"\\marke", "MARKE"},
+      {"LogoAus1", L"n:\\Logos\\weg.png", ""},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(Entry("Firma", row.section, "Pfad"), A(row.entry)) << row.section;
+    if (!row.bytes.empty()) {
+      EXPECT_EQ(ReadBytes(row.entry), row.bytes) << row.section;
+    }
+  }
+  const std::vector<std::string> onP = {"logo (2).bmp",    "logo.bmp",        "marke",
+                                        "stempel (2).png", "stempel (3).png", "stempel.png"};
+  EXPECT_EQ(ListTree(target), onP);
+  EXPECT_EQ(ReadBytes(target + L"\\stempel.png"), "ALT");
+  EXPECT_EQ(ReadBytes(target + L"\\stempel (2).png"), "AUCH ALT");
+
+  const std::string settings = ReadBytes(SettingsDir() + L"\\VoroAppData_Firma.fen");
+  EXPECT_TRUE(M().CopyLogos());
+  EXPECT_EQ(ReadBytes(SettingsDir() + L"\\VoroAppData_Firma.fen"), settings);
+  EXPECT_EQ(ListTree(target), onP);
+}
+
+// A logo that is not found is named at the end of the run and in its report;
+// its entry stays.
+TEST_F(LogoTest, LogosNotFoundAreToldAtTheEnd) {
+  const struct {
+    std::vector<std::string> missing;
+    std::wstring told;
+  } rows[] = {
+      {{"n:\\Logos\\weg.png"}, L"1 Logo nicht gefunden: n:\\Logos\\weg.png (Eintrag unver\u00E4ndert)"},
+      {{"n:\\Logos\\weg.png", "n:\\Logos\\auch weg.png"},
+       L"2 Logos nicht gefunden: n:\\Logos\\auch weg.png, n:\\Logos\\weg.png (Eintr\u00E4ge unver\u00E4ndert)"},
+  };
+  for (const auto& row : rows) {
+    RemoveTree(L"c:\\pTarvosSynch");
+    EmptyFolder(DriveP::Folder());
+    InstallationPlan plan = Plan({"Eins"});
+    plan.logosPerClient = 2;
+    MakeInstallation(plan);
+    const char* const entries[] = {"LogoAus1", "EZ"};
+    for (size_t i = 0; i < row.missing.size(); ++i)
+      IniAccessor(A(SettingsDir() + L"\\VoroAppData_Eins.fen")).WriteString(entries[i], "Pfad", row.missing[i]);
+    messages_.clear();
+    EXPECT_EQ(M().RunMaster(L"Anna"), shiftra::Migration::Outcome::Completed);
+    ASSERT_FALSE(messages_.empty());
+    EXPECT_EQ(messages_.back().text, FinishedText(true, row.told));
+    const std::string report = ReadBytes(messages_.back().report);
+    for (size_t i = 0; i < row.missing.size(); ++i) {
+      EXPECT_EQ(Entry("Eins", entries[i], "Pfad"), row.missing[i]);
+      EXPECT_NE(report.find("Logo nicht gefunden: " + row.missing[i] + " (Eintrag unver"), std::string::npos)
+          << report;
+    }
+    EXPECT_NE(report.find("Ergebnis: Verarbeitung OK"), std::string::npos) << report;
+    EXPECT_EQ(Entry("Eins", "Logo1", "Pfad").substr(0, 3), "p:\\");
+  }
+}
+
+// A client whose user never had settings gets none, here or on P:.
+TEST_F(LogoTest, AClientWithoutSettingsGetsNone) {
+  InstallationPlan plan = Plan({"Eins", "Zwei"});
+  MakeInstallation(plan);
+  const std::wstring none = SettingsDir() + L"\\VoroAppData_Zwei.fen";
+  ASSERT_TRUE(DeleteFileW(none.c_str()));
+  EXPECT_EQ(M().RunMaster(L"Anna"), shiftra::Migration::Outcome::Completed);
+  EXPECT_FALSE(Exists(none));
+  EXPECT_FALSE(Exists(L"p:\\Temp\\Voro\\VoroAppData_Zwei.fen"));
+  EXPECT_TRUE(Exists(L"p:\\Temp\\Voro\\VoroAppData_Eins.fen"));
+  EXPECT_EQ(Entry("Eins", "Logo1", "Pfad").substr(0, 3), "p:\\");
+  EXPECT_NE(ReadBytes(messages_.back().report).find("Mandant Zwei: keine Einstellungsdatei, keine Logos"),
+            std::string::npos);
 }
 
 TEST_F(LogoTest, StopsAtTheFirstClientWithoutDataFolder) {
@@ -674,6 +905,49 @@ TEST_F(SyncTest, DatabasesOfEveryClientAreCopied) {
   EXPECT_TRUE(M().CopyLocalDatabases(true));
   EXPECT_EQ(ReadBytes(sql + f0 + L"\\Doku.3db"), "neu");
   EXPECT_TRUE(Ticked(Box::FollowDatabases));
+}
+
+// A follow run again, after this PC worked on its databases: those it
+// replaces are kept first, beside the settings' backup of the run, in the
+// tree of c:\pTarvosSynch; an unchanged copy needs none. Its report names
+// the clients that the fetched register no longer lists.
+TEST_F(SyncTest, ARepeatFollowRunKeepsTheDatabasesItReplaces) {
+  InstallationPlan plan = Plan();
+  MakeInstallation(plan);
+  ASSERT_EQ(M().RunMaster(L"Anna"), shiftra::Migration::Outcome::Completed);
+  RemoveTree(L"c:\\pTarvosSynch");  // the follow PC has none yet
+  // This PC's register knows a client that the office has given up.
+  const std::string gone = "[Alt]\r\nVoroIniPfad=" + A(plan.dataRoot + L"\\Alt") + "\r\n";
+  WriteBytes(Register(), ReadBytes(Register()) + gone);
+  messages_.clear();
+  ASSERT_EQ(M().RunFollow(L"Bert"), shiftra::Migration::Outcome::Completed);
+  EXPECT_EQ(messages_.back().text, FinishedText(false));
+  std::string report = ReadBytes(messages_.back().report);
+  EXPECT_NE(report.find("Mandanten, die die geholte Mandanten.ini nicht mehr nennt: Alt"), std::string::npos)
+      << report;
+  EXPECT_EQ(report.find("gesichert: c:\\pTarvosSynch"), std::string::npos) << "nothing changed here yet";
+  // The client it drops is gone from this PC's register, not made up again.
+  EXPECT_EQ(ReadBytes(Register()), ReadBytes(L"p:\\Temp\\Mandanten.ini"));
+
+  const std::wstring doku = L"c:\\pTarvosSynch\\SQL_DB\\" + ClientFolder(plan.clients[0]) + L"\\Doku.3db";
+  WriteBytes(doku, "hier bearbeitet");
+  messages_.clear();
+  ASSERT_EQ(M().RunFollow(L"Bert"), shiftra::Migration::Outcome::Completed);
+  EXPECT_EQ(ReadBytes(doku),
+            ReadBytes(OnP(plan.dataRoot) + L"\\" + ClientFolder(plan.clients[0]) + L"\\Stammdaten\\Doku.3db"));
+  std::vector<std::string> kept;
+  for (const std::string& file : ListTree(AppData() + L"\\Voro Sicherung"))
+    if (file.back() != '\\' && file.find(" pTarvosSynch\\") != std::string::npos) kept.push_back(file);
+  ASSERT_EQ(kept.size(), 1u) << "only the database this PC changed";
+  EXPECT_EQ(kept[0].substr(kept[0].find('\\')), "\\SQL_DB\\" + U8(ClientFolder(plan.clients[0])) + "\\Doku.3db");
+  EXPECT_EQ(ReadBytes(AppData() + L"\\Voro Sicherung\\" + fen::Utf8ToWide(kept[0])), "hier bearbeitet");
+  // Kept under the time of the run, as the settings are.
+  const std::string stamp = kept[0].substr(0, kept[0].find(" pTarvosSynch"));
+  EXPECT_TRUE(IsFolder(AppData() + L"\\Voro Sicherung\\" + fen::Utf8ToWide(stamp))) << stamp;
+  report = ReadBytes(messages_.back().report);
+  EXPECT_NE(report.find("gesichert: " + A(doku) + " -> "), std::string::npos) << report;
+  EXPECT_NE(report.find("Mandanten, die die geholte Mandanten.ini nicht mehr nennt: keine"), std::string::npos)
+      << report;
 }
 
 // The databases step takes the folders the sync-folder step asked, but only

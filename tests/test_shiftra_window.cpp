@@ -149,7 +149,7 @@ TEST_F(WizardWindowTest, TicksAndMessagesArriveFromTheWorker) {
   form_->WaitForRun();
   EXPECT_FALSE(form_->Running());
   ASSERT_EQ(seen_.size(), 1u);
-  EXPECT_EQ(seen_[0].text, L"Verarbeitung OK");
+  EXPECT_EQ(seen_[0].text, FinishedText(true));
   EXPECT_TRUE(onUiThread_) << "messages are shown on the window's thread";
   for (int box : {id::CountMand, id::pCloud, id::DataCopy, id::MandIniToP, id::KopiereLogos, id::MandIni,
                   id::Appdata, id::TarvosSynch, id::Db3})
@@ -208,7 +208,7 @@ TEST_F(WizardWindowTest, WhileARunIsUnderWay) {
 
   form_->WaitForRun();
   ASSERT_EQ(seen_.size(), 2u);
-  EXPECT_EQ(seen_[1].text, L"Verarbeitung OK");
+  EXPECT_EQ(seen_[1].text, FinishedText(true));
   EXPECT_FALSE(Checked(id::pCloudFL)) << "the follow run never started";
   IniAccessor published("p:\\Temp\\Mandanten.ini");
   for (const std::string& client : DefaultClients())
