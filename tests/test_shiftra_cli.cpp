@@ -16,6 +16,7 @@
 #include "EndState.h"
 #include "FaultMatrix.h"
 #include "Fentext.h"
+#include "Finished.h"
 #include "GuiDriver.h"
 #include "Ids.h"
 #include "Installation.h"
@@ -170,7 +171,7 @@ class ShiftraCliTest : public SandboxTest {
       Answer(prompt, question ? (fetch ? IDYES : IDNO) : IDOK);
       WaitGone(prompt.window);
       if (question) continue;
-      EXPECT_EQ(U8(prompt.text), U8(kOk));
+      EXPECT_EQ(U8(prompt.text), U8(FinishedText(master)));
       break;
     }
     EXPECT_TRUE(app.WaitExit(20000));
