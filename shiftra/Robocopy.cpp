@@ -28,11 +28,19 @@ RunResult RunAndWait(const std::wstring& program, const std::vector<std::wstring
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
   if (job) SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
-  if (!CreateProcessW(program.c_str(), buffer.data(), nullptr, nullptr, FALSE,
-                      CREATE_NEW_CONSOLE | CREATE_SUSPENDED, nullptr, nullptr, &startup, &pi)) {
+  // A console of its own can fail to come up with an internal error while the
+  // machine is busy (seen under Wine); a moment later it starts.
+  for (int tries = 1;; ++tries) {
+    if (CreateProcessW(program.c_str(), buffer.data(), nullptr, nullptr, FALSE,
+                       CREATE_NEW_CONSOLE | CREATE_SUSPENDED, nullptr, nullptr, &startup, &pi))
+      break;
     result.error = GetLastError();
-    return result;
+    if (result.error != ERROR_INTERNAL_ERROR || tries == 3) return result;
+    Sleep(250);
+    buffer.assign(commandLine.begin(), commandLine.end());
+    buffer.push_back(L'\0');
   }
+  result.error = 0;
   fen::ProcessInfo process(pi);
   if (job) AssignProcessToJobObject(job.get(), process.process());
   ResumeThread(process.thread());

@@ -88,8 +88,9 @@ struct Row {
 };
 
 // A kill that came after the run had finished interrupted nothing: the row
-// is tried again.
-const int kAttempts = 3;
+// is tried again. On a busy machine the last copy can finish between the
+// look that sees it under way and the kill, several times in a row.
+const int kAttempts = 6;
 
 class KillMatrix : public SandboxTest {
  protected:
