@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "Fenhandles.h"
 #include "Label.h"
 #include "Migration.h"
+#include "TaskbarProgress.h"
 #include "UiTasks.h"
 #include "Window.h"
 
@@ -54,6 +56,10 @@ class TpMainfrm : public winui::Window, private shiftra::MigrationView {
   winui::CheckBox& BoxOf(shiftra::Box box);
   winui::Edit& UserNameEdit() { return userName_; }
   std::wstring ClientCountText() const { return clientCount_.Caption(); }
+  // The line under the row of the step under way; hidden when none shows.
+  HWND ProgressLine() const;
+  // Tests record what the task-bar button is told.
+  void SetTaskbarCalls(winui::TaskbarProgress::Calls calls) { taskbar_.SetCalls(std::move(calls)); }
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -64,6 +70,9 @@ class TpMainfrm : public winui::Window, private shiftra::MigrationView {
   void ShowClientCount(int count) override;
   void Tell(shiftra::Note kind, const std::wstring& text, const std::wstring& report) override;
   bool Ask(const std::wstring& question) override;
+  void ShowProgress(shiftra::Box box, const shiftra::StepProgress& progress) override;
+  // On the UI thread: the progress line and the task-bar button show nothing.
+  void HideProgress();
 
   void Start(bool master);
   void RunEnded(shiftra::Migration::Outcome outcome);
@@ -78,6 +87,8 @@ class TpMainfrm : public winui::Window, private shiftra::MigrationView {
   bool running_ = false;
   bool explainingClose_ = false;
   MessageSink sink_;
+  winui::TaskbarProgress taskbar_;
+  std::optional<shiftra::Box> progressBox_;  // whose progress the line shows
 
   winui::Edit userName_;
   winui::Label clientCount_;

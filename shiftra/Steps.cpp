@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cctype>
+#include <optional>
 #include <set>
 
 #include "Fenappdata.h"
@@ -200,9 +201,23 @@ bool Migration::SplitPath(std::string path) {
   return true;
 }
 
-bool Migration::RunCopy(const std::string& source, const std::string& target, bool keepNewer) {
+bool Migration::RunCopy(const std::string& source, const std::string& target, bool keepNewer, const Box* shown) {
   const std::string log = report_.CopyLogPath();
-  RunResult result = RunRobocopy(W(source), W(target), W(log), keepNewer);
+  // The totals come from the listing CheckSpace took of the source.
+  const FileSizes* listed = source == reads_.dataFolder       ? &reads_.dataFiles
+                            : source == reads_.settingsFolder ? &reads_.settingsFiles
+                                                              : nullptr;
+  std::optional<ProgressShown> progress;
+  std::optional<CopyWatch> watch;
+  if (shown && !log.empty()) {
+    progress.emplace(view_, *shown);
+    watch.emplace(W(log), listed ? listed->size() : 0, listed ? TotalSize(*listed) : 0);
+  }
+  RunResult result = RunRobocopy(W(source), W(target), W(log), keepNewer, [&] {
+    if (!watch) return;
+    watch->Poll();
+    progress->Show(watch->Now());
+  });
   if (result.started) {
     report_.Detail("robocopy " + source + " -> " + target + ": Code " + std::to_string(result.exitCode));
     for (const std::string& line : CopySummary(log)) report_.Detail("  " + line);
@@ -245,7 +260,8 @@ bool Migration::CopyDataFolder() {
   }
   // A file the office has changed on P: since (the mark deleted to redo a
   // migration) is newer than its source here: it stays.
-  if (!RunCopy(source, target, true) || !Proven(source, target, false, "Data", true)) return false;
+  const Box row = Box::DataCopy;
+  if (!RunCopy(source, target, true, &row) || !Proven(source, target, false, "Data", true)) return false;
   view_.Tick(Box::DataCopy, true);
   return true;
 }
@@ -302,6 +318,7 @@ bool Migration::Proven(const std::string& source, const std::string& target, boo
 bool Migration::CopyLogos() {
   IniMandant reg;
   FenStrings strings;
+  ProgressShown progress(view_, Box::Logos);
   for (size_t c = 0; c < ClientList.size(); ++c) {
     const std::string client = ClientList[c];
     std::string path = strings.NormalisePath(reg.ReadEntry(client, "VoroIniPfad"));
@@ -318,6 +335,7 @@ bool Migration::CopyLogos() {
       MakeFolder(target);
     }
     if (!TransferLogoFiles(client, target)) return false;
+    progress.Show(ClientsDone(L"Logos", c + 1, ClientList.size()), c + 1 == ClientList.size());
   }
   return true;
 }
@@ -688,7 +706,9 @@ bool Migration::CheckSpace(bool follow) {
       }
       if (read) reads_.settings[file] = std::move(settings);
     }
-    need += TotalSize(FilesBelow(FenPfade().AppDataFolder() + "\\Voro"));
+    reads_.settingsFolder = FenPfade().AppDataFolder() + "\\Voro";
+    reads_.settingsFiles = FilesBelow(reads_.settingsFolder);
+    need += TotalSize(reads_.settingsFiles);
   } else {
     IniMandant published(kPublished);
     std::vector<std::string> clients;
@@ -743,7 +763,9 @@ bool Migration::CopySettingsToCloud() {
   std::string settings = FenPfade().AppDataFolder() + "\\Voro";
   MakeFolder("p:\\Temp");
   MakeFolder("p:\\Temp\\Voro");
-  if (!RunCopy(settings, "p:\\Temp\\Voro") || !Proven(settings, "p:\\Temp\\Voro", true, "Einstellungen"))
+  const Box row = Box::SettingsToP;
+  if (!RunCopy(settings, "p:\\Temp\\Voro", false, &row) ||
+      !Proven(settings, "p:\\Temp\\Voro", true, "Einstellungen"))
     return false;
   view_.Tick(Box::SettingsToP, true);
   return true;
@@ -847,13 +869,21 @@ bool Migration::CopyLocalDatabases(bool follow) {
   // Every Doku.3db before the first Projekt.3db. Each client's folders were
   // asked just now, by CreateSyncFolders.
   FileSizes copies;
+  ProgressShown progress(view_, follow ? Box::FollowDatabases : Box::MasterDatabases);
+  const size_t files = 2 * ClientList.size();
+  auto shown = [&] {
+    progress.Show({L"Datenbanken " + std::to_wstring(copies.size()) + L" von " + std::to_wstring(files),
+                   copies.size(), files});
+  };
   for (const std::string& client : ClientList) {
     const Reads::ClientFolders& folders = reads_.clientFolders[client];
     if (!CopyDatabase(client, folders.sync, folders.data, "Doku.3db", copies)) return false;
+    shown();
   }
   for (const std::string& client : ClientList) {
     const Reads::ClientFolders& folders = reads_.clientFolders[client];
     if (!CopyDatabase(client, folders.sync, folders.data, "Projekt.3db", copies)) return false;
+    shown();
     view_.Tick(follow ? Box::FollowDatabases : Box::MasterDatabases, true);
   }
   report_.Detail(std::string(kDatabaseFolder) + ": " + std::to_string(copies.size()) + " Datenbanken, " +
