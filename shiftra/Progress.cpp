@@ -61,8 +61,9 @@ CopyWatch::CopyWatch(std::wstring log, std::uint64_t files, std::uint64_t bytes)
 
 void CopyWatch::Poll() {
   // robocopy holds the log open for writing while it copies.
-  fen::UniqueFile file(CreateFileW(log_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, 0, nullptr));
+  fen::UniqueFile file(CreateFileW(log_.c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   0, nullptr));
   if (!file) return;
   LARGE_INTEGER at;
   at.QuadPart = static_cast<LONGLONG>(read_);
@@ -96,7 +97,8 @@ void CopyWatch::Take(const std::string& line) {
 
 StepProgress CopyWatch::Now() const {
   std::wstring text = Count(files_) + (totalFiles_ ? L" von " + Count(totalFiles_) : L"") + L" Dateien, " +
-                      fen::ToWide(Amount(bytes_)) + (totalBytes_ ? L" von " + fen::ToWide(Amount(totalBytes_)) : L"");
+                      fen::ToWide(Amount(bytes_)) +
+                      (totalBytes_ ? L" von " + fen::ToWide(Amount(totalBytes_)) : L"");
   const double seconds = static_cast<double>(GetTickCount64() - started_) / 1000.0;
   if (bytes_ > 0 && seconds > 0) {
     const double rate = static_cast<double>(bytes_) / seconds;

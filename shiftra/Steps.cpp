@@ -165,13 +165,22 @@ bool Migration::IsAlreadyMigrated() {
 bool Migration::CheckClientNames() { return ClientsUsable(IniMandant(), ClientList); }
 
 bool Migration::ClientsUsable(const IniMandant& reg, const std::vector<std::string>& clients) {
+  // The register read once for all clients: a question per client reads the
+  // whole file each time.
+  const std::string file = reg.RegisterFile();
+  Profile read;
+  const bool whole = read.Load(file) && Readable(read);
   for (const std::string& client : clients) {
     const fen::NameCheck name{client, IniMandant::ClientNameProblem(client)};
     if (!name.ok()) {
       StepFailed(fen::ClientNameMessage(name));
       return false;
     }
-    const fen::NameCheck folder = reg.CheckClientFolderName(client);
+    std::string data = whole ? ValueOf(read, file, client, "VoroIniPfad") : std::string();
+    if (whole && data.empty()) data = ValueOf(read, file, client, "MandPfadInt");
+    // Without a data folder the register's reader knows the fallback.
+    const fen::NameCheck folder =
+        data.empty() ? reg.CheckClientFolderName(client) : IniMandant::CheckFolderNameOf(data);
     if (!folder.ok()) {
       StepFailed(fen::ClientFolderMessage(client, folder));
       return false;
@@ -569,8 +578,11 @@ bool Migration::CheckMasterFinished() {
   // A register that a finished run adjusted marks every client for pCloud.
   IniAccessor published(kPublished);
   const std::vector<std::string> clients = published.ReadSections();
+  Profile read;
+  const bool whole = read.Load(kPublished) && Readable(read);
   for (const std::string& client : clients) {
-    if (published.ReadString(client, "pCloud", "") == "1") continue;
+    if ((whole ? ValueOf(read, kPublished, client, "pCloud") : published.ReadString(client, "pCloud", "")) == "1")
+      continue;
     StepFailed(notFinished + A("p:\\Temp\\Mandanten.ini ist nicht angepasst (Mandant ") + client + ")." +
                whatToDo);
     return false;

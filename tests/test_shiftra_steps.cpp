@@ -753,6 +753,39 @@ TEST_F(ProfileTest, TheReaderReturnsSectionsWithoutCommentsOrBlankLines) {
   EXPECT_FALSE(profile.Load(A(file), &bytes));
 }
 
+// The file is parsed in one read; what comes out must be what the reader
+// itself returns, section by section, for files written by people.
+TEST_F(ProfileTest, OneReadFindsWhatTheReaderReturns) {
+  const std::vector<std::vector<std::string>> files = {
+      {"vorher=1", "[A]", "k1 = wert = mehr ", "\tk2\t=\t x ", "k3=", "; Kommentar", "  ;eingerueckt",
+       "nur Text  ", "[ Leer ]", "a=1", "  [B]  ", "b=\"q\"", "[a]", "doppelt=1", "[C", "c=1", "[D]", "[E", "e=1"},
+      {"[Mandant 1]", "VoroIniPfad=C:\\Daten\\M1", "pCloud=1", "", "[Mandant 2]", "", "VoroIniPfad = C:\\D\\M2 "},
+  };
+  for (const auto& lines : files) {
+    SCOPED_TRACE(lines[1]);
+    const std::wstring file = Root() + L"leser.ini";
+    WriteText(file, lines);
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, file.c_str());  // the reader reads it afresh
+    std::wstring byReader;
+    std::vector<std::wstring> seen;
+    wchar_t names[4096], section[4096];
+    const DWORD n = GetPrivateProfileSectionNamesW(names, 4096, file.c_str());
+    for (const wchar_t* name = names; name < names + n && *name; name += wcslen(name) + 1) {
+      if (std::any_of(seen.begin(), seen.end(),
+                      [&](const std::wstring& s) { return _wcsicmp(s.c_str(), name) == 0; }))
+        continue;
+      seen.push_back(name);
+      byReader += L"[" + std::wstring(name) + L"]\r\n";
+      const DWORD m = GetPrivateProfileSectionW(name, section, 4096, file.c_str());
+      for (const wchar_t* line = section; line < section + m && *line; line += wcslen(line) + 1)
+        byReader += std::wstring(line) + L"\r\n";
+    }
+    shiftra::Profile profile;
+    ASSERT_TRUE(profile.Load(A(file)));
+    EXPECT_EQ(profile.Text(), A(byReader));
+  }
+}
+
 // Keys set in memory and written once read back as the profile functions'
 // own writes, key by key, leave them, in ANSI and in UTF-16.
 TEST_F(ProfileTest, WrittenOnceReadsLikeWrittenKeyByKey) {
