@@ -122,7 +122,7 @@ Run WizardRun(int clients, int dataFiles) {
   Run run;
   Phases steps;
   migration.SetStepHook([&](const char* step) { steps.Next(step); });
-  run.privateBeforeMB = static_cast<double>(Memory().PrivateUsage) / kMB;
+  run.privateBeforeMB = static_cast<double>(Memory().PagefileUsage) / kMB;
   const double t0 = Now();
   migration.RunMaster(L"Bench");
   const double t1 = Now();
@@ -405,7 +405,7 @@ void Scale(int clients, int dataFiles) {
   }
   std::printf(
       "(ms per client: the run without its data copy; ms per file: the data copy; peak: the process's "
-      "peak private bytes, in brackets before the run)\n");
+      "peak private bytes (PeakPagefileUsage), in brackets its private bytes before the run)\n");
 }
 
 }  // namespace
