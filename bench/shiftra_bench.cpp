@@ -377,9 +377,10 @@ void Compare(int pairs, int dataFiles) {
 struct ScaleFigures {
   int clients, files;
   double seconds, perClientMs, perFileMs, peakMB, beforeMB;
+  Run run;
 };
 ScaleFigures ScaleRun(int clients, int dataFiles) {
-  const Run run = WizardRun(clients, dataFiles);
+  Run run = WizardRun(clients, dataFiles);
   const int files = dataFiles + 2 * clients;  // with each client's two databases
   const double data = StepSeconds(run, "CopyDataFolder");
   return {clients,
@@ -388,7 +389,8 @@ ScaleFigures ScaleRun(int clients, int dataFiles) {
           1000 * (run.seconds - data) / clients,
           1000 * data / files,
           run.peakPrivateMB,
-          run.privateBeforeMB};
+          run.privateBeforeMB,
+          std::move(run)};
 }
 
 void Scale(int clients, int dataFiles) {
@@ -397,8 +399,10 @@ void Scale(int clients, int dataFiles) {
               "peak MB", "limit MB");
   // The large run first: the peak is the process's, and the small run's
   // would otherwise be in it.
+  std::vector<ScaleFigures> runs;
   for (const auto& [c, f] : {std::pair<int, int>{clients, dataFiles}, {200, dataFiles * 200 / clients}}) {
-    const ScaleFigures s = ScaleRun(c, f);
+    runs.push_back(ScaleRun(c, f));
+    const ScaleFigures& s = runs.back();
     std::printf("%7d %7d %9.2f %16.2f %14.3f %7.1f (%5.1f) %16.1f\n", s.clients, s.files, s.seconds, s.perClientMs,
                 s.perFileMs, s.peakMB, s.beforeMB, 64 + 200.0 * s.files / kMB);
     std::fflush(stdout);
@@ -406,6 +410,10 @@ void Scale(int clients, int dataFiles) {
   std::printf(
       "(ms per client: the run without its data copy; ms per file: the data copy; peak: the process's "
       "peak private bytes (PeakPagefileUsage), in brackets its private bytes before the run)\n");
+  for (const ScaleFigures& s : runs) {
+    std::printf("\nsteps, %d clients, %d files:\n", s.clients, s.files);
+    PrintSteps(s.run, true);
+  }
 }
 
 }  // namespace

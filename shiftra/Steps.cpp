@@ -822,9 +822,20 @@ bool Migration::CreateSyncFolders(bool follow) {
   if (!stamp.empty() && stamp == reads_.registerStamp) asked = std::move(reads_.clientFolders);
   reads_.clientFolders.clear();
   reads_.registerStamp.clear();
+  // The register read once for all clients; a client without its data folder
+  // there is asked (which records the fallback).
+  const std::string file = reg.RegisterFile();
+  Profile read;
+  const bool whole = asked.empty() && read.Load(file) && Readable(read);
   for (const std::string& client : ClientList) {
     auto known = asked.find(client);
-    const std::string data = known != asked.end() ? known->second.data : reg.ClientDataFolder(client);
+    std::string data;
+    if (known != asked.end()) {
+      data = known->second.data;
+    } else {
+      if (whole) data = FenStrings().NormalisePath(ValueOf(read, file, client, "VoroIniPfad"));
+      if (data.empty()) data = reg.ClientDataFolder(client);
+    }
     const std::string folder = SyncFolderOf(IniMandant::FolderNameOf(data));
     if (!fen::LiesInside(kDatabaseFolder, folder)) {
       StepFailed(fen::ClientFolderMessage(client, {folder, fen::NameProblem::LeavesFolder}));
