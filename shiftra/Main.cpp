@@ -20,6 +20,9 @@ namespace {
 constexpr int kClientWidth = 620;
 constexpr int kClientHeight = 473;
 constexpr COLORREF kFollowColor = RGB(245, 226, 158);
+constexpr int kProgressWidth = 268;  // from the row's label to the panel's edge
+constexpr int kProgressHeight = 12;
+constexpr int kProgressBelow = 16;  // below the top of the row's label
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 
 // Where a row's controls live. The right side is Panel1 with Panel3 over its
@@ -89,6 +92,10 @@ struct TpMainfrm::Controls {
   winui::Label labels[kRowCount];
   winui::CheckBox boxes[kRowCount];
   winui::Picture startMaster, startFollow;
+  // One line under the row of the step under way, in a smaller font so that
+  // it fits between the rows; one per panel, as rows lie in either.
+  winui::UniqueFont smallFont;
+  HWND progress[2] = {};  // master panel, follow panel
 };
 
 TpMainfrm::TpMainfrm() : migration_(*this), controls_(std::make_unique<Controls>()) {}
@@ -154,6 +161,11 @@ bool TpMainfrm::Create() {
     o.font = c.font.get();
     userName_.Create(form, id::UserName, o);
   }
+  c.smallFont = winui::MakeFont(L"Arial", 10, false, form);
+  for (int p = 0; p < 2; ++p)
+    c.progress[p] = winui::CreateChild(p == 0 ? c.master.hwnd() : c.follow.hwnd(),
+                                       {L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 0, 30, 0,
+                                        kProgressWidth, kProgressHeight, id::ProgressLine, c.smallFont.get()});
   // The form's own children lie over the master panel.
   for (size_t i = 0; i < kRowCount; ++i)
     if (kRows[i].boxOnForm) SetWindowPos(c.boxes[i].hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -175,7 +187,17 @@ winui::CheckBox& TpMainfrm::BoxOf(Box box) {
   std::terminate();  // every box the engine names has its row
 }
 
+HWND TpMainfrm::ProgressLine() const {
+  for (HWND line : controls_->progress)
+    if (IsWindowVisible(line)) return line;
+  return controls_->progress[0];
+}
+
 LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == winui::TaskbarProgress::ButtonCreatedMessage()) {
+    taskbar_.ButtonCreated(hwnd());
+    return 0;
+  }
   switch (message) {
     case WM_COMMAND:
       if (HIWORD(wParam) == STN_CLICKED || HIWORD(wParam) == BN_CLICKED) {
@@ -269,6 +291,8 @@ void TpMainfrm::RunEnded(shiftra::Migration::Outcome outcome) {
   if (worker_.joinable()) worker_.join();
   running_ = false;
   runLock_.Release();
+  // A run that stopped half-way leaves no figure behind.
+  HideProgress();
   ShowRunning(false);
   if (unattended_) exitCode_ = shiftra::FinishUnattended(migration_, outcome, *unattended_);
   if (unattended_ || outcome == shiftra::Migration::Outcome::Completed) PostMessageW(hwnd(), WM_CLOSE, 0, 0);
@@ -292,7 +316,43 @@ void TpMainfrm::ShowRunning(bool running) {
 }
 
 void TpMainfrm::Tick(Box box, bool ticked) {
-  tasks_.Post([this, box, ticked] { BoxOf(box).SetChecked(ticked); });
+  tasks_.Post([this, box, ticked] {
+    // A ticked step is done: its figures have said what they had to.
+    if (ticked && progressBox_ == box) HideProgress();
+    BoxOf(box).SetChecked(ticked);
+  });
+}
+
+void TpMainfrm::ShowProgress(Box box, const shiftra::StepProgress& progress) {
+  tasks_.Post([this, box, progress] {
+    if (progress.text.empty()) {
+      if (progressBox_ == box) HideProgress();
+      return;
+    }
+    size_t row = 0;
+    while (row < kRowCount && kRows[row].box != box) ++row;
+    if (row == kRowCount || kRows[row].place == Place::Beneath) return;
+    HWND line = controls_->progress[kRows[row].place == Place::Master ? 0 : 1];
+    if (progressBox_ != box) {
+      HideProgress();
+      const int y = kRows[row].labelY + kProgressBelow;
+      SetWindowPos(line, HWND_TOP, winui::Scale(line, kRows[row].labelX), winui::Scale(line, y), 0, 0,
+                   SWP_NOSIZE | SWP_NOACTIVATE);
+      progressBox_ = box;
+    }
+    SetWindowTextW(line, progress.text.c_str());
+    ShowWindow(line, SW_SHOWNA);
+    taskbar_.Show(hwnd(), progress.done, progress.total);
+  });
+}
+
+void TpMainfrm::HideProgress() {
+  for (HWND line : controls_->progress) {
+    ShowWindow(line, SW_HIDE);
+    SetWindowTextW(line, L"");
+  }
+  if (progressBox_) taskbar_.Clear(hwnd());
+  progressBox_.reset();
 }
 
 void TpMainfrm::ShowClientCount(int count) {

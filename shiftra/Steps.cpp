@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <set>
 
 #include "Claim.h"
@@ -273,13 +274,22 @@ bool Migration::ClaimCloudDrive() {
 bool Migration::CheckClientNames() { return ClientsUsable(IniMandant(), ClientList); }
 
 bool Migration::ClientsUsable(const IniMandant& reg, const std::vector<std::string>& clients) {
+  // The register read once for all clients: a question per client reads the
+  // whole file each time.
+  const std::string file = reg.RegisterFile();
+  Profile read;
+  const bool whole = read.Load(file) && Readable(read);
   for (const std::string& client : clients) {
     const fen::NameCheck name{client, IniMandant::ClientNameProblem(client)};
     if (!name.ok()) {
       StepFailed(fen::ClientNameMessage(name));
       return false;
     }
-    const fen::NameCheck folder = reg.CheckClientFolderName(client);
+    std::string data = whole ? ValueOf(read, file, client, "VoroIniPfad") : std::string();
+    if (whole && data.empty()) data = ValueOf(read, file, client, "MandPfadInt");
+    // Without a data folder the register's reader knows the fallback.
+    const fen::NameCheck folder =
+        data.empty() ? reg.CheckClientFolderName(client) : IniMandant::CheckFolderNameOf(data);
     if (!folder.ok()) {
       StepFailed(fen::ClientFolderMessage(client, folder));
       return false;
@@ -309,9 +319,23 @@ bool Migration::SplitPath(std::string path) {
   return true;
 }
 
-bool Migration::RunCopy(const std::string& source, const std::string& target, bool keepNewer) {
+bool Migration::RunCopy(const std::string& source, const std::string& target, bool keepNewer, const Box* shown) {
   const std::string log = report_.CopyLogPath();
-  RunResult result = RunRobocopy(W(source), W(target), W(log), keepNewer);
+  // The totals come from the listing CheckSpace took of the source.
+  const FileSizes* listed = source == reads_.dataFolder       ? &reads_.dataFiles
+                            : source == reads_.settingsFolder ? &reads_.settingsFiles
+                                                              : nullptr;
+  std::optional<ProgressShown> progress;
+  std::optional<CopyWatch> watch;
+  if (shown && !log.empty()) {
+    progress.emplace(view_, *shown);
+    watch.emplace(W(log), listed ? listed->size() : 0, listed ? TotalSize(*listed) : 0);
+  }
+  RunResult result = RunRobocopy(W(source), W(target), W(log), keepNewer, [&] {
+    if (!watch) return;
+    watch->Poll();
+    progress->Show(watch->Now());
+  });
   if (result.started) {
     report_.Detail("robocopy " + source + " -> " + target + ": Code " + std::to_string(result.exitCode));
     for (const std::string& line : CopySummary(log)) report_.Detail("  " + line);
@@ -354,7 +378,8 @@ bool Migration::CopyDataFolder() {
   }
   // A file the office has changed on P: since (the mark deleted to redo a
   // migration) is newer than its source here: it stays.
-  if (!RunCopy(source, target, true) || !Proven(source, target, false, "Data", true)) return false;
+  const Box row = Box::DataCopy;
+  if (!RunCopy(source, target, true, &row) || !Proven(source, target, false, "Data", true)) return false;
   view_.Tick(Box::DataCopy, true);
   return true;
 }
@@ -411,6 +436,7 @@ bool Migration::Proven(const std::string& source, const std::string& target, boo
 bool Migration::CopyLogos() {
   IniMandant reg;
   FenStrings strings;
+  ProgressShown progress(view_, Box::Logos);
   for (size_t c = 0; c < ClientList.size(); ++c) {
     const std::string client = ClientList[c];
     std::string path = strings.NormalisePath(reg.ReadEntry(client, "VoroIniPfad"));
@@ -427,6 +453,7 @@ bool Migration::CopyLogos() {
       MakeFolder(target);
     }
     if (!TransferLogoFiles(client, target)) return false;
+    progress.Show(ClientsDone(L"Logos", c + 1, ClientList.size()), c + 1 == ClientList.size());
   }
   return true;
 }
@@ -703,8 +730,11 @@ bool Migration::CheckMasterFinished() {
   // A register that a finished run adjusted marks every client for pCloud.
   IniAccessor published(kPublished);
   const std::vector<std::string> clients = published.ReadSections();
+  Profile read;
+  const bool whole = read.Load(kPublished) && Readable(read);
   for (const std::string& client : clients) {
-    if (published.ReadString(client, "pCloud", "") == "1") continue;
+    if ((whole ? ValueOf(read, kPublished, client, "pCloud") : published.ReadString(client, "pCloud", "")) == "1")
+      continue;
     StepFailed(notFinished + A("p:\\Temp\\Mandanten.ini ist nicht angepasst (Mandant ") + client + ")." +
                whatToDo);
     return false;
@@ -842,7 +872,9 @@ bool Migration::CheckSpace(bool follow) {
       }
       if (read) reads_.settings[file] = std::move(settings);
     }
-    need += TotalSize(FilesBelow(FenPfade().AppDataFolder() + "\\Voro"));
+    reads_.settingsFolder = FenPfade().AppDataFolder() + "\\Voro";
+    reads_.settingsFiles = FilesBelow(reads_.settingsFolder);
+    need += TotalSize(reads_.settingsFiles);
   } else {
     IniMandant published(kPublished);
     std::vector<std::string> clients;
@@ -897,7 +929,9 @@ bool Migration::CopySettingsToCloud() {
   std::string settings = FenPfade().AppDataFolder() + "\\Voro";
   MakeFolder("p:\\Temp");
   MakeFolder("p:\\Temp\\Voro");
-  if (!RunCopy(settings, "p:\\Temp\\Voro") || !Proven(settings, "p:\\Temp\\Voro", true, "Einstellungen"))
+  const Box row = Box::SettingsToP;
+  if (!RunCopy(settings, "p:\\Temp\\Voro", false, &row) ||
+      !Proven(settings, "p:\\Temp\\Voro", true, "Einstellungen"))
     return false;
   view_.Tick(Box::SettingsToP, true);
   return true;
@@ -942,9 +976,20 @@ bool Migration::CreateSyncFolders(bool follow) {
   if (!stamp.empty() && stamp == reads_.registerStamp) asked = std::move(reads_.clientFolders);
   reads_.clientFolders.clear();
   reads_.registerStamp.clear();
+  // The register read once for all clients; a client without its data folder
+  // there is asked (which records the fallback).
+  const std::string file = reg.RegisterFile();
+  Profile read;
+  const bool whole = asked.empty() && read.Load(file) && Readable(read);
   for (const std::string& client : ClientList) {
     auto known = asked.find(client);
-    const std::string data = known != asked.end() ? known->second.data : reg.ClientDataFolder(client);
+    std::string data;
+    if (known != asked.end()) {
+      data = known->second.data;
+    } else {
+      if (whole) data = FenStrings().NormalisePath(ValueOf(read, file, client, "VoroIniPfad"));
+      if (data.empty()) data = reg.ClientDataFolder(client);
+    }
     const std::string folder = SyncFolderOf(IniMandant::FolderNameOf(data));
     if (!fen::LiesInside(kDatabaseFolder, folder)) {
       StepFailed(fen::ClientFolderMessage(client, {folder, fen::NameProblem::LeavesFolder}));
@@ -1027,13 +1072,21 @@ bool Migration::CopyLocalDatabases(bool follow) {
   // Every Doku.3db before the first Projekt.3db. Each client's folders were
   // asked just now, by CreateSyncFolders.
   FileSizes copies;
+  ProgressShown progress(view_, follow ? Box::FollowDatabases : Box::MasterDatabases);
+  const size_t files = 2 * ClientList.size();
+  auto shown = [&] {
+    progress.Show({L"Datenbanken " + std::to_wstring(copies.size()) + L" von " + std::to_wstring(files),
+                   copies.size(), files});
+  };
   for (const std::string& client : ClientList) {
     const Reads::ClientFolders& folders = reads_.clientFolders[client];
     if (!CopyDatabase(client, folders.sync, folders.data, "Doku.3db", copies, follow)) return false;
+    shown();
   }
   for (const std::string& client : ClientList) {
     const Reads::ClientFolders& folders = reads_.clientFolders[client];
     if (!CopyDatabase(client, folders.sync, folders.data, "Projekt.3db", copies, follow)) return false;
+    shown();
     view_.Tick(follow ? Box::FollowDatabases : Box::MasterDatabases, true);
   }
   report_.Detail(std::string(kDatabaseFolder) + ": " + std::to_string(copies.size()) + " Datenbanken, " +
