@@ -311,7 +311,7 @@ class LongCopyTest : public WizardWindowTest {
 TEST_F(LongCopyTest, FilesAndBytesRiseUnderTheRowUntilItIsTicked) {
   const std::vector<Seen> seen = RunWatching();
   ASSERT_FALSE(seen_.empty());
-  EXPECT_EQ(seen_.back().text, L"Verarbeitung OK");
+  EXPECT_EQ(seen_.back().text, FinishedText(true));
 
   // "3 von 40 Dateien, 1,5 KB von 8,9 KB, …": the files counted up, the
   // bytes with them, each figure seen under the data copy's row.
