@@ -13,6 +13,7 @@
 #include "Profile.h"
 #include "Proof.h"
 #include "Report.h"
+#include "RunRecord.h"
 
 namespace shiftra {
 
@@ -195,6 +196,7 @@ class Migration {
   StepHook stepHook_;
   std::string userName_;
   RunReport report_;
+  RunRecord record_;          // what this run changed locally, for undo
   FileSizes manifest_;        // path below p:\ -> size, of what this run put there
   std::wstring lastMessage_;  // the message that stopped the run
   std::optional<bool> settingsAnswer_;
