@@ -172,7 +172,8 @@ class ShiftraCliTest : public SandboxTest {
       Answer(prompt, question ? (fetch ? IDYES : IDNO) : IDOK);
       WaitGone(prompt.window);
       if (question) continue;
-      EXPECT_EQ(U8(prompt.text), U8(kOk));
+      // The master's message goes on after it with what the master PC does next.
+      EXPECT_EQ(prompt.text.rfind(kOk, 0), 0u) << U8(prompt.text);
       break;
     }
     EXPECT_TRUE(app.WaitExit(20000));
