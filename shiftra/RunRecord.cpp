@@ -20,13 +20,13 @@ namespace {
 const wchar_t kHeader[] = L"Shiftra-Lauf";
 const wchar_t kRecordName[] = L" Shiftra-Lauf";
 // The facts of a line, by its first field.
-const wchar_t kReplaced[] = L"ersetzt";      // path, original
-const wchar_t kCreated[] = L"neu";           // path
-const wchar_t kUnkept[] = L"ungesichert";    // path: replaced, no original kept
-const wchar_t kWriting[] = L"schreibt";      // path: written again
-const wchar_t kStamp[] = L"stand";           // path, stamp
-const wchar_t kFolder[] = L"ordner";         // path
-const wchar_t kEnded[] = L"ende";            // exit code
+const wchar_t kReplaced[] = L"ersetzt";    // path, original
+const wchar_t kCreated[] = L"neu";         // path
+const wchar_t kUnkept[] = L"ungesichert";  // path: replaced, no original kept
+const wchar_t kWriting[] = L"schreibt";    // path: written again
+const wchar_t kStamp[] = L"stand";         // path, stamp
+const wchar_t kFolder[] = L"ordner";       // path
+const wchar_t kEnded[] = L"ende";          // exit code
 const wchar_t kMasterRun[] = L"MASTER PC";
 
 std::wstring Folded(std::wstring path) {
@@ -122,7 +122,7 @@ bool ReadRecord(const std::wstring& file, Record& record) {
     } else if ((key == kReplaced || key == kCreated || key == kUnkept) && f.size() > 1) {
       if (find(f[1])) continue;  // the first original counts
       RecordedFile recorded;
-      recorded.kind = key == kReplaced ? RecordedFile::Replaced
+      recorded.kind = key == kReplaced  ? RecordedFile::Replaced
                       : key == kCreated ? RecordedFile::Created
                                         : RecordedFile::Unkept;
       recorded.path = f[1];
@@ -168,9 +168,7 @@ void RunRecord::Begin(bool master) {
   Append(std::wstring(L"weiter\t") + TimeForText());
 }
 
-void RunRecord::Kept(const std::wstring& file, const std::wstring& original) {
-  kept_[Folded(file)] = original;
-}
+void RunRecord::Kept(const std::wstring& file, const std::wstring& original) { kept_[Folded(file)] = original; }
 
 void RunRecord::KeptFolder(const std::wstring& folder, const std::wstring& copy) {
   keptFolders_.emplace_back(folder, copy);
@@ -192,8 +190,8 @@ void RunRecord::Changing(const std::wstring& file) {
   auto kept = kept_.find(folded);
   if (kept != kept_.end()) original = kept->second;
   for (const auto& [folder, copy] : keptFolders_)
-    if (original.empty() && folded.size() > folder.size() && folded.compare(0, folder.size(), Folded(folder)) == 0 &&
-        folded[folder.size()] == L'\\')
+    if (original.empty() && folded.size() > folder.size() &&
+        folded.compare(0, folder.size(), Folded(folder)) == 0 && folded[folder.size()] == L'\\')
       original = copy + file.substr(folder.size());
   if (original.empty() || StampOfFile(original).empty())
     Append(std::wstring(kUnkept) + L"\t" + file);
@@ -222,8 +220,10 @@ void RunRecord::Append(const std::wstring& line) {
   if (path_.empty()) {
     const std::wstring folder = RecordFolder();
     CreateDirectoryW(folder.c_str(), nullptr);
-    path_ = fen::ToWide(FreeName(fen::ToAnsi(folder + L"\\" + fen::ToWide(TimeForFileName()) + kRecordName), ".txt"));
-    AppendToRecord(path_, std::wstring(kHeader) + L"\t" + (master_ ? kMasterRun : L"FOLGE PC") + L"\t" + TimeForText());
+    path_ =
+        fen::ToWide(FreeName(fen::ToAnsi(folder + L"\\" + fen::ToWide(TimeForFileName()) + kRecordName), ".txt"));
+    AppendToRecord(path_,
+                   std::wstring(kHeader) + L"\t" + (master_ ? kMasterRun : L"FOLGE PC") + L"\t" + TimeForText());
   }
   AppendToRecord(path_, line);
 }

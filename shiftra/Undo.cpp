@@ -17,7 +17,9 @@ namespace {
 
 const wchar_t kWorkSuffix[] = L".shiftra-zurueck";
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(LongPath(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path) {
+  return GetFileAttributesW(LongPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 // A read-only file would refuse its replacement or deletion.
 void Writable(const std::wstring& path) {
@@ -71,9 +73,10 @@ bool Undo::Find() {
     return false;
   }
   if (record_.undone) {
-    message_ = L"Nichts r\u00FCckg\u00E4ngig zu machen: Die letzte Umstellung auf diesem PC ist schon "
-               L"r\u00FCckg\u00E4ngig gemacht (" +
-               record_.undoneAt + L").\n\n" + file;
+    message_ =
+        L"Nichts r\u00FCckg\u00E4ngig zu machen: Die letzte Umstellung auf diesem PC ist schon "
+        L"r\u00FCckg\u00E4ngig gemacht (" +
+        record_.undoneAt + L").\n\n" + file;
     return false;
   }
   for (const RecordedFile& recorded : record_.files) {
@@ -85,7 +88,8 @@ bool Undo::Find() {
     const bool runs = recorded.stamp.empty() || now == recorded.stamp;
     switch (recorded.kind) {
       case RecordedFile::Replaced:
-        if (now.empty() || !SameContent(recorded.path, recorded.original)) item.action = runs || now.empty() ? Item::Restore : Item::Changed;
+        if (now.empty() || !SameContent(recorded.path, recorded.original))
+          item.action = runs || now.empty() ? Item::Restore : Item::Changed;
         break;
       case RecordedFile::Created:
         if (!now.empty()) item.action = runs ? Item::Remove : Item::Changed;
@@ -121,7 +125,8 @@ std::wstring Undo::PlanText() const {
   if (!changed.empty())
     text += L"\n\nSeit der Umstellung ge\u00E4ndert (bleiben, wenn nicht anders gew\u00E4hlt):" + changed;
   if (!unkept.empty()) text += L"\n\nOhne Sicherung ersetzt, bleiben wie sie sind:" + unkept;
-  if (back.empty() && gone.empty() && changed.empty()) text += L"\n\nAlle Dateien sind schon wie vor der Umstellung.";
+  if (back.empty() && gone.empty() && changed.empty())
+    text += L"\n\nAlle Dateien sind schon wie vor der Umstellung.";
   return text + L"\n\n" + kUndoLeavesP;
 }
 
@@ -131,7 +136,8 @@ std::wstring Undo::BesideName(const std::wstring& file) {
   const size_t slash = file.rfind(L'\\');
   size_t dot = file.rfind(L'.');
   if (dot == std::wstring::npos || dot < slash) dot = file.size();
-  const std::wstring stem = file.substr(0, dot) + L" (ge\u00E4ndert nach der Umstellung)", suffix = file.substr(dot);
+  const std::wstring stem = file.substr(0, dot) + L" (ge\u00E4ndert nach der Umstellung)",
+                     suffix = file.substr(dot);
   std::wstring name = stem + suffix;
   for (int n = 2; Exists(name); ++n) name = stem + L" (" + std::to_wstring(n) + L")" + suffix;
   return name;
@@ -150,16 +156,17 @@ Undo::Outcome Undo::Run(bool changedBack) {
   status.undo = true;
   WriteStatus(status);
   const Outcome outcome = [&] {
-    report_.BeginSequence("R\xC3\x9C"
-                  "CKG\xC3\x84NGIG",
-                  "");
+    report_.BeginSequence(
+        "R\xC3\x9C"
+        "CKG\xC3\x84NGIG",
+        "");
     report_.Detail(L"Aufzeichnung: " + record_.file);
     report_.Detail(PlanText());
     report_.Detail(changedBack ? L"Ge\u00E4nderte Dateien: Original zur\u00FCck, die ge\u00E4nderte daneben"
                                : L"Ge\u00E4nderte Dateien: bleiben");
     auto wanted = [&](const Item& item) {
-      return item.action == Item::Restore || (changedBack && item.action == Item::Changed &&
-                                              item.file.kind == RecordedFile::Replaced);
+      return item.action == Item::Restore ||
+             (changedBack && item.action == Item::Changed && item.file.kind == RecordedFile::Replaced);
     };
     // Every original beside its target, proven, before the first file changes.
     std::vector<std::wstring> work;
@@ -214,10 +221,11 @@ Undo::Outcome Undo::Run(bool changedBack) {
                           L"\"Umstellung r\u00FCckg\u00E4ngig\" erneut w\u00E4hlen: es f\u00FChrt zu Ende.");
         }
         if (!beside.empty()) report_.Detail(L"ge\u00E4nderte Datei daneben behalten: " + beside);
-        report_.Detail(std::wstring(item.action == Item::Remove || (changed && item.file.kind == RecordedFile::Created)
-                                        ? L"entfernt: "
-                                        : L"zur\u00FCck: ") +
-                       path);
+        report_.Detail(
+            std::wstring(item.action == Item::Remove || (changed && item.file.kind == RecordedFile::Created)
+                             ? L"entfernt: "
+                             : L"zur\u00FCck: ") +
+            path);
         (item.action == Item::Remove ? removed : restored) += 1;
       } else {
         report_.Detail(std::wstring(ActionText(item.action)) + L": " + path);
@@ -235,8 +243,11 @@ Undo::Outcome Undo::Run(bool changedBack) {
     report_.End(message_);
     return Outcome::Completed;
   }();
-  EndedRun(status, outcome == Outcome::Completed ? 0 : outcome == Outcome::NotStarted ? 1 : 2, message_,
-           ReportPath());
+  EndedRun(status,
+           outcome == Outcome::Completed    ? 0
+           : outcome == Outcome::NotStarted ? 1
+                                            : 2,
+           message_, ReportPath());
   WriteStatus(status);
   return outcome;
 }
