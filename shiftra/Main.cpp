@@ -12,6 +12,7 @@
 #include "Picture.h"
 #include "StatusWindow.h"
 #include "Unattended.h"
+#include "Undo.h"
 #include "resource.h"
 
 using shiftra::Box;
@@ -76,6 +77,7 @@ constexpr size_t kRowCount = sizeof kRows / sizeof kRows[0];
 
 // The system menu's own item; ids there lie below 0xF000, in steps of 16.
 constexpr UINT kPcStatusCommand = 0x0010;
+constexpr UINT kUndoCommand = 0x0020;
 
 const wchar_t kAnotherRun[] =
     L"Auf diesem PC l\u00E4uft schon eine Umstellung (ein anderes Shiftra). Warten, bis sie beendet ist, dann "
@@ -173,6 +175,7 @@ bool TpMainfrm::Create() {
 
   HMENU system = GetSystemMenu(form, FALSE);
   AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(system, MF_STRING, kUndoCommand, L"Umstellung r\u00FCckg\u00E4ngig\u2026");
   AppendMenuW(system, MF_STRING, kPcStatusCommand, L"Stand der PCs\u2026");
 
   ShowWindow(form, SW_SHOW);
@@ -211,6 +214,10 @@ LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == kPcStatusCommand) {
         ShowPcStatus();
+        return 0;
+      }
+      if ((wParam & 0xFFF0) == kUndoCommand) {
+        UndoLastRun();
         return 0;
       }
       break;
@@ -262,6 +269,46 @@ void TpMainfrm::ShowPcStatus() {
     statusWindow_->Refresh();
     SetForegroundWindow(statusWindow_->hwnd());
   }
+}
+
+void TpMainfrm::UndoLastRun() {
+  if (running_) return;
+  if (!runLock_.Take()) {
+    Show({WizardMessage::Box, kAnotherRun, MB_OK | MB_ICONINFORMATION, L""});
+    return;
+  }
+  shiftra::Undo undo;
+  if (!undo.Find()) {
+    Show({WizardMessage::Box, undo.Message(), MB_OK | MB_ICONINFORMATION, L""});
+    runLock_.Release();
+    return;
+  }
+  // One question; with files changed since the run it also asks what
+  // becomes of them.
+  const bool changes = undo.AnyChanged();
+  const std::wstring question =
+      undo.PlanText() +
+      (changes ? L"\n\nJa: r\u00FCckg\u00E4ngig machen, die ge\u00E4nderten Dateien bleiben, wie sie sind.\n"
+                 L"Nein: r\u00FCckg\u00E4ngig machen, auch die ge\u00E4nderten Dateien bekommen ihr Original "
+                 L"zur\u00FCck (die ge\u00E4nderte Datei bleibt daneben).\nAbbrechen: nichts tun."
+               : L"\n\nJetzt r\u00FCckg\u00E4ngig machen?");
+  const int answer = Show({WizardMessage::Box, question,
+                           static_cast<UINT>((changes ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION), L""});
+  if (answer != IDYES && !(changes && answer == IDNO)) {
+    runLock_.Release();
+    return;
+  }
+  running_ = true;
+  ShowRunning(true);
+  HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  const shiftra::Undo::Outcome outcome = undo.Run(changes && answer == IDNO);
+  SetCursor(before);
+  running_ = false;
+  ShowRunning(false);
+  runLock_.Release();
+  const bool done = outcome == shiftra::Undo::Outcome::Completed;
+  Show({done ? WizardMessage::Box : WizardMessage::StepError, undo.Message(),
+        static_cast<UINT>(done ? MB_OK | MB_ICONINFORMATION : 0), undo.ReportPath()});
 }
 
 void TpMainfrm::Start(bool master) {

@@ -59,6 +59,9 @@ class TpMainfrm : public winui::Window, private shiftra::MigrationView {
   // "Stand der PCs…" of the system menu.
   void ShowPcStatus();
   StatusWindow* PcStatusWindow() { return statusWindow_.get(); }
+  // "Umstellung rückgängig…" of the system menu: the plan, one question,
+  // the undo, its message.
+  void UndoLastRun();
   bool Running() const { return running_; }
   // Serves the queue until the window has taken the end of the run under way
   // (after a completed run, the window's close is then waiting in the queue).

@@ -14,6 +14,7 @@
 #include "Progress.h"
 #include "Proof.h"
 #include "Report.h"
+#include "RunRecord.h"
 
 namespace shiftra {
 
@@ -202,6 +203,7 @@ class Migration {
   StepHook stepHook_;
   std::string userName_;
   RunReport report_;
+  RunRecord record_;          // what this run changed locally, for undo
   FileSizes manifest_;        // path below p:\ -> size, of what this run put there
   std::wstring lastMessage_;  // the message that stopped the run
   std::optional<bool> settingsAnswer_;

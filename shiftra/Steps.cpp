@@ -134,6 +134,24 @@ std::string SettingsFileFor(const std::string& client) {
   return file.empty() ? file : FenStrings().NormalisePath(file);
 }
 
+// Each file a folder copy brings (relative paths below `target`) to the
+// run's record, with the folders it makes for them.
+void RecordFolderCopy(RunRecord& record, const std::wstring& target, const FileSizes& files,
+                      void (RunRecord::*fact)(const std::wstring&)) {
+  if (fact == &RunRecord::Changing) record.MakingFolder(target);
+  for (const auto& [path, size] : files) {
+    const std::wstring file = target + L"\\" + path;
+    if (fact == &RunRecord::Changing)
+      for (size_t at = target.size(); (at = file.find(L'\\', at + 1)) != std::wstring::npos;)
+        record.MakingFolder(file.substr(0, at));
+    (record.*fact)(file);
+  }
+}
+
+bool OnDriveP(const std::string& path) {
+  return path.size() >= 2 && (path[0] == 'p' || path[0] == 'P') && path[1] == ':';
+}
+
 // "1 Datei", "3 Dateien".
 std::string CountOfFiles(size_t count) { return std::to_string(count) + (count == 1 ? " Datei" : " Dateien"); }
 
@@ -511,8 +529,10 @@ bool Migration::TransferLogoFiles(const std::string& client, const std::string& 
   };
   // What is rewritten so far reaches the file, also when a copy stops the step.
   auto finish = [&] {
+    if (changed) record_.Changing(W(file));
     if (changed && !(whole ? WriteProfileText(file, read.Text()) : PutWorkCopyInPlace(file)))
       throw IniWriteError(file);
+    if (changed) record_.Wrote(W(file));
     changed = false;
     ini_.SetFile(file);
   };
@@ -649,7 +669,10 @@ bool Migration::AdjustClientRegister() {
 bool Migration::FetchClientRegister(bool /*follow*/) {
   MakeFolder("p:\\Temp");
   const std::string local = LocalRegister();
-  if (!CopyReplacing(kPublished, local)) {
+  record_.Changing(W(local));
+  const bool copied = CopyReplacing(kPublished, local);
+  record_.Wrote(W(local));
+  if (!copied) {
     DWORD error = GetLastError();
     StepFailed(A("Mandanten.ini konnte nicht von p:\\Temp geholt werden: ") + Reason(error) + "\n\n" + local);
     return false;
@@ -755,12 +778,17 @@ bool Migration::KeepLocalFiles() {
   backupStamp_ = stamp;
   for (const char* name : {"\\Mandanten.ini", "\\Mandanten.fxt"}) {
     const std::string file = FenPfade().ProgramFolder() + name, first = file + ".bak";
-    if (!IsFile(file) || SameContent(file, first)) continue;
+    if (!IsFile(file)) continue;
+    if (SameContent(file, first)) {
+      record_.Kept(W(file), W(first));
+      continue;
+    }
     const std::string backup = IsFile(first) ? FreeName(file + "." + stamp, ".bak") : first;
     if (!CopyFileW(W(file).c_str(), W(backup).c_str(), TRUE)) {
       StepFailed(A("Sicherung nicht m\xC3\xB6glich: ") + Reason(GetLastError()) + "\n\n" + file + " -> " + backup);
       return false;
     }
+    record_.Kept(W(file), W(backup));
     report_.Detail("gesichert: " + file + " -> " + backup);
   }
   // The settings folder, beside it: inside, it would travel to P: with it.
@@ -774,6 +802,7 @@ bool Migration::KeepLocalFiles() {
                backup);
     return false;
   }
+  record_.KeptFolder(W(settings), W(backup));
   report_.Detail("gesichert: " + settings + " -> " + backup);
   return true;
 }
@@ -945,8 +974,12 @@ bool Migration::FetchSettings() {
   // Taken only whole: every settings file the master put there has arrived.
   if (!MasterFilesThere(IsSettingsOnP)) return false;
   std::string settings = FenPfade().AppDataFolder() + "\\Voro";
+  const FileSizes fetched = FilesBelow("p:\\Temp\\Voro");
+  RecordFolderCopy(record_, W(settings), fetched, &RunRecord::Changing);
   MakeFolder(settings);
-  if (!RunCopy("p:\\Temp\\Voro", settings)) return false;
+  const bool copied = RunCopy("p:\\Temp\\Voro", settings);
+  RecordFolderCopy(record_, W(settings), fetched, &RunRecord::Wrote);
+  if (!copied) return false;
   std::vector<std::wstring> differ;
   {
     ProofTimer timing(report_);
@@ -972,6 +1005,7 @@ bool Migration::CreateSyncFolders(bool follow) {
   // register is unchanged. Its stamp is taken before asking, so that a
   // fallback written meanwhile makes the next call ask again.
   const std::string stamp = StampOf(reg.RegisterFile());
+  record_.Changing(W(reg.RegisterFile()));
   std::map<std::string, Reads::ClientFolders> asked;
   if (!stamp.empty() && stamp == reads_.registerStamp) asked = std::move(reads_.clientFolders);
   reads_.clientFolders.clear();
@@ -999,6 +1033,7 @@ bool Migration::CreateSyncFolders(bool follow) {
     reads_.clientFolders[client] = {folder, data};
   }
   reads_.registerStamp = stamp;
+  record_.Wrote(W(reg.RegisterFile()));
   const std::string userFolder = kUserFolders + ("\\" + userName_);
   if (!fen::LiesInside(kUserFolders, userFolder)) {
     StepFailed(A("User-Name ist als Ordnername nicht zul\xC3\xA4ssig: ") + userFolder);
@@ -1009,6 +1044,7 @@ bool Migration::CreateSyncFolders(bool follow) {
   // An existing folder is fine; one that is not there afterwards (drive gone,
   // a file in its place) would leave the synchronisation without its place.
   for (const std::string& folder : folders) {
+    if (!OnDriveP(folder)) record_.MakingFolder(W(folder));
     if (MakeFolder(folder)) continue;
     DWORD error = GetLastError();
     StepFailed(A("Ordner konnte nicht angelegt werden: ") + Reason(error) + "\n\n" + folder);
@@ -1037,6 +1073,7 @@ bool Migration::KeepDatabase(const std::string& database) {
                backup);
     return false;
   }
+  record_.Kept(W(database), W(backup));
   report_.Detail("gesichert: " + database + " -> " + backup);
   return true;
 }
@@ -1051,7 +1088,11 @@ bool Migration::CopyDatabase(const std::string& client, const std::string& folde
   // What this PC worked on is kept before it is replaced; an unchanged copy
   // of this very source (same size and time) needs no backup.
   if (there && keep && IsFile(target) && StampOf(target) != StampOf(source) && !KeepDatabase(target)) return false;
-  if (there && !CopyReplacing(source, target)) {
+  // A copy of this very source (same size and time) changes nothing.
+  if (there && StampOf(target) != StampOf(source)) record_.Changing(W(target));
+  const bool copied = !there || CopyReplacing(source, target);
+  if (there) record_.Wrote(W(target));
+  if (!copied) {
     DWORD error = GetLastError();
     StepFailed(A("Datenbank konnte nicht kopiert werden: ") + Reason(error) + "\n\n" + source + " -> " + target +
                "\n\nMandant " + client);
