@@ -1,10 +1,13 @@
 // Master run of the wizard on a large installation against a raw copy of the
-// same files. Prints figures; judges nothing.
+// same files, and against that copy followed by a raw proof of it. Prints
+// figures; judges nothing.
 #include <windows.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,9 @@ struct Setup {
   std::wstring work;
 };
 
+// The size of the data folder's files; the scale mode sets it.
+size_t fileBytes = 512;
+
 Setup Prepare(int clients, int dataFiles) {
   Setup s;
   s.work = ExeFolder() + L"benchwork";
@@ -44,6 +50,7 @@ Setup Prepare(int clients, int dataFiles) {
   s.plan.imageRoot = s.work + L"\\Bilder";
   for (int c = 0; c < clients; ++c) s.plan.clients.push_back("Mandant " + std::to_string(c));
   s.plan.extraDataFiles = dataFiles;
+  s.plan.extraFileBytes = fileBytes;
   MakeInstallation(s.plan);
   return s;
 }
@@ -89,13 +96,24 @@ struct Phases {
 };
 
 // A run's time, its parts (the wizard's steps) and the files it left behind;
-// for the wizard also the time it spent proving.
+// the time it spent proving: for the wizard within its run, for the raw copy
+// the raw proof that followed it.
 struct Run {
   double seconds = 0;
   std::vector<std::string> files;
   double proof = 0;
   std::vector<std::pair<std::string, double>> steps;
+  double peakPrivateMB = 0, privateBeforeMB = 0;  // the process's, at the end and before the run
 };
+
+constexpr double kMB = 1024.0 * 1024.0;
+
+PROCESS_MEMORY_COUNTERS_EX Memory() {
+  PROCESS_MEMORY_COUNTERS_EX pmc{};
+  pmc.cb = sizeof pmc;
+  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc);
+  return pmc;
+}
 
 Run WizardRun(int clients, int dataFiles) {
   Setup s = Prepare(clients, dataFiles);
@@ -104,6 +122,7 @@ Run WizardRun(int clients, int dataFiles) {
   Run run;
   Phases steps;
   migration.SetStepHook([&](const char* step) { steps.Next(step); });
+  run.privateBeforeMB = static_cast<double>(Memory().PagefileUsage) / kMB;
   const double t0 = Now();
   const bool completed = migration.RunMaster(L"Bench") == shiftra::Migration::Outcome::Completed;
   const double t1 = Now();
@@ -111,6 +130,7 @@ Run WizardRun(int clients, int dataFiles) {
   run.steps = steps.times;
   run.seconds = t1 - t0;
   run.proof = migration.ProofSeconds();
+  run.peakPrivateMB = static_cast<double>(Memory().PeakPagefileUsage) / kMB;
   if (!completed || view.said.size() != 1 || view.said[0].rfind(L"Verarbeitung OK\n\n", 0) != 0) {
     std::fwprintf(stderr, L"wizard run did not complete: %ls\n", view.said.empty() ? L"" : view.said[0].c_str());
     std::exit(1);
@@ -119,16 +139,92 @@ Run WizardRun(int clients, int dataFiles) {
   return run;
 }
 
-// The same files moved by hand: one robocopy of the data folder and of the
-// settings, one CopyFile per logo, register and database. robocopy writes its
-// account to a file, as the wizard has it do (a console would be slower).
+using Sizes = std::map<std::wstring, ULONGLONG>;
+
+// Every file below the folder with its size, by its path below it: one walk.
+void Walk(const std::wstring& folder, const std::wstring& below, Sizes& sizes) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      Walk(folder + L"\\" + name, below + name + L"\\", sizes);
+    else
+      sizes[below + name] = static_cast<ULONGLONG>(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+std::string Bytes(const std::wstring& path) {
+  std::string bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "<fehlt>";
+  LARGE_INTEGER size;
+  GetFileSizeEx(file, &size);
+  bytes.resize(static_cast<size_t>(size.QuadPart));
+  DWORD got = 0;
+  if (!bytes.empty() && !ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr))
+    bytes.clear();
+  CloseHandle(file);
+  return bytes;
+}
+
+[[noreturn]] void ProofFailed(const std::wstring& what) {
+  std::fwprintf(stderr, L"raw proof: %ls differs\n", what.c_str());
+  std::exit(1);
+}
+
+// What the wizard proves, proven by hand: the data folder and the databases
+// by size (a walk of each side), logos, register and settings byte for byte.
+void RawProof(const Setup& s, Phases& phases) {
+  phases.Next("proof: data folder by size");
+  Sizes source, copy;
+  Walk(s.plan.dataRoot, L"", source);
+  Walk(L"p" + s.plan.dataRoot.substr(1), L"", copy);
+  for (const auto& [path, size] : source) {
+    auto there = copy.find(path);
+    if (there == copy.end() || there->second != size) ProofFailed(path);
+  }
+  phases.Next("proof: register, logos");
+  if (Bytes(ExeFolder() + L"Mandanten.ini") != Bytes(L"p:\\Temp\\Mandanten.ini")) ProofFailed(L"Mandanten.ini");
+  for (const std::string& client : s.plan.clients) {
+    const std::wstring images = s.plan.imageRoot + L"\\" + ClientFolder(client);
+    const std::wstring target = L"p" + s.plan.dataRoot.substr(1) + L"\\" + ClientFolder(client);
+    for (const FileEntry& e : kFileEntries) {
+      const std::wstring name = L"\\" + fen::ToWide(std::string(e.section) + e.key) + L".png";
+      if (Bytes(images + name) != Bytes(target + name)) ProofFailed(target + name);
+    }
+  }
+  phases.Next("proof: settings");
+  Sizes settings;
+  Walk(s.plan.appData + L"\\Voro", L"", settings);
+  for (const auto& [path, size] : settings)
+    if (Bytes(s.plan.appData + L"\\Voro\\" + path) != Bytes(L"p:\\Temp\\Voro\\" + path)) ProofFailed(path);
+  phases.Next("proof: databases by size");
+  Sizes databases, local;
+  for (const std::string& client : s.plan.clients) {
+    const std::wstring folder = L"\\" + ClientFolder(client);
+    Walk(s.plan.dataRoot + folder + L"\\Stammdaten", folder + L"\\", databases);
+    Walk(L"c:\\pTarvosSynch\\SQL_DB" + folder, folder + L"\\", local);
+  }
+  if (databases != local) ProofFailed(L"c:\\pTarvosSynch\\SQL_DB");
+}
+
+// The same files moved by hand: one robocopy of the data folder (replacing no
+// newer file, as the wizard's) and of the settings, one CopyFile per logo,
+// register and database; then, timed apart, the raw proof of them. robocopy
+// writes its account to a file, as the wizard has it do (a console would be
+// slower).
 Run RawCopy(int clients, int dataFiles) {
   Setup s = Prepare(clients, dataFiles);
   const std::wstring log = s.work + L"\\robocopy.txt";
   Phases phases;
   const double t0 = Now();
   phases.Next("robocopy data folder");
-  shiftra::RunRobocopy(s.plan.dataRoot, L"p" + s.plan.dataRoot.substr(1), log);
+  shiftra::RunRobocopy(s.plan.dataRoot, L"p" + s.plan.dataRoot.substr(1), log, true);
   phases.Next("register, logos");
   CreateDirectoryW(L"p:\\Temp", nullptr);
   CopyFileW((ExeFolder() + L"Mandanten.ini").c_str(), L"p:\\Temp\\Mandanten.ini", FALSE);
@@ -154,9 +250,12 @@ Run RawCopy(int clients, int dataFiles) {
   }
   Run run;
   const double t1 = Now();
-  phases.End(t1);
-  run.steps = phases.times;
   run.seconds = t1 - t0;
+  RawProof(s, phases);
+  const double t2 = Now();
+  phases.End(t2);
+  run.proof = t2 - t1;
+  run.steps = phases.times;
   run.files = CopiedFiles();
   return run;
 }
@@ -186,8 +285,14 @@ void CleanUp() {
 }
 
 void PrintSteps(const Run& run, bool wizard) {
-  for (const auto& [step, seconds] : run.steps) std::printf("%24s %9.3f s\n", step.c_str(), seconds);
-  if (wizard) std::printf("%24s %9.3f s\n", "(proof, within the steps)", run.proof);
+  for (const auto& [step, seconds] : run.steps) std::printf("%28s %9.3f s\n", step.c_str(), seconds);
+  if (wizard) std::printf("%28s %9.3f s\n", "(proof, within the steps)", run.proof);
+}
+
+double StepSeconds(const Run& run, const std::string& name) {
+  for (const auto& [step, seconds] : run.steps)
+    if (step == name) return seconds;
+  return 0;
 }
 
 // The run whose time is the median.
@@ -205,22 +310,26 @@ Spread SpreadOf(const std::vector<double>& values) {
 }
 
 // Wizard and raw copy in pairs, the side that goes first alternating, so that
-// a busy moment of the machine hits both sides of a pair; the ratio is the
-// median of the pairs' ratios.
+// a busy moment of the machine hits both sides of a pair; each ratio is the
+// median of the pairs' ratios. The raw copy's run gives two sides: the copy
+// alone, and the copy followed by its raw proof.
 void Compare(int pairs, int dataFiles) {
   std::printf(
-      "master run against a raw copy of the same files: 9 logo files per client, %d files in the data "
-      "folder, %d pairs; seconds as median (min-max)\n\n",
+      "master run against a raw copy of the same files (and that copy with a raw proof): 9 logo files per "
+      "client, %d files in the data folder, %d pairs; seconds as median (min-max); ratios as medians of the "
+      "pairs':\n"
+      "  wiz/raw = wizard / raw copy, wiz/raw+pr = wizard / (raw copy + raw proof),\n"
+      "  wiz-pr/raw = wizard without its proof / raw copy\n\n",
       dataFiles, pairs);
-  std::printf("%8s %7s %22s %22s %20s %13s %6s\n", "clients", "files", "wizard s", "raw copy s", "proof s",
-              "pair ratios", "ratio");
+  std::printf("%7s %6s %20s %20s %18s %18s %8s %11s %10s\n", "clients", "files", "wizard s", "raw copy s",
+              "raw proof s", "wizard proof s", "wiz/raw", "wiz/raw+pr", "wiz-pr/raw");
   struct Sides {
     int clients;
     std::vector<Run> wizard, raw;
   };
   std::vector<Sides> sides;
   for (int clients : {200, 400}) {
-    std::vector<double> wizard, raw, proof, ratios;
+    std::vector<double> wizard, raw, rawProof, proof, overRaw, overProven, unprovenOverRaw;
     Sides runs{clients, {}, {}};
     size_t files = 0;
     for (int p = 0; p < pairs; ++p) {
@@ -236,30 +345,83 @@ void Compare(int pairs, int dataFiles) {
       files = w.files.size();
       wizard.push_back(w.seconds);
       raw.push_back(c.seconds);
+      rawProof.push_back(c.proof);
       proof.push_back(w.proof);
-      ratios.push_back(w.seconds / c.seconds);
+      overRaw.push_back(w.seconds / c.seconds);
+      overProven.push_back(w.seconds / (c.seconds + c.proof));
+      unprovenOverRaw.push_back((w.seconds - w.proof) / c.seconds);
       runs.wizard.push_back(std::move(w));
       runs.raw.push_back(std::move(c));
     }
-    const Spread sw = SpreadOf(wizard), sr = SpreadOf(raw), sp = SpreadOf(proof), sq = SpreadOf(ratios);
-    std::printf("%8d %7zu %6.2f (%6.2f-%6.2f) %6.2f (%6.2f-%6.2f) %5.2f (%5.2f-%5.2f) %5.2f-%5.2f %6.2f\n",
-                clients, files, sw.median, sw.min, sw.max, sr.median, sr.min, sr.max, sp.median, sp.min, sp.max,
-                sq.min, sq.max, sq.median);
+    const Spread sw = SpreadOf(wizard), sr = SpreadOf(raw), srp = SpreadOf(rawProof), sp = SpreadOf(proof);
+    std::printf(
+        "%7d %6zu %6.2f (%5.2f-%5.2f) %6.2f (%5.2f-%5.2f) %5.2f (%4.2f-%4.2f) %5.2f (%4.2f-%4.2f) %8.2f %11.2f "
+        "%10.2f\n",
+        clients, files, sw.median, sw.min, sw.max, sr.median, sr.min, sr.max, srp.median, srp.min, srp.max,
+        sp.median, sp.min, sp.max, Median(overRaw), Median(overProven), Median(unprovenOverRaw));
     std::fflush(stdout);
     sides.push_back(std::move(runs));
   }
   for (Sides& runs : sides) {
     std::printf("\nsteps of the median wizard run, %d clients:\n", runs.clients);
     PrintSteps(MedianRun(runs.wizard), true);
-    std::printf("parts of the median raw copy, %d clients:\n", runs.clients);
+    std::printf("parts of the median raw copy, %d clients (the proof's after the copy, not in its time):\n",
+                runs.clients);
     PrintSteps(MedianRun(runs.raw), false);
+  }
+}
+
+// One master run at a size: its time per client (all but the data copy) and
+// per file of the data folder (the data copy), and the process's peak
+// private memory.
+struct ScaleFigures {
+  int clients, files;
+  double seconds, perClientMs, perFileMs, peakMB, beforeMB;
+  Run run;
+};
+ScaleFigures ScaleRun(int clients, int dataFiles) {
+  Run run = WizardRun(clients, dataFiles);
+  const int files = dataFiles + 2 * clients;  // with each client's two databases
+  const double data = StepSeconds(run, "CopyDataFolder");
+  return {clients,
+          files,
+          run.seconds,
+          1000 * (run.seconds - data) / clients,
+          1000 * data / files,
+          run.peakPrivateMB,
+          run.privateBeforeMB,
+          std::move(run)};
+}
+
+void Scale(int clients, int dataFiles) {
+  std::printf("master run at scale against one at 200 clients; data files of %zu bytes\n\n", fileBytes);
+  std::printf("%7s %7s %9s %16s %14s %14s %16s\n", "clients", "files", "wizard s", "ms per client", "ms per file",
+              "peak MB", "limit MB");
+  // The large run first: the peak is the process's, and the small run's
+  // would otherwise be in it.
+  std::vector<ScaleFigures> runs;
+  for (const auto& [c, f] : {std::pair<int, int>{clients, dataFiles}, {200, dataFiles * 200 / clients}}) {
+    runs.push_back(ScaleRun(c, f));
+    const ScaleFigures& s = runs.back();
+    std::printf("%7d %7d %9.2f %16.2f %14.3f %7.1f (%5.1f) %16.1f\n", s.clients, s.files, s.seconds, s.perClientMs,
+                s.perFileMs, s.peakMB, s.beforeMB, 64 + 200.0 * s.files / kMB);
+    std::fflush(stdout);
+  }
+  std::printf(
+      "(ms per client: the run without its data copy; ms per file: the data copy; peak: the process's "
+      "peak private bytes (PeakPagefileUsage), in brackets its private bytes before the run)\n");
+  for (const ScaleFigures& s : runs) {
+    std::printf("\nsteps, %d clients, %d files:\n", s.clients, s.files);
+    PrintSteps(s.run, true);
   }
 }
 
 }  // namespace
 
 // No argument: the comparison, 5 pairs at 200 and at 400 clients; "pairs N":
-// the same with N pairs. "steps N": the step times of one run with N clients.
+// the same with N pairs. "scale [C [F [K]]]": one run with C clients (2000)
+// and F data files (20000) of K KB each (50), and one at 200 clients with
+// files in proportion. "steps N": the step times of one run with N clients.
 // "wizard N" or "raw N": one run of that side, its seconds printed (for
 // pairing whole processes from outside).
 int wmain(int argc, wchar_t** argv) {
@@ -269,9 +431,15 @@ int wmain(int argc, wchar_t** argv) {
   }
   const int dataFiles = 2000;
   const std::wstring mode = argc >= 2 ? argv[1] : L"pairs";
-  const int count = argc >= 3 ? _wtoi(argv[2]) : 5;
-  if (argc > 3 || count < 1) return 2;
-  if (mode == L"pairs") {
+  const bool scale = mode == L"scale";
+  const int count = argc >= 3 ? _wtoi(argv[2]) : scale ? 2000 : 5;
+  if (argc > (scale ? 5 : 3) || count < 1) return 2;
+  if (scale) {
+    const int files = argc >= 4 ? _wtoi(argv[3]) : 20000;
+    fileBytes = static_cast<size_t>(argc >= 5 ? _wtoi(argv[4]) : 50) * 1024;
+    if (files < 1) return 2;
+    Scale(count, files);
+  } else if (mode == L"pairs") {
     Compare(count, dataFiles);
   } else if (mode == L"steps") {
     std::printf("steps of one master run, %d clients:\n", count);

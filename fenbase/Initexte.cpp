@@ -108,6 +108,10 @@ fen::NameCheck IniMandant::CheckClientFolderName(const std::string& client) cons
     std::string active = ActiveClientName(false, &refused);
     folder = FenAppData::StoredDataPath(refused.ok() ? FenAppData::SettingsFileOf(active) : std::string());
   }
-  std::string name = LastName(FenStrings().NormalisePath(folder));
+  return CheckFolderNameOf(folder);
+}
+
+fen::NameCheck IniMandant::CheckFolderNameOf(const std::string& dataFolder) {
+  std::string name = LastName(FenStrings().NormalisePath(dataFolder));
   return {name, name.empty() ? fen::NameProblem::None : fen::SingleNameProblem(name)};
 }

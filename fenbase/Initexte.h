@@ -46,6 +46,8 @@ class IniMandant {
   // folder. An empty name is fine: those databases go straight into the
   // database folder.
   fen::NameCheck CheckClientFolderName(const std::string& client) const;
+  // The same for a data folder the caller has read from the register.
+  static fen::NameCheck CheckFolderNameOf(const std::string& dataFolder);
 
   const std::string& RegisterFile() const { return RegisterPath; }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace shiftra {
 
@@ -36,6 +37,10 @@ std::string StampOf(const std::string& path);
 bool CopyFolderFiles(const std::string& from, const std::string& to);
 // "2026-12-16 07-45-12": the local time, fit for a file name.
 std::string TimeForFileName();
+// The lines of a text, without their line ends (LF or CR LF).
+std::vector<std::wstring> LinesOf(const std::wstring& text);
+// "2026-12-16 07:45:12": the local time as records show it.
+std::wstring TimeForText();
 // `stem` + `suffix`, or with " (2)", " (3)" … before the suffix if taken.
 std::string FreeName(const std::string& stem, const std::string& suffix);
 // The path as the W API takes it at any length: a full path longer than

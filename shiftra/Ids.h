@@ -7,6 +7,7 @@ enum : int {
   StartFollow = 101,  // pBBFolge
   UserName = 110,     // pEUsername
   ClientCountLabel = 111,
+  ProgressLine = 112,  // under the row of the step under way
   CountMand = 200,
   pCloud,
   DataCopy,

@@ -7,7 +7,7 @@ namespace shiftra {
 
 namespace {
 
-enum class Switch { Follow, Master, User, Settings, Silent, Report, Check, Help, Status, Count };
+enum class Switch { Follow, Master, User, Settings, Silent, Report, Check, Help, Status, Undo, Changed, Count };
 
 struct SwitchRule {
   Switch which;
@@ -16,11 +16,12 @@ struct SwitchRule {
 };
 
 const SwitchRule kSwitches[] = {
-    {Switch::Follow, L"folge", false},  {Switch::Master, L"master", false},
-    {Switch::User, L"benutzer", true},  {Switch::Settings, L"einstellungen", true},
-    {Switch::Silent, L"still", false},  {Switch::Report, L"bericht", true},
-    {Switch::Check, L"pruefen", false}, {Switch::Help, L"?", false},
-    {Switch::Status, L"stand", false},
+    {Switch::Follow, L"folge", false},      {Switch::Master, L"master", false},
+    {Switch::User, L"benutzer", true},      {Switch::Settings, L"einstellungen", true},
+    {Switch::Silent, L"still", false},      {Switch::Report, L"bericht", true},
+    {Switch::Check, L"pruefen", false},     {Switch::Help, L"?", false},
+    {Switch::Status, L"stand", false},      {Switch::Undo, L"rueckgaengig", false},
+    {Switch::Changed, L"geaenderte", true},
 };
 
 // Switch names are ASCII: folding only A-Z keeps a value's umlauts as they are.
@@ -28,6 +29,17 @@ std::wstring Lower(std::wstring text) {
   for (wchar_t& c : text)
     if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
   return text;
+}
+
+// A value of one of two words, any case: true for `yes`; none for another.
+std::optional<bool> TwoWay(const std::wstring& value, const wchar_t* yes, const wchar_t* no) {
+  const std::wstring word = Lower(value);
+  if (word != yes && word != no) return std::nullopt;
+  return word == yes;
+}
+
+std::wstring TwoWayError(const wchar_t* name, const wchar_t* yes, const wchar_t* no, const std::wstring& value) {
+  return std::wstring(name) + L" nimmt " + yes + L" oder " + no + L", nicht \"" + value + L"\".";
 }
 
 Invocation Wrong(const std::wstring& error) {
@@ -81,6 +93,21 @@ Invocation ParseInvocation(const std::vector<std::wstring>& arguments) {
     invocation.mode = Invocation::Mode::Status;
     return invocation;
   }
+  if (has(Switch::Undo)) {
+    for (Switch run : {Switch::Master, Switch::Follow, Switch::User, Switch::Settings, Switch::Check})
+      if (has(run))
+        return Wrong(L"/rueckgaengig steht ohne /master, /folge, /benutzer, /einstellungen und /pruefen.");
+    if (has(Switch::Changed)) {
+      const std::optional<bool> back = TwoWay(value(Switch::Changed), L"zurueck", L"behalten");
+      if (!back) return Wrong(TwoWayError(L"/geaenderte", L"zurueck", L"behalten", value(Switch::Changed)));
+      invocation.changedBack = *back;
+    }
+    invocation.silent = has(Switch::Silent);
+    invocation.reportCopy = value(Switch::Report);
+    invocation.mode = Invocation::Mode::Undo;
+    return invocation;
+  }
+  if (has(Switch::Changed)) return Wrong(L"/geaenderte gilt nur mit /rueckgaengig.");
   if (has(Switch::Master) == has(Switch::Follow))
     return Wrong(has(Switch::Master) ? L"/master und /folge schlie\u00DFen sich aus."
                                      : L"Es fehlt /master oder /folge.");
@@ -93,10 +120,9 @@ Invocation ParseInvocation(const std::vector<std::wstring>& arguments) {
     // Nobody is there to answer the settings question.
     if (!has(Switch::Settings))
       return Wrong(L"Mit /folge ist /einstellungen:ja oder /einstellungen:nein n\u00F6tig.");
-    const std::wstring answer = Lower(value(Switch::Settings));
-    if (answer != L"ja" && answer != L"nein")
-      return Wrong(L"/einstellungen nimmt ja oder nein, nicht \"" + value(Switch::Settings) + L"\".");
-    invocation.fetchSettings = answer == L"ja";
+    invocation.fetchSettings = TwoWay(value(Switch::Settings), L"ja", L"nein");
+    if (!invocation.fetchSettings)
+      return Wrong(TwoWayError(L"/einstellungen", L"ja", L"nein", value(Switch::Settings)));
   }
   invocation.silent = has(Switch::Silent);
   invocation.reportCopy = value(Switch::Report);
@@ -113,6 +139,7 @@ std::wstring UsageText() {
          L"Shiftra.exe /folge /benutzer:NAME /einstellungen:ja|nein [/still] [/bericht:DATEI]\n"
          L"Shiftra.exe /pruefen /master ... oder /pruefen /folge ... (wie oben)\n"
          L"Shiftra.exe /stand\n"
+         L"Shiftra.exe /rueckgaengig [/geaenderte:behalten|zurueck] [/still] [/bericht:DATEI]\n"
          L"\n"
          L"/master\t\tAblauf MASTER PC (einmal, auf dem ersten PC)\n"
          L"/folge\t\tAblauf FOLGE PC (auf jedem weiteren PC)\n"
@@ -125,6 +152,11 @@ std::wstring UsageText() {
          L"/bericht:DATEI\tden Bericht auch in DATEI schreiben\n"
          L"/pruefen\t\tnur die Pr\u00FCfungen: \u00E4ndert nichts auf C: und P:\n"
          L"/stand\t\tzeigt, wo jeder PC steht\n"
+         L"/rueckgaengig\tmacht die letzte Umstellung dieses PCs f\u00FCr diesen Windows-Benutzer\n"
+         L"\t\tr\u00FCckg\u00E4ngig (aus ihren Sicherungen; P: bleibt, wie es ist)\n"
+         L"/geaenderte:behalten|zurueck\n"
+         L"\t\tseit der Umstellung ge\u00E4nderte Dateien: behalten (so ohne Angabe) oder\n"
+         L"\t\tdas Original zur\u00FCck, die ge\u00E4nderte Datei daneben behalten\n"
          L"/?\t\tdiese Hilfe\n"
          L"Statt / geht auch -, Gro\u00DF- und Kleinschreibung gilt gleich.\n"
          L"\n"
@@ -134,7 +166,14 @@ std::wstring UsageText() {
          L"\t(nichts ge\u00E4ndert, sp\u00E4ter erneut versuchen); mit /pruefen: ginge nicht durch\n"
          L"2\tnach \u00C4nderungen angehalten: derselbe Aufruf noch einmal f\u00FChrt zu Ende\n"
          L"3\tfalscher Aufruf, nichts getan\n"
-         L"4\tauf diesem PC l\u00E4uft schon eine Umstellung\n";
+         L"4\tauf diesem PC l\u00E4uft schon eine Umstellung\n"
+         L"\n"
+         L"Mit /rueckgaengig:\n"
+         L"0\tr\u00FCckg\u00E4ngig gemacht\n"
+         L"1\tnichts ge\u00E4ndert: nichts r\u00FCckg\u00E4ngig zu machen (keine Aufzeichnung, oder schon\n"
+         L"\tr\u00FCckg\u00E4ngig gemacht), oder ein Original fehlt oder l\u00E4sst sich nicht kopieren\n"
+         L"2\tangehalten, ein Teil ist zur\u00FCck: derselbe Aufruf noch einmal f\u00FChrt zu Ende\n"
+         L"3, 4\twie oben\n";
 }
 
 }  // namespace shiftra

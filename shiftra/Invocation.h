@@ -24,6 +24,7 @@ struct Invocation {
     Check,   // the checks of a sequence only: nothing changes
     Help,    // /?
     Status,  // /stand: where every PC stands
+    Undo,    // /rueckgaengig: the last run on this PC undone
     Usage,   // a wrong command line; `error` says what is wrong
   };
   Mode mode = Mode::Window;
@@ -31,8 +32,11 @@ struct Invocation {
   std::wstring userName;
   std::optional<bool> fetchSettings;  // the answer to the settings question (follow only)
   bool silent = false;                // no window at all
-  std::wstring reportCopy;            // where the report goes as well; empty: nowhere
-  std::wstring error;                 // German, for Mode::Usage
+  // With /rueckgaengig: a file changed since the run gets its original back
+  // (the current one kept beside it); by default it stays.
+  bool changedBack = false;
+  std::wstring reportCopy;  // where the report goes as well; empty: nowhere
+  std::wstring error;       // German, for Mode::Usage
 };
 
 // `arguments` without the program's name, as CommandLineToArgvW splits them.

@@ -12,6 +12,7 @@
 #include "Picture.h"
 #include "StatusWindow.h"
 #include "Unattended.h"
+#include "Undo.h"
 #include "resource.h"
 
 using shiftra::Box;
@@ -20,6 +21,9 @@ namespace {
 constexpr int kClientWidth = 620;
 constexpr int kClientHeight = 473;
 constexpr COLORREF kFollowColor = RGB(245, 226, 158);
+constexpr int kProgressWidth = 268;  // from the row's label to the panel's edge
+constexpr int kProgressHeight = 12;
+constexpr int kProgressBelow = 16;  // below the top of the row's label
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 
 // Where a row's controls live. The right side is Panel1 with Panel3 over its
@@ -73,6 +77,7 @@ constexpr size_t kRowCount = sizeof kRows / sizeof kRows[0];
 
 // The system menu's own item; ids there lie below 0xF000, in steps of 16.
 constexpr UINT kPcStatusCommand = 0x0010;
+constexpr UINT kUndoCommand = 0x0020;
 
 const wchar_t kAnotherRun[] =
     L"Auf diesem PC l\u00E4uft schon eine Umstellung (ein anderes Shiftra). Warten, bis sie beendet ist, dann "
@@ -89,6 +94,10 @@ struct TpMainfrm::Controls {
   winui::Label labels[kRowCount];
   winui::CheckBox boxes[kRowCount];
   winui::Picture startMaster, startFollow;
+  // One line under the row of the step under way, in a smaller font so that
+  // it fits between the rows; one per panel, as rows lie in either.
+  winui::UniqueFont smallFont;
+  HWND progress[2] = {};  // master panel, follow panel
 };
 
 TpMainfrm::TpMainfrm() : migration_(*this), controls_(std::make_unique<Controls>()) {}
@@ -154,6 +163,11 @@ bool TpMainfrm::Create() {
     o.font = c.font.get();
     userName_.Create(form, id::UserName, o);
   }
+  c.smallFont = winui::MakeFont(L"Arial", 10, false, form);
+  for (int p = 0; p < 2; ++p)
+    c.progress[p] = winui::CreateChild(p == 0 ? c.master.hwnd() : c.follow.hwnd(),
+                                       {L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 0, 30, 0,
+                                        kProgressWidth, kProgressHeight, id::ProgressLine, c.smallFont.get()});
   // The form's own children lie over the master panel.
   for (size_t i = 0; i < kRowCount; ++i)
     if (kRows[i].boxOnForm) SetWindowPos(c.boxes[i].hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -161,6 +175,7 @@ bool TpMainfrm::Create() {
 
   HMENU system = GetSystemMenu(form, FALSE);
   AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(system, MF_STRING, kUndoCommand, L"Umstellung r\u00FCckg\u00E4ngig\u2026");
   AppendMenuW(system, MF_STRING, kPcStatusCommand, L"Stand der PCs\u2026");
 
   ShowWindow(form, SW_SHOW);
@@ -175,7 +190,17 @@ winui::CheckBox& TpMainfrm::BoxOf(Box box) {
   std::terminate();  // every box the engine names has its row
 }
 
+HWND TpMainfrm::ProgressLine() const {
+  for (HWND line : controls_->progress)
+    if (IsWindowVisible(line)) return line;
+  return controls_->progress[0];
+}
+
 LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == winui::TaskbarProgress::ButtonCreatedMessage()) {
+    taskbar_.ButtonCreated(hwnd());
+    return 0;
+  }
   switch (message) {
     case WM_COMMAND:
       if (HIWORD(wParam) == STN_CLICKED || HIWORD(wParam) == BN_CLICKED) {
@@ -189,6 +214,10 @@ LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == kPcStatusCommand) {
         ShowPcStatus();
+        return 0;
+      }
+      if ((wParam & 0xFFF0) == kUndoCommand) {
+        UndoLastRun();
         return 0;
       }
       break;
@@ -242,6 +271,46 @@ void TpMainfrm::ShowPcStatus() {
   }
 }
 
+void TpMainfrm::UndoLastRun() {
+  if (running_) return;
+  if (!runLock_.Take()) {
+    Show({WizardMessage::Box, kAnotherRun, MB_OK | MB_ICONINFORMATION, L""});
+    return;
+  }
+  shiftra::Undo undo;
+  if (!undo.Find()) {
+    Show({WizardMessage::Box, undo.Message(), MB_OK | MB_ICONINFORMATION, L""});
+    runLock_.Release();
+    return;
+  }
+  // One question; with files changed since the run it also asks what
+  // becomes of them.
+  const bool changes = undo.AnyChanged();
+  const std::wstring question =
+      undo.PlanText() +
+      (changes ? L"\n\nJa: r\u00FCckg\u00E4ngig machen, die ge\u00E4nderten Dateien bleiben, wie sie sind.\n"
+                 L"Nein: r\u00FCckg\u00E4ngig machen, auch die ge\u00E4nderten Dateien bekommen ihr Original "
+                 L"zur\u00FCck (die ge\u00E4nderte Datei bleibt daneben).\nAbbrechen: nichts tun."
+               : L"\n\nJetzt r\u00FCckg\u00E4ngig machen?");
+  const int answer = Show({WizardMessage::Box, question,
+                           static_cast<UINT>((changes ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION), L""});
+  if (answer != IDYES && !(changes && answer == IDNO)) {
+    runLock_.Release();
+    return;
+  }
+  running_ = true;
+  ShowRunning(true);
+  HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  const shiftra::Undo::Outcome outcome = undo.Run(changes && answer == IDNO);
+  SetCursor(before);
+  running_ = false;
+  ShowRunning(false);
+  runLock_.Release();
+  const bool done = outcome == shiftra::Undo::Outcome::Completed;
+  Show({done ? WizardMessage::Box : WizardMessage::StepError, undo.Message(),
+        static_cast<UINT>(done ? MB_OK | MB_ICONINFORMATION : 0), undo.ReportPath()});
+}
+
 void TpMainfrm::Start(bool master) {
   if (running_) return;
   if (!runLock_.Take()) {
@@ -269,6 +338,8 @@ void TpMainfrm::RunEnded(shiftra::Migration::Outcome outcome) {
   if (worker_.joinable()) worker_.join();
   running_ = false;
   runLock_.Release();
+  // A run that stopped half-way leaves no figure behind.
+  HideProgress();
   ShowRunning(false);
   if (unattended_) exitCode_ = shiftra::FinishUnattended(migration_, outcome, *unattended_);
   if (unattended_ || outcome == shiftra::Migration::Outcome::Completed) PostMessageW(hwnd(), WM_CLOSE, 0, 0);
@@ -292,7 +363,43 @@ void TpMainfrm::ShowRunning(bool running) {
 }
 
 void TpMainfrm::Tick(Box box, bool ticked) {
-  tasks_.Post([this, box, ticked] { BoxOf(box).SetChecked(ticked); });
+  tasks_.Post([this, box, ticked] {
+    // A ticked step is done: its figures have said what they had to.
+    if (ticked && progressBox_ == box) HideProgress();
+    BoxOf(box).SetChecked(ticked);
+  });
+}
+
+void TpMainfrm::ShowProgress(Box box, const shiftra::StepProgress& progress) {
+  tasks_.Post([this, box, progress] {
+    if (progress.text.empty()) {
+      if (progressBox_ == box) HideProgress();
+      return;
+    }
+    size_t row = 0;
+    while (row < kRowCount && kRows[row].box != box) ++row;
+    if (row == kRowCount || kRows[row].place == Place::Beneath) return;
+    HWND line = controls_->progress[kRows[row].place == Place::Master ? 0 : 1];
+    if (progressBox_ != box) {
+      HideProgress();
+      const int y = kRows[row].labelY + kProgressBelow;
+      SetWindowPos(line, HWND_TOP, winui::Scale(line, kRows[row].labelX), winui::Scale(line, y), 0, 0,
+                   SWP_NOSIZE | SWP_NOACTIVATE);
+      progressBox_ = box;
+    }
+    SetWindowTextW(line, progress.text.c_str());
+    ShowWindow(line, SW_SHOWNA);
+    taskbar_.Show(hwnd(), progress.done, progress.total);
+  });
+}
+
+void TpMainfrm::HideProgress() {
+  for (HWND line : controls_->progress) {
+    ShowWindow(line, SW_HIDE);
+    SetWindowTextW(line, L"");
+  }
+  if (progressBox_) taskbar_.Clear(hwnd());
+  progressBox_.reset();
 }
 
 void TpMainfrm::ShowClientCount(int count) {

@@ -16,6 +16,7 @@
 #include "Label.h"
 #include "Migration.h"
 #include "RunLock.h"
+#include "TaskbarProgress.h"
 #include "UiTasks.h"
 #include "Window.h"
 
@@ -58,6 +59,9 @@ class TpMainfrm : public winui::Window, private shiftra::MigrationView {
   // "Stand der PCs…" of the system menu.
   void ShowPcStatus();
   StatusWindow* PcStatusWindow() { return statusWindow_.get(); }
+  // "Umstellung rückgängig…" of the system menu: the plan, one question,
+  // the undo, its message.
+  void UndoLastRun();
   bool Running() const { return running_; }
   // Serves the queue until the window has taken the end of the run under way
   // (after a completed run, the window's close is then waiting in the queue).
@@ -67,6 +71,10 @@ class TpMainfrm : public winui::Window, private shiftra::MigrationView {
   winui::CheckBox& BoxOf(shiftra::Box box);
   winui::Edit& UserNameEdit() { return userName_; }
   std::wstring ClientCountText() const { return clientCount_.Caption(); }
+  // The line under the row of the step under way; hidden when none shows.
+  HWND ProgressLine() const;
+  // Tests record what the task-bar button is told.
+  void SetTaskbarCalls(winui::TaskbarProgress::Calls calls) { taskbar_.SetCalls(std::move(calls)); }
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -77,6 +85,9 @@ class TpMainfrm : public winui::Window, private shiftra::MigrationView {
   void ShowClientCount(int count) override;
   void Tell(shiftra::Note kind, const std::wstring& text, const std::wstring& report) override;
   bool Ask(const std::wstring& question) override;
+  void ShowProgress(shiftra::Box box, const shiftra::StepProgress& progress) override;
+  // On the UI thread: the progress line and the task-bar button show nothing.
+  void HideProgress();
 
   void Start(bool master);
   void RunEnded(shiftra::Migration::Outcome outcome);
@@ -95,6 +106,8 @@ class TpMainfrm : public winui::Window, private shiftra::MigrationView {
   std::optional<shiftra::Invocation> unattended_;
   int exitCode_ = 0;
   std::unique_ptr<StatusWindow> statusWindow_;
+  winui::TaskbarProgress taskbar_;
+  std::optional<shiftra::Box> progressBox_;  // whose progress the line shows
 
   winui::Edit userName_;
   winui::Label clientCount_;

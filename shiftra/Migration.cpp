@@ -107,8 +107,10 @@ Migration::Outcome Migration::Run(bool master, const std::wstring& userName) {
   if (!checkOnly_) {
     status = StartedRun(master, userName);
     WriteStatus(status);
+    record_.Begin(master);
   }
   const Outcome outcome = RunChecked(master, userName);
+  record_.End(ExitCodeOf(outcome));
   if (!checkOnly_) {
     EndedRun(status, ExitCodeOf(outcome), lastMessage_, fen::ToWide(report_.Path()));
     WriteStatus(status);

@@ -11,8 +11,10 @@
 #include "Iniaccessor.h"
 #include "Initexte.h"
 #include "Profile.h"
+#include "Progress.h"
 #include "Proof.h"
 #include "Report.h"
+#include "RunRecord.h"
 
 namespace shiftra {
 
@@ -56,6 +58,10 @@ class MigrationView {
   virtual void ShowClientCount(int count) = 0;
   virtual void Tell(Note kind, const std::wstring& text, const std::wstring& report) = 0;
   virtual bool Ask(const std::wstring& question) = 0;  // true: Yes
+  // What a long step under the box's row has done and what is left; an
+  // empty text: the step is over, nothing to show. A view without a place
+  // for it lets it pass.
+  virtual void ShowProgress(Box /*box*/, const StepProgress& /*progress*/) {}
 };
 
 class Migration {
@@ -174,7 +180,9 @@ class Migration {
   bool ProvenSame(const std::string& source, const std::string& copy, std::uint64_t* size = nullptr);
   bool ProvenSameSize(const std::string& source, const std::string& copy);
   // robocopy SOURCE TARGET; a run that cannot start or fails is told.
-  bool RunCopy(const std::string& source, const std::string& target, bool keepNewer = false);
+  // With `shown`, the copy's progress goes under that row while it runs.
+  bool RunCopy(const std::string& source, const std::string& target, bool keepNewer = false,
+               const Box* shown = nullptr);
   // The files of the master's manifest that `taken` picks are on P:; else
   // the run stops, saying to wait for the upload. `gone` gets the others
   // that are not there, `listed` the manifest.
@@ -195,6 +203,7 @@ class Migration {
   StepHook stepHook_;
   std::string userName_;
   RunReport report_;
+  RunRecord record_;          // what this run changed locally, for undo
   FileSizes manifest_;        // path below p:\ -> size, of what this run put there
   std::wstring lastMessage_;  // the message that stopped the run
   std::optional<bool> settingsAnswer_;
@@ -209,6 +218,8 @@ class Migration {
     std::string dataFolder;  // the data folder as CheckSpace walked it
     FileSizes dataFiles;
     FileTimes dataTimes;
+    std::string settingsFolder;  // the settings folder, as CheckSpace listed it
+    FileSizes settingsFiles;
     std::map<std::string, Profile> settings;  // settings files CheckSpace read, by path
     // Each client's sync folder and data folder, as CreateSyncFolders asked
     // them, and the register's stamp after it asked.

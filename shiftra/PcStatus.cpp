@@ -21,15 +21,7 @@ const wchar_t* const kKeys[] = {L"PC",   L"Windows-Benutzer", L"User-Name", L"Ab
                                 L"Code", L"Ergebnis",         L"Bericht"};
 const wchar_t kMaster[] = L"MASTER PC";
 const wchar_t kFollow[] = L"FOLGE PC";
-
-std::wstring Now() {
-  SYSTEMTIME t;
-  GetLocalTime(&t);
-  wchar_t text[32];
-  std::swprintf(text, 32, L"%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-                t.wSecond);
-  return text;
-}
+const wchar_t kUndo[] = L"R\u00DCCKG\u00C4NGIG";
 
 std::wstring WindowsUserName() {
   wchar_t name[256];
@@ -58,11 +50,15 @@ std::wstring* Field(PcStatus& status, const std::wstring& key, std::wstring& scr
   return &scratch;  // Ablauf, Code: converted by the caller
 }
 
+const wchar_t* SequenceOf(const PcStatus& status) {
+  return status.undo ? kUndo : status.master ? kMaster : kFollow;
+}
+
 std::wstring Text(const PcStatus& status) {
   const std::wstring values[] = {status.pc,
                                  status.windowsUser,
                                  status.userName,
-                                 status.master ? kMaster : kFollow,
+                                 SequenceOf(status),
                                  status.start,
                                  status.end,
                                  status.code < 0 ? std::wstring() : std::to_wstring(status.code),
@@ -76,18 +72,13 @@ std::wstring Text(const PcStatus& status) {
 bool Parse(const std::string& utf8, PcStatus& status) {
   const std::wstring text = fen::Utf8ToWide(utf8);
   bool any = false;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find(L'\n', at);
-    if (end == std::wstring::npos) end = text.size();
-    std::wstring line = text.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.back() == L'\r') line.pop_back();
+  for (const std::wstring& line : LinesOf(text)) {
     const size_t colon = line.find(L": ");
     if (colon == std::wstring::npos) continue;
     const std::wstring key = line.substr(0, colon), value = line.substr(colon + 2);
     std::wstring scratch;
     *Field(status, key, scratch) = value;
-    if (key == L"Ablauf") status.master = value == kMaster;
+    if (key == L"Ablauf") status.master = value == kMaster, status.undo = value == kUndo;
     if (key == L"Code") status.code = value.empty() ? -1 : _wtoi(value.c_str());
     any = true;
   }
@@ -121,13 +112,13 @@ PcStatus StartedRun(bool master, const std::wstring& userName) {
   status.windowsUser = WindowsUserName();
   status.userName = userName;
   status.master = master;
-  status.start = Now();
+  status.start = TimeForText();
   status.outcome = L"l\u00E4uft";
   return status;
 }
 
 void EndedRun(PcStatus& status, int code, const std::wstring& message, const std::wstring& report) {
-  status.end = Now();
+  status.end = TimeForText();
   status.code = code;
   status.outcome = message;
   status.report = report;
@@ -190,7 +181,7 @@ std::wstring CellText(const PcStatus& status, StatusColumn column) {
     case StatusColumn::Pc:
       return status.pc;
     case StatusColumn::Sequence:
-      return status.master ? kMaster : kFollow;
+      return SequenceOf(status);
     case StatusColumn::LastRun:
       // The end's date is the start's but for runs over midnight.
       return status.start + (status.end.size() > 11 ? L" \u2013 " + status.end.substr(11) : L"");

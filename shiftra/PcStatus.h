@@ -17,6 +17,7 @@ struct PcStatus {
   std::wstring windowsUser;
   std::wstring userName;
   bool master = false;
+  bool undo = false;        // an undo of this PC's last run
   std::wstring start, end;  // "2026-12-17 08:15:02"; no end while it runs
   int code = -1;            // the run's exit code (0, 1, 2); -1 while it runs
   std::wstring outcome;     // the message that ended it, in one line

@@ -12,28 +12,6 @@ namespace shiftra {
 
 namespace {
 
-// Beyond this a list is not profile data; it only bounds the retry loop.
-constexpr DWORD kLongestList = 16u * 1024u * 1024u;
-
-// A NUL-separated list from the profile reader. A full buffer looks like a
-// cut one (size - 2): grow and ask again.
-template <typename Query>
-std::vector<std::wstring> ReadList(Query query) {
-  for (DWORD size = 4096;; size *= 4) {
-    std::wstring buffer(size, L'\0');
-    const DWORD n = query(buffer.data(), size);
-    if (n + 2 < size || size >= kLongestList) {
-      std::vector<std::wstring> items;
-      for (size_t at = 0; at < n && buffer[at] != L'\0';) {
-        const size_t end = buffer.find(L'\0', at);
-        items.push_back(buffer.substr(at, end - at));
-        at = end + 1;
-      }
-      return items;
-    }
-  }
-}
-
 // The reader's idea of a blank: it trims these around names and values.
 bool IsBlank(wchar_t c) { return std::iswspace(c) || c == 0x1A; }
 
@@ -85,15 +63,34 @@ bool Profile::Load(const std::string& file, std::string* bytes) {
   encoding_ = EncodingOf(raw);
   if (bytes) *bytes = raw;
   if (encoding_ == Encoding::Other) return true;
-  const std::wstring path = fen::ToWide(file);
-  for (const std::wstring& name : ReadList([&](wchar_t*buffer, DWORD size) {
-         return GetPrivateProfileSectionNamesW(buffer, size, path.c_str());
-       })) {
-    // The reader answers for the first section of a name only.
-    if (!index_.emplace(Upper(name), sections_.size()).second) continue;
-    sections_.push_back({name, ReadList([&](wchar_t* buffer, DWORD size) {
-                           return GetPrivateProfileSectionW(name.c_str(), buffer, size, path.c_str());
-                         })});
+  // One read, parsed as the reader parses: a question to the reader per
+  // section reads the whole file each time, which grows with the square of
+  // the sections (and Wine re-reads a file written in the last two seconds
+  // on every question).
+  const std::wstring text = Decoded(raw, encoding_);
+  Section* in = nullptr;  // lines before the first section, and of a repeated one, go nowhere
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find(L'\n', at);
+    if (end == std::wstring::npos) end = text.size();
+    const std::wstring line = Trimmed(text.substr(at, end - at));
+    at = end + 1;
+    if (line.empty()) continue;
+    const size_t close = line.rfind(L']');
+    if (line[0] == L'[' && close != std::wstring::npos) {
+      const std::wstring name = Trimmed(line.substr(1, close - 1));
+      in = nullptr;
+      if (index_.emplace(Upper(name), sections_.size()).second) {
+        sections_.push_back({name, {}});
+        in = &sections_.back();
+      }
+      continue;
+    }
+    if (!in || line[0] == L';') continue;
+    const size_t equals = line.find(L'=');
+    if (equals == std::wstring::npos)
+      in->lines.push_back(line);
+    else
+      in->lines.push_back(Trimmed(line.substr(0, equals)) + L"=" + Trimmed(line.substr(equals + 1)));
   }
   return true;
 }

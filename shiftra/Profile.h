@@ -3,12 +3,12 @@
 // rewrites the whole file for every key, which grows with the square of the
 // keys when a file gets many.
 //
-// Windows does the parsing: the sections come from
-// GetPrivateProfileSectionNamesW, their lines ("key=value", or a line
-// without "=") from GetPrivateProfileSectionW. What the reader does not
-// return is not written back: comments, blank lines, lines before the first
-// section, a repeated section after the first of its name, blanks around
-// names and values.
+// The file is read once and parsed as the private-profile reader parses it:
+// the sections and their lines ("key=value", or a line without "=") are
+// what GetPrivateProfileSectionNamesW and GetPrivateProfileSectionW return.
+// What the reader does not return is not written back: comments, blank
+// lines, lines before the first section, a repeated section after the first
+// of its name, blanks around names and values.
 #pragma once
 #include <map>
 #include <string>

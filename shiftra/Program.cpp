@@ -54,6 +54,14 @@ int Run(const Invocation& invocation) {
       if (form.Create()) winui::RunMessageLoop();
       return shiftra::kExitDone;
     }
+    case Invocation::Mode::Undo: {
+      shiftra::RunLock lock;
+      if (!lock.Take()) {
+        shiftra::TellStarter(kAnotherRun);
+        return shiftra::kExitBusy;
+      }
+      return shiftra::UndoUnattended(invocation);
+    }
     case Invocation::Mode::Run:
     case Invocation::Mode::Check:
       break;
@@ -98,7 +106,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     InitCommonControlsEx(&controls);
     code = Run(invocation);
   };
-  if (invocation.mode != Invocation::Mode::Run && invocation.mode != Invocation::Mode::Check) {
+  if (invocation.mode != Invocation::Mode::Run && invocation.mode != Invocation::Mode::Check &&
+      invocation.mode != Invocation::Mode::Undo) {
     winui::RunShowingExceptions(body);
     return code;
   }

@@ -74,6 +74,10 @@ std::string LocalFolder() {
 }  // namespace
 
 void RunReport::Begin(bool master, const std::string& userName, bool onDisk) {
+  BeginSequence(master ? "MASTER PC" : "FOLGE PC", userName, onDisk);
+}
+
+void RunReport::BeginSequence(const std::string& sequence, const std::string& userName, bool onDisk) {
   started_ = true;
   if (onDisk) {
     const std::string stem = PcName() + " " + TimeForFileName();
@@ -83,7 +87,7 @@ void RunReport::Begin(bool master, const std::string& userName, bool onDisk) {
     path_ = MakeFolder(kOnP) ? FreeName(std::string(kOnP) + "\\" + stem, ".txt") : localPath_;
   }
   lines_ = {"Shiftra \xE2\x80\x93 Bericht der Umstellung",
-            std::string("Ablauf: ") + (master ? "MASTER PC" : "FOLGE PC"),
+            "Ablauf: " + sequence,
             "PC: " + Utf8(PcName()),
             "User-Name: " + Utf8(userName),
             "Beginn: " + TimeForFileName().substr(0, 10) + " " + Clock(),

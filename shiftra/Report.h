@@ -15,6 +15,8 @@ class RunReport {
   // Starts the record; the file name is the PC's name and the start time.
   // Without `onDisk` it stays in memory (a run that must leave no trace).
   void Begin(bool master, const std::string& userName, bool onDisk = true);
+  // The same for a run of another kind (an undo): `sequence` is UTF-8.
+  void BeginSequence(const std::string& sequence, const std::string& userName, bool onDisk = true);
   bool Started() const { return started_; }
   // `caption` is UTF-8, as the rows of the window say it.
   void StepStarted(const std::string& step, const char* caption);

@@ -11,7 +11,8 @@ std::wstring RobocopyPath() {
   return std::wstring(folder, n) + L"\\robocopy.exe";
 }
 
-RunResult RunAndWait(const std::wstring& program, const std::vector<std::wstring>& arguments) {
+RunResult RunAndWait(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                     const std::function<void()>& whileRunning) {
   RunResult result;
   std::wstring commandLine = BuildCommandLine(program, arguments);
   STARTUPINFOW startup{};
@@ -46,21 +47,22 @@ RunResult RunAndWait(const std::wstring& program, const std::vector<std::wstring
   ResumeThread(process.thread());
   result.started = true;
   // Runs on the wizard's worker thread: a plain wait keeps no window waiting.
-  WaitForSingleObject(process.process(), INFINITE);
+  while (WaitForSingleObject(process.process(), whileRunning ? 250 : INFINITE) == WAIT_TIMEOUT) whileRunning();
   if (!GetExitCodeProcess(process.process(), &result.exitCode)) result.exitCode = 16;
   return result;
 }
 
 RunResult RunRobocopy(const std::wstring& source, const std::wstring& target, const std::wstring& logFile,
-                      bool keepNewer) {
+                      bool keepNewer, const std::function<void()>& whileRunning) {
   std::vector<std::wstring> arguments = {source, target, L"/e"};
   if (keepNewer) arguments.push_back(L"/XO");
   arguments.insert(arguments.end(), {L"/R:2", L"/W:5"});
   if (!logFile.empty()) {
     arguments.push_back(L"/NP");
+    arguments.push_back(L"/BYTES");
     arguments.push_back(L"/LOG+:" + logFile);
   }
-  return RunAndWait(RobocopyPath(), arguments);
+  return RunAndWait(RobocopyPath(), arguments, whileRunning);
 }
 
 }  // namespace shiftra

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,15 +20,18 @@ struct RunResult {
 };
 
 // Runs program with the arguments in a minimised console of its own and
-// waits for it; the program ends when the caller's process ends.
-RunResult RunAndWait(const std::wstring& program, const std::vector<std::wstring>& arguments);
+// waits for it; the program ends when the caller's process ends. While it
+// runs, `whileRunning` is called a few times a second.
+RunResult RunAndWait(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                     const std::function<void()>& whileRunning = {});
 
 // robocopy SOURCE TARGET /e, with bounded retries so that a vanished drive
 // cannot hang the wizard for days. Exit codes 8 and above mean failure. With
-// a log file, robocopy writes its own account there (appended, no progress).
-// With `keepNewer` (/XO) a target file newer than its source stays as it is.
+// a log file, robocopy writes its own account there (appended, no
+// percentages, sizes in bytes). With `keepNewer` (/XO) a target file newer
+// than its source stays as it is.
 RunResult RunRobocopy(const std::wstring& source, const std::wstring& target, const std::wstring& logFile = {},
-                      bool keepNewer = false);
+                      bool keepNewer = false, const std::function<void()>& whileRunning = {});
 inline bool RobocopySucceeded(const RunResult& r) { return r.started && r.exitCode < 8; }
 
 }  // namespace shiftra

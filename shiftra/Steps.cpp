@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <set>
 
 #include "Claim.h"
@@ -131,6 +132,24 @@ std::wstring MasterOf(const Claim& claim) {
 std::string SettingsFileFor(const std::string& client) {
   const std::string file = FenAppData::SettingsFileOf(client);
   return file.empty() ? file : FenStrings().NormalisePath(file);
+}
+
+// Each file a folder copy brings (relative paths below `target`) to the
+// run's record, with the folders it makes for them.
+void RecordFolderCopy(RunRecord& record, const std::wstring& target, const FileSizes& files,
+                      void (RunRecord::*fact)(const std::wstring&)) {
+  if (fact == &RunRecord::Changing) record.MakingFolder(target);
+  for (const auto& [path, size] : files) {
+    const std::wstring file = target + L"\\" + path;
+    if (fact == &RunRecord::Changing)
+      for (size_t at = target.size(); (at = file.find(L'\\', at + 1)) != std::wstring::npos;)
+        record.MakingFolder(file.substr(0, at));
+    (record.*fact)(file);
+  }
+}
+
+bool OnDriveP(const std::string& path) {
+  return path.size() >= 2 && (path[0] == 'p' || path[0] == 'P') && path[1] == ':';
 }
 
 // "1 Datei", "3 Dateien".
@@ -273,13 +292,22 @@ bool Migration::ClaimCloudDrive() {
 bool Migration::CheckClientNames() { return ClientsUsable(IniMandant(), ClientList); }
 
 bool Migration::ClientsUsable(const IniMandant& reg, const std::vector<std::string>& clients) {
+  // The register read once for all clients: a question per client reads the
+  // whole file each time.
+  const std::string file = reg.RegisterFile();
+  Profile read;
+  const bool whole = read.Load(file) && Readable(read);
   for (const std::string& client : clients) {
     const fen::NameCheck name{client, IniMandant::ClientNameProblem(client)};
     if (!name.ok()) {
       StepFailed(fen::ClientNameMessage(name));
       return false;
     }
-    const fen::NameCheck folder = reg.CheckClientFolderName(client);
+    std::string data = whole ? ValueOf(read, file, client, "VoroIniPfad") : std::string();
+    if (whole && data.empty()) data = ValueOf(read, file, client, "MandPfadInt");
+    // Without a data folder the register's reader knows the fallback.
+    const fen::NameCheck folder =
+        data.empty() ? reg.CheckClientFolderName(client) : IniMandant::CheckFolderNameOf(data);
     if (!folder.ok()) {
       StepFailed(fen::ClientFolderMessage(client, folder));
       return false;
@@ -309,9 +337,23 @@ bool Migration::SplitPath(std::string path) {
   return true;
 }
 
-bool Migration::RunCopy(const std::string& source, const std::string& target, bool keepNewer) {
+bool Migration::RunCopy(const std::string& source, const std::string& target, bool keepNewer, const Box* shown) {
   const std::string log = report_.CopyLogPath();
-  RunResult result = RunRobocopy(W(source), W(target), W(log), keepNewer);
+  // The totals come from the listing CheckSpace took of the source.
+  const FileSizes* listed = source == reads_.dataFolder       ? &reads_.dataFiles
+                            : source == reads_.settingsFolder ? &reads_.settingsFiles
+                                                              : nullptr;
+  std::optional<ProgressShown> progress;
+  std::optional<CopyWatch> watch;
+  if (shown && !log.empty()) {
+    progress.emplace(view_, *shown);
+    watch.emplace(W(log), listed ? listed->size() : 0, listed ? TotalSize(*listed) : 0);
+  }
+  RunResult result = RunRobocopy(W(source), W(target), W(log), keepNewer, [&] {
+    if (!watch) return;
+    watch->Poll();
+    progress->Show(watch->Now());
+  });
   if (result.started) {
     report_.Detail("robocopy " + source + " -> " + target + ": Code " + std::to_string(result.exitCode));
     for (const std::string& line : CopySummary(log)) report_.Detail("  " + line);
@@ -354,7 +396,8 @@ bool Migration::CopyDataFolder() {
   }
   // A file the office has changed on P: since (the mark deleted to redo a
   // migration) is newer than its source here: it stays.
-  if (!RunCopy(source, target, true) || !Proven(source, target, false, "Data", true)) return false;
+  const Box row = Box::DataCopy;
+  if (!RunCopy(source, target, true, &row) || !Proven(source, target, false, "Data", true)) return false;
   view_.Tick(Box::DataCopy, true);
   return true;
 }
@@ -411,6 +454,7 @@ bool Migration::Proven(const std::string& source, const std::string& target, boo
 bool Migration::CopyLogos() {
   IniMandant reg;
   FenStrings strings;
+  ProgressShown progress(view_, Box::Logos);
   for (size_t c = 0; c < ClientList.size(); ++c) {
     const std::string client = ClientList[c];
     std::string path = strings.NormalisePath(reg.ReadEntry(client, "VoroIniPfad"));
@@ -427,6 +471,7 @@ bool Migration::CopyLogos() {
       MakeFolder(target);
     }
     if (!TransferLogoFiles(client, target)) return false;
+    progress.Show(ClientsDone(L"Logos", c + 1, ClientList.size()), c + 1 == ClientList.size());
   }
   return true;
 }
@@ -484,8 +529,10 @@ bool Migration::TransferLogoFiles(const std::string& client, const std::string& 
   };
   // What is rewritten so far reaches the file, also when a copy stops the step.
   auto finish = [&] {
+    if (changed) record_.Changing(W(file));
     if (changed && !(whole ? WriteProfileText(file, read.Text()) : PutWorkCopyInPlace(file)))
       throw IniWriteError(file);
+    if (changed) record_.Wrote(W(file));
     changed = false;
     ini_.SetFile(file);
   };
@@ -622,7 +669,10 @@ bool Migration::AdjustClientRegister() {
 bool Migration::FetchClientRegister(bool /*follow*/) {
   MakeFolder("p:\\Temp");
   const std::string local = LocalRegister();
-  if (!CopyReplacing(kPublished, local)) {
+  record_.Changing(W(local));
+  const bool copied = CopyReplacing(kPublished, local);
+  record_.Wrote(W(local));
+  if (!copied) {
     DWORD error = GetLastError();
     StepFailed(A("Mandanten.ini konnte nicht von p:\\Temp geholt werden: ") + Reason(error) + "\n\n" + local);
     return false;
@@ -703,8 +753,11 @@ bool Migration::CheckMasterFinished() {
   // A register that a finished run adjusted marks every client for pCloud.
   IniAccessor published(kPublished);
   const std::vector<std::string> clients = published.ReadSections();
+  Profile read;
+  const bool whole = read.Load(kPublished) && Readable(read);
   for (const std::string& client : clients) {
-    if (published.ReadString(client, "pCloud", "") == "1") continue;
+    if ((whole ? ValueOf(read, kPublished, client, "pCloud") : published.ReadString(client, "pCloud", "")) == "1")
+      continue;
     StepFailed(notFinished + A("p:\\Temp\\Mandanten.ini ist nicht angepasst (Mandant ") + client + ")." +
                whatToDo);
     return false;
@@ -725,12 +778,17 @@ bool Migration::KeepLocalFiles() {
   backupStamp_ = stamp;
   for (const char* name : {"\\Mandanten.ini", "\\Mandanten.fxt"}) {
     const std::string file = FenPfade().ProgramFolder() + name, first = file + ".bak";
-    if (!IsFile(file) || SameContent(file, first)) continue;
+    if (!IsFile(file)) continue;
+    if (SameContent(file, first)) {
+      record_.Kept(W(file), W(first));
+      continue;
+    }
     const std::string backup = IsFile(first) ? FreeName(file + "." + stamp, ".bak") : first;
     if (!CopyFileW(W(file).c_str(), W(backup).c_str(), TRUE)) {
       StepFailed(A("Sicherung nicht m\xC3\xB6glich: ") + Reason(GetLastError()) + "\n\n" + file + " -> " + backup);
       return false;
     }
+    record_.Kept(W(file), W(backup));
     report_.Detail("gesichert: " + file + " -> " + backup);
   }
   // The settings folder, beside it: inside, it would travel to P: with it.
@@ -744,6 +802,7 @@ bool Migration::KeepLocalFiles() {
                backup);
     return false;
   }
+  record_.KeptFolder(W(settings), W(backup));
   report_.Detail("gesichert: " + settings + " -> " + backup);
   return true;
 }
@@ -842,7 +901,9 @@ bool Migration::CheckSpace(bool follow) {
       }
       if (read) reads_.settings[file] = std::move(settings);
     }
-    need += TotalSize(FilesBelow(FenPfade().AppDataFolder() + "\\Voro"));
+    reads_.settingsFolder = FenPfade().AppDataFolder() + "\\Voro";
+    reads_.settingsFiles = FilesBelow(reads_.settingsFolder);
+    need += TotalSize(reads_.settingsFiles);
   } else {
     IniMandant published(kPublished);
     std::vector<std::string> clients;
@@ -897,7 +958,9 @@ bool Migration::CopySettingsToCloud() {
   std::string settings = FenPfade().AppDataFolder() + "\\Voro";
   MakeFolder("p:\\Temp");
   MakeFolder("p:\\Temp\\Voro");
-  if (!RunCopy(settings, "p:\\Temp\\Voro") || !Proven(settings, "p:\\Temp\\Voro", true, "Einstellungen"))
+  const Box row = Box::SettingsToP;
+  if (!RunCopy(settings, "p:\\Temp\\Voro", false, &row) ||
+      !Proven(settings, "p:\\Temp\\Voro", true, "Einstellungen"))
     return false;
   view_.Tick(Box::SettingsToP, true);
   return true;
@@ -911,8 +974,12 @@ bool Migration::FetchSettings() {
   // Taken only whole: every settings file the master put there has arrived.
   if (!MasterFilesThere(IsSettingsOnP)) return false;
   std::string settings = FenPfade().AppDataFolder() + "\\Voro";
+  const FileSizes fetched = FilesBelow("p:\\Temp\\Voro");
+  RecordFolderCopy(record_, W(settings), fetched, &RunRecord::Changing);
   MakeFolder(settings);
-  if (!RunCopy("p:\\Temp\\Voro", settings)) return false;
+  const bool copied = RunCopy("p:\\Temp\\Voro", settings);
+  RecordFolderCopy(record_, W(settings), fetched, &RunRecord::Wrote);
+  if (!copied) return false;
   std::vector<std::wstring> differ;
   {
     ProofTimer timing(report_);
@@ -938,13 +1005,25 @@ bool Migration::CreateSyncFolders(bool follow) {
   // register is unchanged. Its stamp is taken before asking, so that a
   // fallback written meanwhile makes the next call ask again.
   const std::string stamp = StampOf(reg.RegisterFile());
+  record_.Changing(W(reg.RegisterFile()));
   std::map<std::string, Reads::ClientFolders> asked;
   if (!stamp.empty() && stamp == reads_.registerStamp) asked = std::move(reads_.clientFolders);
   reads_.clientFolders.clear();
   reads_.registerStamp.clear();
+  // The register read once for all clients; a client without its data folder
+  // there is asked (which records the fallback).
+  const std::string file = reg.RegisterFile();
+  Profile read;
+  const bool whole = asked.empty() && read.Load(file) && Readable(read);
   for (const std::string& client : ClientList) {
     auto known = asked.find(client);
-    const std::string data = known != asked.end() ? known->second.data : reg.ClientDataFolder(client);
+    std::string data;
+    if (known != asked.end()) {
+      data = known->second.data;
+    } else {
+      if (whole) data = FenStrings().NormalisePath(ValueOf(read, file, client, "VoroIniPfad"));
+      if (data.empty()) data = reg.ClientDataFolder(client);
+    }
     const std::string folder = SyncFolderOf(IniMandant::FolderNameOf(data));
     if (!fen::LiesInside(kDatabaseFolder, folder)) {
       StepFailed(fen::ClientFolderMessage(client, {folder, fen::NameProblem::LeavesFolder}));
@@ -954,6 +1033,7 @@ bool Migration::CreateSyncFolders(bool follow) {
     reads_.clientFolders[client] = {folder, data};
   }
   reads_.registerStamp = stamp;
+  record_.Wrote(W(reg.RegisterFile()));
   const std::string userFolder = kUserFolders + ("\\" + userName_);
   if (!fen::LiesInside(kUserFolders, userFolder)) {
     StepFailed(A("User-Name ist als Ordnername nicht zul\xC3\xA4ssig: ") + userFolder);
@@ -964,6 +1044,7 @@ bool Migration::CreateSyncFolders(bool follow) {
   // An existing folder is fine; one that is not there afterwards (drive gone,
   // a file in its place) would leave the synchronisation without its place.
   for (const std::string& folder : folders) {
+    if (!OnDriveP(folder)) record_.MakingFolder(W(folder));
     if (MakeFolder(folder)) continue;
     DWORD error = GetLastError();
     StepFailed(A("Ordner konnte nicht angelegt werden: ") + Reason(error) + "\n\n" + folder);
@@ -992,6 +1073,7 @@ bool Migration::KeepDatabase(const std::string& database) {
                backup);
     return false;
   }
+  record_.Kept(W(database), W(backup));
   report_.Detail("gesichert: " + database + " -> " + backup);
   return true;
 }
@@ -1006,7 +1088,11 @@ bool Migration::CopyDatabase(const std::string& client, const std::string& folde
   // What this PC worked on is kept before it is replaced; an unchanged copy
   // of this very source (same size and time) needs no backup.
   if (there && keep && IsFile(target) && StampOf(target) != StampOf(source) && !KeepDatabase(target)) return false;
-  if (there && !CopyReplacing(source, target)) {
+  // A copy of this very source (same size and time) changes nothing.
+  if (there && StampOf(target) != StampOf(source)) record_.Changing(W(target));
+  const bool copied = !there || CopyReplacing(source, target);
+  if (there) record_.Wrote(W(target));
+  if (!copied) {
     DWORD error = GetLastError();
     StepFailed(A("Datenbank konnte nicht kopiert werden: ") + Reason(error) + "\n\n" + source + " -> " + target +
                "\n\nMandant " + client);
@@ -1027,13 +1113,21 @@ bool Migration::CopyLocalDatabases(bool follow) {
   // Every Doku.3db before the first Projekt.3db. Each client's folders were
   // asked just now, by CreateSyncFolders.
   FileSizes copies;
+  ProgressShown progress(view_, follow ? Box::FollowDatabases : Box::MasterDatabases);
+  const size_t files = 2 * ClientList.size();
+  auto shown = [&] {
+    progress.Show({L"Datenbanken " + std::to_wstring(copies.size()) + L" von " + std::to_wstring(files),
+                   copies.size(), files});
+  };
   for (const std::string& client : ClientList) {
     const Reads::ClientFolders& folders = reads_.clientFolders[client];
     if (!CopyDatabase(client, folders.sync, folders.data, "Doku.3db", copies, follow)) return false;
+    shown();
   }
   for (const std::string& client : ClientList) {
     const Reads::ClientFolders& folders = reads_.clientFolders[client];
     if (!CopyDatabase(client, folders.sync, folders.data, "Projekt.3db", copies, follow)) return false;
+    shown();
     view_.Tick(follow ? Box::FollowDatabases : Box::MasterDatabases, true);
   }
   report_.Detail(std::string(kDatabaseFolder) + ": " + std::to_string(copies.size()) + " Datenbanken, " +

@@ -7,6 +7,7 @@
 #include "Fenhandles.h"
 #include "Fentext.h"
 #include "PcStatus.h"
+#include "Undo.h"
 #include "Window.h"
 
 namespace shiftra {
@@ -52,6 +53,24 @@ bool WriteAll(const std::wstring& path, const std::string& bytes) {
          written == bytes.size();
 }
 
+// The work on a worker while a hidden window refuses the end of the session.
+template <typename Work>
+void WhileSessionGuarded(Work work) {
+  SessionGuard guard;
+  guard.Create();
+  fen::UniqueHandle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  std::thread worker([&] {
+    try {
+      work();
+    } catch (...) {
+      // Stopped: whether it changed something is not known.
+    }
+    SetEvent(ended.get());
+  });
+  winui::WaitPumping(ended.get());
+  worker.join();
+}
+
 }  // namespace
 
 void PrepareUnattended(Migration& migration, const Invocation& invocation) {
@@ -70,22 +89,33 @@ int RunSilently(const Invocation& invocation) {
   SilentView view;
   Migration migration(view);
   PrepareUnattended(migration, invocation);
-  SessionGuard guard;
-  guard.Create();
   Migration::Outcome outcome = Migration::Outcome::Stopped;
-  fen::UniqueHandle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  std::thread worker([&] {
-    try {
-      outcome =
-          invocation.master ? migration.RunMaster(invocation.userName) : migration.RunFollow(invocation.userName);
-    } catch (...) {
-      // Stopped: whether it changed something is not known.
-    }
-    SetEvent(ended.get());
+  WhileSessionGuarded([&] {
+    outcome =
+        invocation.master ? migration.RunMaster(invocation.userName) : migration.RunFollow(invocation.userName);
   });
-  winui::WaitPumping(ended.get());
-  worker.join();
   return FinishUnattended(migration, outcome, invocation);
+}
+
+int UndoUnattended(const Invocation& invocation) {
+  Undo undo;
+  if (!undo.Find()) {
+    TellStarter(undo.Message());
+    if (!invocation.reportCopy.empty())
+      WriteAll(invocation.reportCopy,
+               "\xEF\xBB\xBF"
+               "Ergebnis: " +
+                   ToUtf8(undo.Message()) + "\r\n");
+    return kExitNotStarted;
+  }
+  Undo::Outcome outcome = Undo::Outcome::Stopped;
+  WhileSessionGuarded([&] { outcome = undo.Run(invocation.changedBack); });
+  if (!invocation.reportCopy.empty() && !WriteAll(invocation.reportCopy, undo.ReportText()))
+    TellStarter(L"Der Bericht konnte nicht nach " + invocation.reportCopy + L" geschrieben werden.");
+  if (outcome != Undo::Outcome::Completed) TellStarter(undo.Message());
+  return outcome == Undo::Outcome::Completed    ? kExitDone
+         : outcome == Undo::Outcome::NotStarted ? kExitNotStarted
+                                                : kExitStopped;
 }
 
 void TellStarter(const std::wstring& text) {

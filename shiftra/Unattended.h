@@ -18,6 +18,11 @@ int FinishUnattended(const Migration& migration, Migration::Outcome outcome, con
 // the end of the session while it is under way.
 int RunSilently(const Invocation& invocation);
 
+// /rueckgaengig: the undo of this PC's last run, nobody asked; files
+// changed since the run stay unless /geaenderte:zurueck. No window with or
+// without /still (it takes seconds); the message goes to the report.
+int UndoUnattended(const Invocation& invocation);
+
 // For a command line that cannot run: to the console or the error output
 // the starter gave, if any (a GUI program has none of its own).
 void TellStarter(const std::wstring& text);

@@ -34,6 +34,10 @@ class RecordingView : public shiftra::MigrationView {
     return answerYes;
   }
 
+  void ShowProgress(shiftra::Box box, const shiftra::StepProgress& shown) override {
+    progress.push_back({box, shown.text});
+  }
+
   bool Ticked(shiftra::Box box) const {
     auto found = ticked_.find(box);
     return found != ticked_.end() && found->second;
@@ -44,6 +48,7 @@ class RecordingView : public shiftra::MigrationView {
   void ClearBoxes() { ticked_.clear(); }
 
   std::vector<WizardMessage> messages;
+  std::vector<std::pair<shiftra::Box, std::wstring>> progress;  // each figure shown, by its row
   bool answerYes = true;
 
  private:

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "Sandbox.h"
 #include "ShiftraFixture.h"
 #include "StatusWindow.h"
+#include "Undo.h"
 
 namespace fentest {
 namespace {
@@ -490,6 +492,10 @@ TEST_F(ShiftraCliTest, AWrongCommandLineGivesThreeAndDoesNothing) {
       L"master /benutzer:anna",
       L"/stand /still",
       L"/pruefen",
+      L"/rueckgaengig /master",
+      L"/rueckgaengig /benutzer:anna",
+      L"/rueckgaengig /geaenderte:vielleicht",
+      L"/geaenderte:zurueck",
   };
   const Snapshot before = Everything();
   for (const std::wstring& arguments : wrong) {
@@ -505,6 +511,7 @@ TEST_F(ShiftraCliTest, AWrongCommandLineGivesThreeAndDoesNothing) {
   Prompt usage = WaitPrompt(help);
   EXPECT_EQ(usage.kind, Prompt::Box);
   for (const wchar_t* part : {L"/folge /benutzer:NAME /einstellungen:ja|nein", L"/pruefen", L"/stand",
+                              L"/rueckgaengig [/geaenderte:behalten|zurueck]", L"Mit /rueckgaengig:",
                               L"4\tauf diesem PC l\u00E4uft schon eine Umstellung"})
     EXPECT_NE(usage.text.find(part), std::wstring::npos) << U8(part);
   Answer(usage, IDOK);
@@ -615,6 +622,241 @@ TEST_F(ShiftraCliTest, TheWizardsSystemMenuOpensTheList) {
   EXPECT_EQ(std::wstring(cell), kOk);
   ListView_GetItemText(list, 0, static_cast<int>(shiftra::StatusColumn::Pc), cell, 128);
   EXPECT_EQ(std::wstring(cell), L"CHEF");
+}
+
+// ---- undo of this PC's last run ----------------------------------------------------
+
+const std::wstring kUndo = L"/rueckgaengig /still";
+const std::wstring kUndoLeavesP = L"P: bleibt, wie es ist";
+
+// The local tree of a PC (program folder, settings, c:\pTarvosSynch), the
+// backups, reports and the run's record aside.
+Snapshot Local(const Pc& pc) {
+  Snapshot local;
+  for (auto& [path, bytes] : EndState(pc))
+    if (path.rfind("p\\", 0) != 0) local.emplace(path, bytes);
+  return local;
+}
+
+// Drive P: without the runs' reports and the PCs' status files.
+Snapshot OnP() {
+  Snapshot p;
+  for (auto& [path, bytes] : TakeSnapshot({{"p", DriveP::Folder()}}))
+    if (path.rfind("p\\Temp\\Shiftra\\", 0) != 0) p.emplace(path, bytes);
+  return p;
+}
+
+// Each file as in one of two states (a path missing from a state is a file
+// that was not there then).
+std::vector<std::string> NeitherOf(const Snapshot& now, const Snapshot& a, const Snapshot& b) {
+  std::vector<std::string> neither;
+  std::map<std::string, bool> paths;
+  for (const Snapshot* s : {&now, &a, &b})
+    for (const auto& entry : *s) paths[entry.first] = true;
+  auto in = [](const Snapshot& s, const std::string& path) {
+    auto found = s.find(path);
+    return found == s.end() ? std::string("<fehlt>") : found->second;
+  };
+  for (const auto& entry : paths) {
+    const std::string& path = entry.first;
+    if (path.find(".shiftra-zurueck") != std::string::npos) continue;  // a kill leaves work copies
+    const std::string state = in(now, path);
+    if (state != in(a, path) && state != in(b, path)) neither.push_back(path);
+  }
+  return neither;
+}
+
+struct UndoRow {
+  const char* name;
+  bool master;
+  std::wstring run;
+};
+
+TEST_F(ShiftraCliTest, AnUndoPutsTheLocalTreeBackAsBeforeTheRunAndLeavesP) {
+  const UndoRow rows[] = {
+      {"follow, settings fetched", false, kFollowRun},
+      {"follow, settings kept", false, L"/folge /benutzer:bert /einstellungen:nein"},
+      {"master", true, kMasterRun},
+  };
+  const std::wstring copy = Root() + L"Bericht R\u00FCckg\u00E4ngig.txt";
+  for (const UndoRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.master)
+      Fresh();
+    else
+      FreshFollow();
+    const Pc& pc = row.master ? master_ : follow_;
+    const Snapshot before = Local(pc);
+    ASSERT_EQ(Start(pc, row.run + L" /still").code, 0u);
+    ASSERT_NE(UnexpectedChanges(before, Local(pc), {}), std::vector<std::string>{}) << "the run changed nothing";
+    const Snapshot p = OnP();
+
+    DeleteFileW(copy.c_str());
+    const Seen seen = Start(pc, kUndo + L" \"/bericht:" + copy + L"\"");
+    EXPECT_EQ(seen.code, 0u);
+    EXPECT_FALSE(seen.visibleWindow);
+    EXPECT_EQ(UnexpectedChanges(before, Local(pc), {}), std::vector<std::string>{});
+    EXPECT_EQ(UnexpectedChanges(p, OnP(), {}), std::vector<std::string>{}) << "undo does not touch P:";
+    const std::wstring report = fen::Utf8ToWide(ReadBytes(copy));
+    EXPECT_NE(report.find(L"Ablauf: R\u00DCCKG\u00C4NGIG"), std::wstring::npos) << U8(report);
+    EXPECT_NE(report.find(L"Ergebnis: Umstellung r\u00FCckg\u00E4ngig gemacht"), std::wstring::npos) << U8(report);
+    EXPECT_NE(report.find(kUndoLeavesP), std::wstring::npos) << U8(report);
+    const std::vector<shiftra::PcStatus> status =
+        shiftra::ReadStatuses(DriveP::Folder() + L"\\Temp\\Shiftra\\PCs");
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_EQ(shiftra::CellText(status[0], shiftra::StatusColumn::Sequence), L"R\u00DCCKG\u00C4NGIG");
+    EXPECT_EQ(status[0].code, 0);
+
+    // Done is done: a second undo finds nothing and changes nothing.
+    DeleteFileW(copy.c_str());
+    EXPECT_EQ(Start(pc, kUndo + L" \"/bericht:" + copy + L"\"").code, 1u);
+    EXPECT_NE(
+        fen::Utf8ToWide(ReadBytes(copy)).find(L"Nichts r\u00FCckg\u00E4ngig zu machen: Die letzte Umstellung"),
+        std::wstring::npos)
+        << ReadBytes(copy);
+    EXPECT_EQ(UnexpectedChanges(before, Local(pc), {}), std::vector<std::string>{});
+  }
+}
+
+TEST_F(ShiftraCliTest, WithoutARecordThereIsNothingToUndo) {
+  Fresh();
+  const Snapshot before = Everything();
+  const std::wstring copy = Root() + L"Bericht nichts.txt";
+  DeleteFileW(copy.c_str());
+  EXPECT_EQ(Start(master_, kUndo + L" \"/bericht:" + copy + L"\"").code, 1u);
+  EXPECT_NE(fen::Utf8ToWide(ReadBytes(copy)).find(L"Nichts r\u00FCckg\u00E4ngig zu machen: Auf diesem PC gibt es"),
+            std::wstring::npos)
+      << ReadBytes(copy);
+  EXPECT_EQ(UnexpectedChanges(before, Everything(), {}), std::vector<std::string>{});
+}
+
+// A settings file the user changed after the run stays, unless the admin
+// wants the original back; the changed one is then kept beside it.
+TEST_F(ShiftraCliTest, AFileChangedSinceTheRunStaysUnlessToldOtherwise) {
+  const std::string userBytes = "[Allgemein]\r\nSchreibeLog=0\r\n; nach der Umstellung ge\xE4ndert\r\n";
+  for (const bool back : {false, true}) {
+    SCOPED_TRACE(back ? "original back" : "kept");
+    FreshFollow();
+    const Snapshot before = Local(follow_);
+    const std::wstring changed =
+        follow_.Settings() + L"\\VoroAppData_" + fen::ToWide(DefaultClients()[0]) + L".fen";
+    const std::string original = ReadBytes(changed);
+    ASSERT_EQ(Start(follow_, kFollowRun + L" /still").code, 0u);
+    ASSERT_NE(ReadBytes(changed), original) << "the run replaced it";
+    WriteBytes(changed, userBytes);
+
+    EXPECT_EQ(Start(follow_, kUndo + (back ? L" /geaenderte:zurueck" : L"")).code, 0u);
+    const std::vector<std::string> differ = UnexpectedChanges(before, Local(follow_), {});
+    ASSERT_EQ(differ.size(), 1u) << "everything else is back";
+    if (back) {
+      EXPECT_EQ(ReadBytes(changed), original);
+      EXPECT_NE(differ[0].find("nach der Umstellung).fen"), std::string::npos) << differ[0];
+      const std::wstring beside = follow_.Settings() + L"\\VoroAppData_" + fen::ToWide(DefaultClients()[0]) +
+                                  L" (ge\u00E4ndert nach der Umstellung).fen";
+      EXPECT_EQ(ReadBytes(beside), userBytes);
+    } else {
+      EXPECT_EQ(ReadBytes(changed), userBytes);
+      EXPECT_NE(differ[0].find(".fen"), std::string::npos) << differ[0];
+    }
+  }
+}
+
+// Complete or nothing: undo stopped at each file by a file it cannot replace,
+// or cut off there as by a kill, leaves each file as after the run or as
+// before it; undo again finishes with the tree before the run.
+TEST_F(ShiftraCliTest, AnUndoStoppedOrCutOffAtEachFileFinishesWhenRunAgain) {
+  enum class Cut { Locked, Killed };
+  size_t files = 0;
+  for (size_t at = 0; at == 0 || at < files; ++at) {
+    for (const Cut cut : {Cut::Locked, Cut::Killed}) {
+      SCOPED_TRACE((cut == Cut::Locked ? "locked at file " : "cut off at file ") + std::to_string(at));
+      FreshFollow();
+      const Snapshot before = Local(follow_);
+      ASSERT_EQ(Start(follow_, kFollowRun + L" /still").code, 0u);
+      const Snapshot afterRun = Local(follow_);
+      follow_.Use();
+      {
+        shiftra::Undo undo;
+        ASSERT_TRUE(undo.Find()) << U8(undo.Message());
+        files = undo.Items().size();
+        ASSERT_GT(files, 3u);
+        size_t seen = 0;
+        fen::UniqueFile lock;
+        undo.SetFileHook([&](const std::wstring& file) {
+          if (seen++ != at) return;
+          if (cut == Cut::Killed) throw std::runtime_error("cut off");
+          lock.reset(CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        });
+        bool cutOff = false;
+        shiftra::Undo::Outcome outcome = shiftra::Undo::Outcome::Completed;
+        try {
+          outcome = undo.Run(false);
+        } catch (const std::runtime_error&) {
+          cutOff = true;
+        }
+        lock.reset();
+        EXPECT_EQ(cutOff, cut == Cut::Killed);
+        const shiftra::Undo::Item::Action action = undo.Items()[at].action;
+        if (cut == Cut::Locked &&
+            (action == shiftra::Undo::Item::Restore || action == shiftra::Undo::Item::Remove)) {
+          EXPECT_EQ(outcome, shiftra::Undo::Outcome::Stopped) << U8(undo.Message());
+        }
+        EXPECT_EQ(NeitherOf(Local(follow_), before, afterRun), std::vector<std::string>{});
+      }
+      // A file the lock did not stop: the undo is complete already.
+      shiftra::Undo again;
+      if (again.Find()) {
+        EXPECT_EQ(again.Run(false), shiftra::Undo::Outcome::Completed) << U8(again.Message());
+      }
+      EXPECT_EQ(UnexpectedChanges(before, Local(follow_), {}), std::vector<std::string>{});
+      EXPECT_FALSE(shiftra::Undo().Find()) << "undone once";
+    }
+  }
+}
+
+// The wizard's system menu: the plan, one question with the choice for a
+// changed file, the message that says P: stays.
+TEST_F(ShiftraCliTest, TheWizardsSystemMenuUndoesAfterOneQuestion) {
+  FreshFollow();
+  const Snapshot before = Local(follow_);
+  ASSERT_EQ(Start(follow_, kFollowRun + L" /still").code, 0u);
+  const std::wstring changed = follow_.Settings() + L"\\VoroAppData_" + fen::ToWide(DefaultClients()[0]) + L".fen";
+  WriteBytes(changed, "[Allgemein]\r\nSchreibeLog=0\r\n");
+  follow_.Use();
+  TpMainfrm form;
+  ASSERT_TRUE(form.Create());
+  std::vector<WizardMessage> shown;
+  form.SetMessageSink([&](const WizardMessage& message) {
+    shown.push_back(message);
+    return (message.style & MB_YESNOCANCEL) == MB_YESNOCANCEL ? IDNO : IDOK;
+  });
+  HMENU menu = GetSystemMenu(form.hwnd(), FALSE);
+  const int item = GetMenuItemCount(menu) - 2;
+  wchar_t text[64] = L"";
+  GetMenuStringW(menu, item, text, 64, MF_BYPOSITION);
+  EXPECT_EQ(std::wstring(text), L"Umstellung r\u00FCckg\u00E4ngig\u2026");
+  SendMessageW(form.hwnd(), WM_SYSCOMMAND, GetMenuItemID(menu, item), 0);
+  ASSERT_EQ(shown.size(), 2u);
+  const std::wstring& question = shown[0].text;
+  for (const std::wstring& part :
+       {L"Zur\u00FCck auf den Stand vor der Umstellung:\n  " + follow_.Register(),
+        std::wstring(L"Entfernt (von der Umstellung angelegt):\n"),
+        std::wstring(L"\n  c:\\pTarvosSynch\\SQL_DB\\"),
+        L"Seit der Umstellung ge\u00E4ndert (bleiben, wenn nicht anders gew\u00E4hlt):\n  " + changed,
+        kUndoLeavesP})
+    EXPECT_NE(question.find(part), std::wstring::npos) << U8(part) << "\n" << U8(question);
+  EXPECT_EQ(shown[1].text.rfind(L"Umstellung r\u00FCckg\u00E4ngig gemacht", 0), 0u) << U8(shown[1].text);
+  EXPECT_NE(shown[1].text.find(kUndoLeavesP), std::wstring::npos);
+  EXPECT_FALSE(shown[1].report.empty());
+  // "Nein": the changed file's original came back, the changed one beside it.
+  const std::vector<std::string> differ = UnexpectedChanges(before, Local(follow_), {});
+  ASSERT_EQ(differ.size(), 1u);
+  EXPECT_NE(differ[0].find("nach der Umstellung).fen"), std::string::npos) << differ[0];
+
+  shown.clear();
+  SendMessageW(form.hwnd(), WM_SYSCOMMAND, GetMenuItemID(menu, item), 0);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text.rfind(L"Nichts r\u00FCckg\u00E4ngig zu machen", 0), 0u) << U8(shown[0].text);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "Files.h"
 #include "Iniaccessor.h"
 #include "Profile.h"
+#include "Progress.h"
 #include "Proof.h"
 #include "Robocopy.h"
 #include "ShiftraFixture.h"
@@ -549,6 +550,19 @@ TEST_F(LogoTest, EveryNamedFileIsCopiedAndItsEntryRewritten) {
   }
 }
 
+TEST_F(LogoTest, TheStepCountsItsClientsUnderItsRow) {
+  InstallationPlan plan = Plan();
+  MakeInstallation(plan);
+  ASSERT_TRUE(M().CountClients());
+  ASSERT_TRUE(M().CopyLogos());
+  const auto& shown = View().progress;
+  const std::wstring all = std::to_wstring(plan.clients.size());
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(shown.front(), std::make_pair(Box::Logos, std::wstring(L"Logos 1 von " + all + L" Mandanten")));
+  EXPECT_EQ(shown[shown.size() - 2], std::make_pair(Box::Logos, L"Logos " + all + L" von " + all + L" Mandanten"));
+  EXPECT_EQ(shown.back(), std::make_pair(Box::Logos, std::wstring())) << "the figure is taken away at the end";
+}
+
 TEST_F(LogoTest, EntryEdgeCases) {
   const std::wstring images = Root() + L"Bilder";
   WriteBytes(images + L"\\a\\logo.bmp", "A");
@@ -1013,6 +1027,39 @@ TEST_F(ProfileTest, TheReaderReturnsSectionsWithoutCommentsOrBlankLines) {
   EXPECT_FALSE(profile.Load(A(file), &bytes));
 }
 
+// The file is parsed in one read; what comes out must be what the reader
+// itself returns, section by section, for files written by people.
+TEST_F(ProfileTest, OneReadFindsWhatTheReaderReturns) {
+  const std::vector<std::vector<std::string>> files = {
+      {"vorher=1", "[A]", "k1 = wert = mehr ", "\tk2\t=\t x ", "k3=", "; Kommentar", "  ;eingerueckt",
+       "nur Text  ", "[ Leer ]", "a=1", "  [B]  ", "b=\"q\"", "[a]", "doppelt=1", "[C", "c=1", "[D]", "[E", "e=1"},
+      {"[Mandant 1]", "VoroIniPfad=C:\\Daten\\M1", "pCloud=1", "", "[Mandant 2]", "", "VoroIniPfad = C:\\D\\M2 "},
+  };
+  for (const auto& lines : files) {
+    SCOPED_TRACE(lines[1]);
+    const std::wstring file = Root() + L"leser.ini";
+    WriteText(file, lines);
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, file.c_str());  // the reader reads it afresh
+    std::wstring byReader;
+    std::vector<std::wstring> seen;
+    wchar_t names[4096], section[4096];
+    const DWORD n = GetPrivateProfileSectionNamesW(names, 4096, file.c_str());
+    for (const wchar_t* name = names; name < names + n && *name; name += wcslen(name) + 1) {
+      if (std::any_of(seen.begin(), seen.end(),
+                      [&](const std::wstring& s) { return _wcsicmp(s.c_str(), name) == 0; }))
+        continue;
+      seen.push_back(name);
+      byReader += L"[" + std::wstring(name) + L"]\r\n";
+      const DWORD m = GetPrivateProfileSectionW(name, section, 4096, file.c_str());
+      for (const wchar_t* line = section; line < section + m && *line; line += wcslen(line) + 1)
+        byReader += std::wstring(line) + L"\r\n";
+    }
+    shiftra::Profile profile;
+    ASSERT_TRUE(profile.Load(A(file)));
+    EXPECT_EQ(profile.Text(), A(byReader));
+  }
+}
+
 // Keys set in memory and written once read back as the profile functions'
 // own writes, key by key, leave them, in ANSI and in UTF-16.
 TEST_F(ProfileTest, WrittenOnceReadsLikeWrittenKeyByKey) {
@@ -1143,6 +1190,47 @@ TEST_F(ProofTest, AFileNewerOnTheTargetIsKeptNotADifference) {
     EXPECT_EQ(differ, row.differs ? std::vector<std::wstring>{path} : std::vector<std::wstring>{});
     EXPECT_EQ(listed[path], row.kept ? row.there.size() : 3u) << "the size the manifest gets";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// robocopy's log as it grows: the copy's files are counted from their lines,
+// whatever robocopy's language, and only once a line is whole.
+TEST_F(DataFolderTest, TheCopysFiguresComeFromTheLinesRobocopyAdds) {
+  const std::wstring log = Root() + L"robocopy.txt";
+  WriteBytes(log, "\t    New File  \t\t       999\tfrueher.dat\r\n");  // an earlier copy's
+  shiftra::CopyWatch watch(log, 4, 4000);
+  auto add = [&](const std::string& text) { WriteBytes(log, ReadBytes(log) + text); };
+  add("\r\n  Source : C:\\Daten\\\r\n"
+      "\t  New Dir          3\tC:\\Daten\\Belege\\\r\n"
+      "\t    New File  \t\t      1000\tbeleg1.dat\r\n"
+      "\t    Neue Datei\t\t      1500\tbeleg2.dat\r\n"
+      "2026/12/17 02:00:00 ERROR 5 (0x00000005) Copying File C:\\Daten\\Belege\\x.dat\r\n"
+      "\t    Newer     \t\t       500\tbel");
+  watch.Poll();
+  EXPECT_EQ(watch.FilesCopied(), 2u);
+  EXPECT_EQ(watch.BytesCopied(), 2500u);
+  EXPECT_EQ(watch.Now().text.find(L"2 von 4 Dateien, 2,4 KB von 3,9 KB, "), 0u) << U8(watch.Now().text);
+  add("eg3.dat\r\n"
+      "------------------------------------------------------------------------------\r\n"
+      "               Total    Copied   Skipped  Mismatch    FAILED    Extras\r\n"
+      "    Files :         4         3         0         0         1         0\r\n");
+  watch.Poll();
+  EXPECT_EQ(watch.FilesCopied(), 3u);
+  EXPECT_EQ(watch.BytesCopied(), 3000u);
+  EXPECT_EQ(watch.Now().done, 3000u);
+  EXPECT_EQ(watch.Now().total, 4000u);
+}
+
+TEST(TimeLeft, InTheUnitThatFits) {
+  const std::pair<double, const wchar_t*> rows[] = {{0.2, L"noch 0 s"},
+                                                    {44.6, L"noch 45 s"},
+                                                    {61, L"noch 1 min"},
+                                                    {719, L"noch 12 min"},
+                                                    {3900, L"noch 1 h 05 min"}};
+  for (const auto& [seconds, text] : rows) EXPECT_EQ(shiftra::TimeLeft(seconds), text) << seconds;
 }
 
 }  // namespace

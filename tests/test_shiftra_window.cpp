@@ -3,11 +3,14 @@
 // under way. In-process, with the user's answers given by the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 
 #include "CheckBox.h"
 #include "Ids.h"
 #include "Iniaccessor.h"
+#include "Proof.h"
 #include "ShiftraFixture.h"
 
 namespace {
@@ -31,7 +34,9 @@ class WizardWindowTest : public SandboxTest {
   void TearDown() override {
     form_->WaitForRun();
     form_.reset();
-    SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_DELAY_MS", nullptr);
+    for (const wchar_t* name : {L"FENTEST_ROBOCOPY_DELAY_MS", L"FENTEST_ROBOCOPY_FILE_DELAY_MS",
+                                L"FENTEST_ROBOCOPY_DELAY_SOURCE", L"FENTEST_ROBOCOPY_TRUNCATE"})
+      SetEnvironmentVariableW(name, nullptr);
     Pump();
     SandboxTest::TearDown();
   }
@@ -240,6 +245,133 @@ TEST_F(WizardWindowTest, AStoppedRunLeavesTheWindowOpenAndClosable) {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
+}
+
+// A long copy, as onto a slow cloud drive: the data folder's robocopy takes
+// its time file by file; everything else is quick.
+class LongCopyTest : public WizardWindowTest {
+ protected:
+  static constexpr int kDataFiles = 16;
+  void SetUp() override {
+    WizardWindowTest::SetUp();
+    InstallationPlan plan = Plan();
+    plan.extraDataFiles = kDataFiles;
+    MakeInstallation(plan);
+    data_ = shiftra::FilesBelow(fen::ToAnsi(plan.dataRoot));
+    SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_FILE_DELAY_MS", L"120");
+    SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_DELAY_SOURCE", plan.dataRoot.c_str());
+    form_->SetTaskbarCalls([this](HWND window, ULONGLONG done, ULONGLONG total) {
+      taskbar_.push_back({window, done, total});
+    });
+    form_->UserNameEdit().SetText(L"Anna");
+  }
+
+  // What the window showed, looked at while the run went on.
+  struct Seen {
+    std::wstring text;  // the progress line; empty when hidden
+    RECT line;          // where it was
+    bool dataTicked;
+  };
+  std::vector<Seen> RunWatching() {
+    std::vector<Seen> seen;
+    form_->StartMaster();
+    while (form_->Running()) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 30, QS_ALLINPUT);
+      MSG msg;
+      while (form_->Running() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      HWND line = form_->ProgressLine();
+      Seen now{IsWindowVisible(line) ? winui::TextOf(line) : L"", {}, Checked(id::DataCopy)};
+      GetWindowRect(line, &now.line);
+      seen.push_back(now);
+    }
+    return seen;
+  }
+  RECT RectOf(int controlId) const {
+    RECT r{};
+    GetWindowRect(Control(controlId), &r);
+    return r;
+  }
+  // The line stands under the data copy's row: below its box's top, above
+  // the next row's box.
+  bool UnderDataCopy(const RECT& line) const {
+    return line.top > RectOf(id::DataCopy).top && line.top < RectOf(id::MandIniToP).top + 4;
+  }
+
+  struct TaskbarCall {
+    HWND window;
+    ULONGLONG done, total;
+  };
+  std::vector<TaskbarCall> taskbar_;
+  shiftra::FileSizes data_;  // what the data copy has to do
+};
+
+TEST_F(LongCopyTest, FilesAndBytesRiseUnderTheRowUntilItIsTicked) {
+  const std::vector<Seen> seen = RunWatching();
+  ASSERT_FALSE(seen_.empty());
+  EXPECT_EQ(seen_.back().text, FinishedText(true));
+
+  // "3 von 40 Dateien, 1,5 KB von 8,9 KB, …": the files counted up, the
+  // bytes with them, each figure seen under the data copy's row.
+  std::vector<int> files;
+  std::set<std::wstring> bytes;
+  const std::wstring ofAll = L" von " + std::to_wstring(data_.size()) + L" Dateien, ";
+  const std::wstring ofAllBytes = L" von " + fen::ToWide(shiftra::Amount(shiftra::TotalSize(data_)));
+  for (const Seen& s : seen) {
+    const size_t at = s.text.find(ofAll);
+    if (at == std::wstring::npos) continue;
+    EXPECT_TRUE(UnderDataCopy(s.line)) << U8(s.text);
+    EXPECT_FALSE(s.dataTicked) << "figures beside a ticked box: " << U8(s.text);
+    EXPECT_NE(s.text.find(ofAllBytes), std::wstring::npos) << U8(s.text);
+    if (files.empty() || files.back() != std::stoi(s.text.substr(0, at))) files.push_back(std::stoi(s.text));
+    bytes.insert(s.text.substr(at + ofAll.size(), s.text.find(L" von ", at + ofAll.size()) - at - ofAll.size()));
+  }
+  ASSERT_GE(files.size(), 3u) << "the figures did not move while the copy ran";
+  EXPECT_TRUE(std::is_sorted(files.begin(), files.end()));
+  EXPECT_GE(bytes.size(), 3u);
+  // With some copied, the rate and the time left.
+  const auto midway = std::find_if(seen.begin(), seen.end(), [&](const Seen& s) {
+    return s.text.find(ofAll) != std::wstring::npos && s.text.find(L"/s, noch ") != std::wstring::npos;
+  });
+  EXPECT_NE(midway, seen.end());
+
+  // The task-bar button showed the bytes of the same copy.
+  std::vector<ULONGLONG> done;
+  for (const TaskbarCall& call : taskbar_) {
+    EXPECT_EQ(call.window, form_->hwnd());
+    if (call.total == shiftra::TotalSize(data_)) done.push_back(call.done);
+  }
+  ASSERT_GE(done.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+  EXPECT_GT(done.back(), done.front());
+
+  // Once the box is ticked, the figures are gone, from the row and the button.
+  EXPECT_TRUE(std::none_of(seen.begin(), seen.end(), [&](const Seen& s) {
+    return s.dataTicked && !s.text.empty() && UnderDataCopy(s.line);
+  }));
+  EXPECT_FALSE(IsWindowVisible(form_->ProgressLine()));
+  EXPECT_EQ(winui::TextOf(form_->ProgressLine()), L"");
+  ASSERT_FALSE(taskbar_.empty());
+  EXPECT_EQ(taskbar_.back().total, 0u);
+}
+
+TEST_F(LongCopyTest, ARunThatStopsLeavesNoFiguresBehind) {
+  // A file arrives cut short: the proof stops the run in the data copy's step.
+  SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_TRUNCATE", L"beleg5.dat");
+  const std::vector<Seen> seen = RunWatching();
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(seen_[0].kind, WizardMessage::StepError);
+  EXPECT_NE(seen_[0].text.find(L"beleg5.dat"), std::wstring::npos) << U8(seen_[0].text);
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const Seen& s) { return !s.text.empty(); }))
+      << "the copy showed its figures while it ran";
+  EXPECT_TRUE(std::any_of(taskbar_.begin(), taskbar_.end(), [](const TaskbarCall& c) { return c.total > 0; }));
+  EXPECT_FALSE(Checked(id::DataCopy));
+  EXPECT_FALSE(IsWindowVisible(form_->ProgressLine()));
+  EXPECT_EQ(winui::TextOf(form_->ProgressLine()), L"");
+  ASSERT_FALSE(taskbar_.empty());
+  EXPECT_EQ(taskbar_.back().total, 0u) << "the task-bar button still shows the stopped copy";
 }
 
 }  // namespace

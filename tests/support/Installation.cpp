@@ -52,7 +52,7 @@ void MakeInstallation(const InstallationPlan& plan) {
     int files = perClient + (static_cast<int>(c) < rest ? 1 : 0);
     for (int f = 0; f < files; ++f)
       WriteBytes(data + L"\\Belege\\" + std::to_wstring(f / 100) + L"\\beleg" + std::to_wstring(f) + L".dat",
-                 std::string(512, static_cast<char>('a' + f % 26)));
+                 std::string(plan.extraFileBytes, static_cast<char>('a' + f % 26)));
 
     std::string settings = "[Allgemein]\r\nSchreibeLog=0\r\n[Daten]\r\nDatenPfad=\"" + A(plan.dataRoot) + "\"\r\n";
     std::wstring images = plan.imageRoot + L"\\" + ClientFolder(client);

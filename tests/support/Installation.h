@@ -15,6 +15,7 @@ struct InstallationPlan {
   std::vector<std::string> clients;  // ANSI names
   int logosPerClient = 9;            // 0 to 9 of the nine file entries
   int extraDataFiles = 0;            // more files in the data folders, spread over the clients
+  size_t extraFileBytes = 512;       // the size of each
 };
 
 std::vector<std::string> DefaultClients();

@@ -3,7 +3,8 @@
 // Exit codes as robocopy's: 0 nothing copied, 1 files copied, 8 some copies
 // failed, 16 fatal (no source, bad arguments).
 // /LOG:file and /LOG+:file send its account there (replaced or appended),
-// with robocopy's closing table; /NP is taken and changes nothing here.
+// a line per copied file as it is copied (size in bytes, as with /BYTES,
+// then the name) and robocopy's closing table; /NP and /BYTES are taken.
 // Like robocopy it carries the files' attributes along (a read-only file
 // arrives read-only) and replaces a read-only target. /XO leaves a target
 // that is newer than its source (by more than 2 s, as on a cloud drive that
@@ -13,6 +14,8 @@
 // between them), FENTEST_ROBOCOPY_EXIT (exit with this code, copying nothing),
 // FENTEST_ROBOCOPY_DELAY_MS (sleep before copying; with
 // FENTEST_ROBOCOPY_DELAY_SOURCE only a copy from that folder sleeps),
+// FENTEST_ROBOCOPY_FILE_DELAY_MS (sleep after each copied file, as on a slow
+// drive; the same source rule),
 // FENTEST_ROBOCOPY_TRUNCATE (a file of this name arrives cut to half its
 // size with its source's time, and robocopy says nothing: what a cloud drive
 // that ran full can do).
@@ -87,6 +90,7 @@ struct Counts {
 };
 
 bool excludeOlder = false;  // /XO
+DWORD fileDelay = 0;        // FENTEST_ROBOCOPY_FILE_DELAY_MS
 
 // Where the account goes: the console, or robocopy's log file.
 FILE* out = stdout;
@@ -125,7 +129,10 @@ void CopyTree(const std::wstring& source, const std::wstring& target, bool subfo
         SetFileTime(copy, nullptr, nullptr, &found.ftLastWriteTime);
         CloseHandle(copy);
       }
-      Say(L"\t    New File\t\t%ls\n", from);
+      std::fwprintf(out, L"\t    New File  \t\t%12llu\t%ls\n",
+                    static_cast<unsigned long long>(found.nFileSizeHigh) << 32 | found.nFileSizeLow, name.c_str());
+      std::fflush(out);
+      if (fileDelay) Sleep(fileDelay);
     } else {
       ++counts.failed;
       Say(L"ERROR %lu copying %ls\n", from, GetLastError());
@@ -170,9 +177,9 @@ int wmain(int argc, wchar_t** argv) {
     }
   }
   std::wstring delay = Env(L"FENTEST_ROBOCOPY_DELAY_MS"), slowSource = Env(L"FENTEST_ROBOCOPY_DELAY_SOURCE");
-  if (!delay.empty() &&
-      (slowSource.empty() || (!paths.empty() && _wcsicmp(paths[0].c_str(), slowSource.c_str()) == 0)))
-    Sleep(static_cast<DWORD>(_wtoi(delay.c_str())));
+  const bool slow = slowSource.empty() || (!paths.empty() && _wcsicmp(paths[0].c_str(), slowSource.c_str()) == 0);
+  if (!delay.empty() && slow) Sleep(static_cast<DWORD>(_wtoi(delay.c_str())));
+  if (slow) fileDelay = static_cast<DWORD>(_wtoi(Env(L"FENTEST_ROBOCOPY_FILE_DELAY_MS").c_str()));
   std::wstring forced = Env(L"FENTEST_ROBOCOPY_EXIT");
   if (!forced.empty()) return _wtoi(forced.c_str());
   if (paths.size() < 2) {
