@@ -104,6 +104,23 @@ std::string ValueOf(const Profile& profile, const std::string& file, const std::
 // A profile that can be written back whole: the reader returned all of it.
 bool Readable(const Profile& profile) { return profile.TextEncoding() != Profile::Encoding::Other; }
 
+// A register read once for many look-ups: each look-up through the profile
+// functions reads the whole file again, which grows with the clients.
+class RegisterRead {
+ public:
+  explicit RegisterRead(const IniMandant& reg)
+      : reg_(reg), file_(reg.RegisterFile()), whole_(read_.Load(file_) && Readable(read_)) {}
+  std::string Entry(const std::string& client, const char* key) const {
+    return whole_ ? ValueOf(read_, file_, client, key) : reg_.ReadEntry(client, key);
+  }
+
+ private:
+  const IniMandant& reg_;
+  std::string file_;
+  Profile read_;
+  bool whole_;
+};
+
 // Paths and names compare as Windows does, without regard to case.
 bool SameText(const std::string& a, const std::string& b) {
   return CompareStringOrdinal(W(a).c_str(), -1, W(b).c_str(), -1, TRUE) == CSTR_EQUAL;
@@ -206,8 +223,9 @@ bool Migration::CheckDataFolders() {
   IniMandant reg;
   FenStrings strings;
   std::string outside;
+  const RegisterRead entries(reg);
   for (const std::string& client : ClientList) {
-    std::string path = strings.NormalisePath(reg.ReadEntry(client, "VoroIniPfad"));
+    std::string path = strings.NormalisePath(entries.Entry(client, "VoroIniPfad"));
     if (strings.CountChar(path, '\\') == 0) continue;  // told by CopyLogos, as before
     if (path.back() == '\\') path.pop_back();
     if (!fen::LiesInside(source, path)) outside += "\n" + client + ": " + path;
@@ -455,9 +473,10 @@ bool Migration::CopyLogos() {
   IniMandant reg;
   FenStrings strings;
   ProgressShown progress(view_, Box::Logos);
+  const RegisterRead entries(reg);
   for (size_t c = 0; c < ClientList.size(); ++c) {
     const std::string client = ClientList[c];
-    std::string path = strings.NormalisePath(reg.ReadEntry(client, "VoroIniPfad"));
+    std::string path = strings.NormalisePath(entries.Entry(client, "VoroIniPfad"));
     if (!path.empty()) path[0] = 'p';
     if (strings.CountChar(path, '\\') == 0) {
       StepFailed(A("Bei Data-Ordner stimmt L\xC3\xA4nge nicht") + "\n\n" + client);
@@ -849,8 +868,9 @@ bool Migration::CheckMasterData() {
   IniMandant published(kPublished);
   std::vector<std::string> clients;
   published.ListClients(clients);
+  const RegisterRead entries(published);
   for (const std::string& client : clients) {
-    const std::wstring data = W(FenStrings().NormalisePath(published.ReadEntry(client, "VoroIniPfad")));
+    const std::wstring data = W(FenStrings().NormalisePath(entries.Entry(client, "VoroIniPfad")));
     if (data.size() < 4 || CompareStringOrdinal(data.c_str(), 3, L"p:\\", 3, TRUE) != CSTR_EQUAL) continue;
     for (const wchar_t* file : {L"\\Stammdaten\\Doku.3db", L"\\Stammdaten\\Projekt.3db"})
       databases.insert(Folded(data.substr(3) + file));
@@ -908,8 +928,9 @@ bool Migration::CheckSpace(bool follow) {
     IniMandant published(kPublished);
     std::vector<std::string> clients;
     published.ListClients(clients);
+    const RegisterRead entries(published);
     for (const std::string& client : clients) {
-      std::string data = FenStrings().NormalisePath(published.ReadEntry(client, "VoroIniPfad"));
+      std::string data = FenStrings().NormalisePath(entries.Entry(client, "VoroIniPfad"));
       for (const char* file : {"\\Stammdaten\\Doku.3db", "\\Stammdaten\\Projekt.3db"}) need += SizeOf(data + file);
     }
   }
