@@ -814,6 +814,60 @@ TEST_F(ShiftraCliTest, AnUndoStoppedOrCutOffAtEachFileFinishesWhenRunAgain) {
   }
 }
 
+// The real program killed from outside (power loss, the task manager) while
+// it puts a large original back, then started again: it finishes with the
+// tree before the run. Work copies are made before any file is replaced, so
+// a kill there leaves every file as after the run.
+TEST_F(ShiftraCliTest, AnUndoKilledFromOutsideFinishesWhenStartedAgain) {
+  const size_t large = 24u << 20;
+  const std::wstring work = follow_.Settings() + L"\\Verlauf.dat.shiftra-zurueck";
+  struct KillRow {
+    const char* name;
+    bool (*reached)(ULONGLONG size, size_t full);
+  };
+  const KillRow rows[] = {
+      {"while the original's work copy arrives", [](ULONGLONG size, size_t full) { return size < full; }},
+      {"once the work copy is whole (its proof)", [](ULONGLONG size, size_t full) { return size == full; }},
+  };
+  for (const KillRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    bool killed = false;
+    // A kill that came after the end interrupted nothing: tried again.
+    for (int attempt = 0; attempt < 4 && !killed; ++attempt) {
+      Fresh();
+      // The follow run replaces a large settings file of the follow PC's own.
+      WriteBytes(master_.Settings() + L"\\Verlauf.dat", std::string(large, 'v'));
+      MasterDone();
+      FollowPc();
+      WriteBytes(follow_.Settings() + L"\\Verlauf.dat", std::string(large, 'w'));
+      const Snapshot before = Local(follow_);
+      ASSERT_EQ(Start(follow_, kFollowRun + L" /still").code, 0u);
+      const Snapshot afterRun = Local(follow_);
+
+      follow_.Use();
+      AppProcess app;
+      ASSERT_TRUE(app.Start(follow_.programFolder + L"Shiftra.exe", kUndo));
+      while (app.Running()) {
+        WIN32_FILE_ATTRIBUTE_DATA copy{};
+        if (GetFileAttributesExW(work.c_str(), GetFileExInfoStandard, &copy) &&
+            row.reached(ULONGLONG(copy.nFileSizeHigh) << 32 | copy.nFileSizeLow, large)) {
+          app.Kill();
+          killed = true;
+          break;
+        }
+        Sleep(1);
+      }
+      if (!killed) continue;
+      EXPECT_EQ(NeitherOf(Local(follow_), before, afterRun), std::vector<std::string>{});
+      EXPECT_EQ(Start(follow_, kUndo).code, 0u) << "started again";
+      EXPECT_EQ(UnexpectedChanges(before, Local(follow_), {}), std::vector<std::string>{});
+      EXPECT_FALSE(Exists(work)) << "no work copy left";
+      EXPECT_EQ(Start(follow_, kUndo).code, 1u) << "undone once";
+    }
+    EXPECT_TRUE(killed) << "each attempt ended before the kill";
+  }
+}
+
 // The wizard's system menu: the plan, one question with the choice for a
 // changed file, the message that says P: stays.
 TEST_F(ShiftraCliTest, TheWizardsSystemMenuUndoesAfterOneQuestion) {
