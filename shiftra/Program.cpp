@@ -8,11 +8,11 @@
 
 #include "Fenhandles.h"
 #include "Invocation.h"
-#include "Main.h"
 #include "RunLock.h"
 #include "StatusWindow.h"
 #include "Unattended.h"
 #include "Window.h"
+#include "WizardWindow.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ int Run(const Invocation& invocation) {
         MessageBoxW(nullptr, kAnotherRun, L"Shiftra", MB_OK | MB_ICONINFORMATION);
         return shiftra::kExitBusy;
       }
-      TpMainfrm form;
-      if (form.Create()) winui::RunMessageLoop();
+      WizardWindow wizard;
+      if (wizard.Create()) winui::RunMessageLoop();
       return shiftra::kExitDone;
     }
     case Invocation::Mode::Undo: {
@@ -72,11 +72,11 @@ int Run(const Invocation& invocation) {
     return shiftra::kExitBusy;
   }
   if (invocation.silent) return shiftra::RunSilently(invocation);
-  TpMainfrm form;
-  if (!form.Create()) return shiftra::kExitNotStarted;
-  form.StartUnattended(invocation);
+  WizardWindow wizard;
+  if (!wizard.Create()) return shiftra::kExitNotStarted;
+  wizard.StartUnattended(invocation);
   winui::RunMessageLoop();
-  return form.ExitCode();
+  return wizard.ExitCode();
 }
 
 // The wizard runs in a job that ends with it. A robocopy it starts belongs to
