@@ -205,37 +205,13 @@ LRESULT WizardWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
   }
   switch (message) {
     case WM_COMMAND:
-      if (HIWORD(wParam) == STN_CLICKED || HIWORD(wParam) == BN_CLICKED) {
-        if (LOWORD(wParam) == id::StartMaster)
-          StartMaster();
-        else if (LOWORD(wParam) == id::StartFollow)
-          StartFollow();
-        return 0;
-      }
+      if (OnClick(wParam)) return 0;
       break;
     case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == kPcStatusCommand) {
-        ShowStatusList();
-        return 0;
-      }
-      if ((wParam & 0xFFF0) == kUndoCommand) {
-        UndoLastRun();
-        return 0;
-      }
+      if (OnSystemCommand(wParam)) return 0;
       break;
     case WM_CLOSE:
-      // Nobody is there to read an explanation: the window closes at the end.
-      if (running_ && unattended_) return 0;
-      if (running_) {
-        // A second close while the first explanation is open adds nothing.
-        if (!explainingClose_) {
-          explainingClose_ = true;
-          ShowMessage({WizardMessage::Box, kStillRunning, MB_OK | MB_ICONINFORMATION, L""});
-          explainingClose_ = false;
-        }
-        return 0;
-      }
-      DestroyWindow(hwnd());
+      OnClose();
       return 0;
     case WM_QUERYENDSESSION:
       // Windows shows the reason given with ShutdownBlockReasonCreate.
@@ -243,17 +219,57 @@ LRESULT WizardWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
-    case WM_CTLCOLORSTATIC: {
-      // The window's boxes that lie over the master panel paint on its
-      // colour, so that they show as part of it.
-      HWND control = reinterpret_cast<HWND>(lParam);
-      for (size_t i = 0; i < kRowCount; ++i)
-        if (kRows[i].boxOnWindow && controls_->boxes[i].hwnd() == control)
-          return SendMessageW(controls_->master.hwnd(), message, wParam, lParam);
+    case WM_CTLCOLORSTATIC:
+      if (const std::optional<LRESULT> brush = OnStaticColour(wParam, lParam)) return *brush;
       break;
-    }
   }
   return Window::HandleMessage(message, wParam, lParam);
+}
+
+bool WizardWindow::OnClick(WPARAM wParam) {
+  if (HIWORD(wParam) != STN_CLICKED && HIWORD(wParam) != BN_CLICKED) return false;
+  if (LOWORD(wParam) == id::StartMaster)
+    StartMaster();
+  else if (LOWORD(wParam) == id::StartFollow)
+    StartFollow();
+  return true;
+}
+
+bool WizardWindow::OnSystemCommand(WPARAM wParam) {
+  if ((wParam & 0xFFF0) == kPcStatusCommand) {
+    ShowStatusList();
+    return true;
+  }
+  if ((wParam & 0xFFF0) == kUndoCommand) {
+    UndoLastRun();
+    return true;
+  }
+  return false;
+}
+
+void WizardWindow::OnClose() {
+  // Nobody is there to read an explanation: the window closes at the end.
+  if (running_ && unattended_) return;
+  if (running_) {
+    // A second close while the first explanation is open adds nothing.
+    if (!explainingClose_) {
+      explainingClose_ = true;
+      ShowMessage({WizardMessage::Box, kStillRunning, MB_OK | MB_ICONINFORMATION, L""});
+      explainingClose_ = false;
+    }
+    return;
+  }
+  DestroyWindow(hwnd());
+}
+
+std::optional<LRESULT> WizardWindow::OnStaticColour(WPARAM wParam, LPARAM lParam) {
+  // The window's boxes that lie over the master panel paint on its colour,
+  // so that they show as part of it.
+  HWND control = reinterpret_cast<HWND>(lParam);
+  for (size_t i = 0; i < kRowCount; ++i)
+    if (kRows[i].boxOnWindow && controls_->boxes[i].hwnd() == control)
+      return SendMessageW(controls_->master.hwnd(), WM_CTLCOLORSTATIC, wParam, lParam);
+  return std::nullopt;
 }
 
 void WizardWindow::StartUnattended(const shiftra::Invocation& invocation) {

@@ -80,6 +80,12 @@ class WizardWindow : public winui::Window, private shiftra::MigrationView {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // One handler per message; false (or none): the default handling follows.
+  bool OnClick(WPARAM wParam);          // WM_COMMAND: a START picture
+  bool OnSystemCommand(WPARAM wParam);  // the system menu's own items
+  void OnClose();                       // refused while a run is under way
+  std::optional<LRESULT> OnStaticColour(WPARAM wParam, LPARAM lParam);
+
   // MigrationView, called on the worker: ticks are posted, messages asked.
   void Tick(shiftra::Box box, bool ticked) override;
   void ShowClientCount(int count) override;
