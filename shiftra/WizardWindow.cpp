@@ -11,6 +11,7 @@
 #include "Panel.h"
 #include "Picture.h"
 #include "StatusWindow.h"
+#include "Texts.h"
 #include "Unattended.h"
 #include "Undo.h"
 #include "resource.h"
@@ -44,38 +45,46 @@ struct Row {
 };
 
 namespace id = shiftra_id;
+namespace text = shiftra::text;
 const Row kRows[] = {
-    {Place::Master, "MASTER PC", 30, 31, 0, 0, 0, {}, true, true},
-    {Place::Master, "User-Name", 30, 96, 0, 0, 0, {}},
-    {Place::Master, "Anzahl Mandanten", 30, 131, id::ClientCount, 250, 131, Box::ClientCount},
-    {Place::Master, "pCloud aktiv", 30, 160, id::MasterDrive, 250, 156, Box::MasterDrive},
-    {Place::Master, "Data kopieren", 30, 181, id::DataCopy, 250, 181, Box::DataCopy},
-    {Place::Master, "Mandanten.ini -> p:", 30, 205, id::RegisterToP, 250, 205, Box::RegisterToP},
-    {Place::Master, "Logos kopieren", 30, 230, id::Logos, 250, 230, Box::Logos},
-    {Place::Master, "Mandanten.ini anpassen", 30, 259, id::RegisterAdjusted, 250, 259, Box::RegisterAdjusted},
-    {Place::Master, "Appdata -> p:\\Temp\\Voro  f\xC3\xBCr Folge AP", 30, 286, id::SettingsToP, 250, 286,
-     Box::SettingsToP},
-    {Place::Master, "Mandanten.ini -> c:", 30, 313, id::RegisterToC, 250, 315, Box::RegisterToC, false},
-    {Place::Master, "c:\\pTarvosSynch", 30, 344, id::MasterSyncFolders, 250, 344, Box::MasterSyncFolders, true,
+    {Place::Master, text::kMasterPc, 30, 31, 0, 0, 0, {}, true, true},
+    {Place::Master, text::kUserNameRow, 30, 96, 0, 0, 0, {}},
+    {Place::Master, text::kClientCountRow, 30, 131, id::ClientCount, 250, 131, Box::ClientCount},
+    {Place::Master, text::kDriveRow, 30, 160, id::MasterDrive, 250, 156, Box::MasterDrive},
+    {Place::Master, text::kDataCopyRow, 30, 181, id::DataCopy, 250, 181, Box::DataCopy},
+    {Place::Master, text::kRegisterToPRow, 30, 205, id::RegisterToP, 250, 205, Box::RegisterToP},
+    {Place::Master, text::kLogosRow, 30, 230, id::Logos, 250, 230, Box::Logos},
+    {Place::Master, text::kRegisterAdjustedRow, 30, 259, id::RegisterAdjusted, 250, 259, Box::RegisterAdjusted},
+    {Place::Master, text::kSettingsToPRow, 30, 286, id::SettingsToP, 250, 286, Box::SettingsToP},
+    {Place::Master, text::kRegisterToCRow, 30, 313, id::RegisterToC, 250, 315, Box::RegisterToC, false},
+    {Place::Master, text::kSyncFoldersRow, 30, 344, id::MasterSyncFolders, 250, 344, Box::MasterSyncFolders, true,
      false, true},
-    {Place::Master, "3DB -> pTarvosSynch", 30, 376, id::MasterDatabases, 250, 384, Box::MasterDatabases, true,
-     false, true},
+    {Place::Master, text::kDatabasesRow, 30, 376, id::MasterDatabases, 250, 384, Box::MasterDatabases, true, false,
+     true},
 
-    {Place::Follow, "FOLGE PC", 30, 35, 0, 0, 0, {}, true, true},
-    {Place::Follow, "pCloud aktiv", 30, 80, id::FollowDrive, 250, 78, Box::FollowDrive},
-    {Place::Follow, "Mandanten.ini -> c:", 30, 105, id::FollowRegisterToC, 250, 103, Box::FollowRegisterToC,
+    {Place::Follow, text::kFollowPc, 30, 35, 0, 0, 0, {}, true, true},
+    {Place::Follow, text::kDriveRow, 30, 80, id::FollowDrive, 250, 78, Box::FollowDrive},
+    {Place::Follow, text::kRegisterToCRow, 30, 105, id::FollowRegisterToC, 250, 103, Box::FollowRegisterToC,
      false},
-    {Place::Follow, "Appdata P: -> C:", 30, 129, id::SettingsToC, 250, 127, Box::SettingsToC},
-    {Place::Follow, "3DB -> pTarvosSynch", 30, 157, id::FollowDatabases, 250, 159, Box::FollowDatabases},
-    {Place::Follow, "c:\\pTarvosSynch", 30, 191, id::FollowSyncFolders, 249, 189, Box::FollowSyncFolders},
+    {Place::Follow, text::kSettingsToCRow, 30, 129, id::SettingsToC, 250, 127, Box::SettingsToC},
+    {Place::Follow, text::kDatabasesRow, 30, 157, id::FollowDatabases, 250, 159, Box::FollowDatabases},
+    {Place::Follow, text::kSyncFoldersRow, 30, 191, id::FollowSyncFolders, 249, 189, Box::FollowSyncFolders},
 
-    {Place::Beneath, "FOLGE PC", 28, 35, 0, 0, 0, {}, true, true},
-    {Place::Beneath, "Mandanten.ini -> c:", 27, 126, id::RegisterFetched, 250, 124, Box::RegisterFetched},
-    {Place::Beneath, "Appdata P: -> C:", 28, 158, id::BeneathSettingsToC, 250, 156, {}},
-    {Place::Beneath, "c:\\pTarvosSynch", 30, 185, id::BeneathSyncFolders, 250, 185, {}},
-    {Place::Beneath, "3DB -> pTarvosSynch", 30, 213, id::BeneathDatabases, 250, 210, {}},
+    {Place::Beneath, text::kFollowPc, 28, 35, 0, 0, 0, {}, true, true},
+    {Place::Beneath, text::kRegisterToCRow, 27, 126, id::RegisterFetched, 250, 124, Box::RegisterFetched},
+    {Place::Beneath, text::kSettingsToCRow, 28, 158, id::BeneathSettingsToC, 250, 156, {}},
+    {Place::Beneath, text::kSyncFoldersRow, 30, 185, id::BeneathSyncFolders, 250, 185, {}},
+    {Place::Beneath, text::kDatabasesRow, 30, 213, id::BeneathDatabases, 250, 210, {}},
 };
 constexpr size_t kRowCount = sizeof kRows / sizeof kRows[0];
+
+// The report names the step as the row does, but the row also says whom the
+// settings are for.
+std::wstring RowCaption(const Row& row) {
+  std::string caption = row.caption;
+  if (row.box == Box::SettingsToP) caption += text::kSettingsToPRowFor;
+  return fen::Utf8ToWide(caption);
+}
 
 // The system menu's own item; ids there lie below 0xF000, in steps of 16.
 constexpr UINT kPcStatusCommand = 0x0010;
@@ -138,7 +147,7 @@ bool WizardWindow::Create() {
     label.font = c.font.get();
     label.enabled = row.enabled;
     label.bold = row.bold;
-    c.labels[i].Create(panel, fen::Utf8ToWide(row.caption), label);
+    c.labels[i].Create(panel, RowCaption(row), label);
     if (!visible) ShowWindow(c.labels[i].hwnd(), SW_HIDE);
     if (!row.boxId) continue;
     winui::CheckBox::Options box;
