@@ -90,13 +90,6 @@ std::wstring RowCaption(const Row& row) {
 constexpr UINT kPcStatusCommand = 0x0010;
 constexpr UINT kUndoCommand = 0x0020;
 
-const wchar_t kAnotherRun[] =
-    L"Auf diesem PC l\u00E4uft schon eine Umstellung (ein anderes Shiftra). Warten, bis sie beendet ist, dann "
-    L"erneut START.";
-
-const wchar_t kStillRunning[] =
-    L"Die Umstellung l\u00E4uft noch und kann nicht abgebrochen werden. Das Fenster l\u00E4sst sich "
-    L"schlie\u00DFen, sobald sie beendet ist.";
 }  // namespace
 
 struct WizardWindow::Controls {
@@ -131,9 +124,11 @@ bool WizardWindow::Create() {
   c.font = winui::MakeFont(L"Arial", 12, false, window);
   c.master.Create(window, {0, 0, 305, 460, GetSysColor(COLOR_GRADIENTINACTIVECAPTION)});
   c.right.Create(window, {311, 8, 300, 452, kFollowColor});
-  c.startFollow.Create(c.right.hwnd(), id::StartFollow, {180, 399, 100, 33, IDR_START_PNG, L"START FOLGE PC"});
+  c.startFollow.Create(c.right.hwnd(), id::StartFollow,
+                       {180, 399, 100, 33, IDR_START_PNG, text::kStartFollowPicture});
   c.follow.Create(c.right.hwnd(), {0, -5, 303, 270, kFollowColor});
-  c.startMaster.Create(c.master.hwnd(), id::StartMaster, {172, 407, 100, 33, IDR_START_PNG, L"START MASTER PC"});
+  c.startMaster.Create(c.master.hwnd(), id::StartMaster,
+                       {172, 407, 100, 33, IDR_START_PNG, text::kStartMasterPicture});
 
   for (size_t i = 0; i < kRowCount; ++i) {
     const Row& row = kRows[i];
@@ -186,8 +181,8 @@ bool WizardWindow::Create() {
 
   HMENU system = GetSystemMenu(window, FALSE);
   AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(system, MF_STRING, kUndoCommand, L"Umstellung r\u00FCckg\u00E4ngig\u2026");
-  AppendMenuW(system, MF_STRING, kPcStatusCommand, L"Stand der PCs\u2026");
+  AppendMenuW(system, MF_STRING, kUndoCommand, text::kUndoMenuItem);
+  AppendMenuW(system, MF_STRING, kPcStatusCommand, text::kStatusMenuItem);
 
   ShowWindow(window, SW_SHOW);
   UpdateWindow(window);
@@ -263,7 +258,7 @@ void WizardWindow::OnClose() {
     // A second close while the first explanation is open adds nothing.
     if (!explainingClose_) {
       explainingClose_ = true;
-      ShowMessage({WizardMessage::Box, kStillRunning, MB_OK | MB_ICONINFORMATION, L""});
+      ShowMessage({WizardMessage::Box, text::kStillRunning, MB_OK | MB_ICONINFORMATION, L""});
       explainingClose_ = false;
     }
     return;
@@ -301,7 +296,7 @@ void WizardWindow::ShowStatusList() {
 void WizardWindow::UndoLastRun() {
   if (running_) return;
   if (!runLock_.Take()) {
-    ShowMessage({WizardMessage::Box, kAnotherRun, MB_OK | MB_ICONINFORMATION, L""});
+    ShowMessage({WizardMessage::Box, text::kAnotherRunAtStart, MB_OK | MB_ICONINFORMATION, L""});
     return;
   }
   shiftra::Undo undo;
@@ -313,12 +308,7 @@ void WizardWindow::UndoLastRun() {
   // One question; with files changed since the run it also asks what
   // becomes of them.
   const bool changes = undo.AnyChanged();
-  const std::wstring question =
-      undo.PlanText() +
-      (changes ? L"\n\nJa: r\u00FCckg\u00E4ngig machen, die ge\u00E4nderten Dateien bleiben, wie sie sind.\n"
-                 L"Nein: r\u00FCckg\u00E4ngig machen, auch die ge\u00E4nderten Dateien bekommen ihr Original "
-                 L"zur\u00FCck (die ge\u00E4nderte Datei bleibt daneben).\nAbbrechen: nichts tun."
-               : L"\n\nJetzt r\u00FCckg\u00E4ngig machen?");
+  const std::wstring question = undo.PlanText() + (changes ? text::kUndoChoices : text::kUndoNow);
   const int answer =
       ShowMessage({WizardMessage::Box, question,
                    static_cast<UINT>((changes ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION), L""});
@@ -342,7 +332,7 @@ void WizardWindow::UndoLastRun() {
 void WizardWindow::Start(bool master) {
   if (running_) return;
   if (!runLock_.Take()) {
-    ShowMessage({WizardMessage::Box, kAnotherRun, MB_OK | MB_ICONINFORMATION, L""});
+    ShowMessage({WizardMessage::Box, text::kAnotherRunAtStart, MB_OK | MB_ICONINFORMATION, L""});
     return;
   }
   running_ = true;
@@ -385,7 +375,7 @@ void WizardWindow::ShowRunning(bool running) {
   for (HWND control : {userName_.hwnd(), controls_->startMaster.hwnd(), controls_->startFollow.hwnd()})
     EnableWindow(control, !running);
   if (running)
-    ShutdownBlockReasonCreate(hwnd(), L"Migration l\u00E4uft");
+    ShutdownBlockReasonCreate(hwnd(), text::kShutdownBlocked);
   else
     ShutdownBlockReasonDestroy(hwnd());
 }
@@ -452,8 +442,8 @@ bool WizardWindow::Ask(const std::wstring& question) {
 int WizardWindow::ShowMessage(const WizardMessage& message) {
   if (sink_) return sink_(message);
   // The message that ends a run says where its report is, last.
-  const std::wstring reportLine = message.report.empty() ? L"" : L"Bericht: " + message.report;
-  const std::wstring text = reportLine.empty() ? message.text : message.text + L"\n\n" + reportLine;
+  const std::wstring reportLine = message.report.empty() ? L"" : text::ReportLine(message.report);
+  const std::wstring shown = reportLine.empty() ? message.text : message.text + L"\n\n" + reportLine;
   switch (message.kind) {
     case WizardMessage::StepError: {
       RECT r;
@@ -463,10 +453,10 @@ int WizardWindow::ShowMessage(const WizardMessage& message) {
                                fen::ToAnsi(reportLine));
     }
     case WizardMessage::Error:
-      winui::ShowException(hwnd(), text);
+      winui::ShowException(hwnd(), shown);
       return IDOK;
     case WizardMessage::Box:
       break;
   }
-  return MessageBoxW(hwnd(), text.c_str(), L"Message", message.style);
+  return MessageBoxW(hwnd(), shown.c_str(), text::kMessageCaption, message.style);
 }
