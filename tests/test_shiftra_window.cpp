@@ -188,6 +188,71 @@ TEST_F(WizardWindowTest, TheFollowRunWaitsForTheAnswerToItsQuestion) {
   EXPECT_TRUE(onUiThread_);
 }
 
+// The report names each step as the window's row does (the steps without a
+// row by their own words), in the order they ran, under the report's head.
+TEST_F(WizardWindowTest, TheReportsNameEachStepAsTheRowsDo) {
+  MakeInstallation(Plan());
+  struct Sequence {
+    bool master;
+    std::vector<const char*> lines;  // each after the previous one
+  } sequences[] = {
+      {true,
+       {"\xEF\xBB\xBFShiftra – Bericht der Umstellung\r\nAblauf: MASTER PC\r\n",
+        "\r\nUser-Name: Anna\r\nBeginn: ",
+        "\r\n\r\nSchritte:\r\n",
+        "  Anzahl Mandanten (CountClients)\r\n",
+        "  Mandanten.ini in Gebrauch (CheckRegisterInUse)\r\n",
+        "  Namen der Mandanten (CheckClientNames)\r\n",
+        "  Datenordner der Mandanten (CheckDataFolders)\r\n",
+        "  pCloud aktiv (CheckCloudDrive)\r\n",
+        "  Schon umgestellt? (IsAlreadyMigrated)\r\n",
+        "  Platz und Schreibprobe (CheckSpace)\r\n",
+        "  P: belegen (ClaimCloudDrive)\r\n",
+        "  Data kopieren (CopyDataFolder)\r\n",
+        "  Mandanten.ini -> p: (PublishClientRegister)\r\n",
+        "  Sicherung (KeepLocalFiles)\r\n",
+        "  Logos kopieren (CopyLogos)\r\n",
+        "  Mandanten.ini anpassen (AdjustClientRegister)\r\n",
+        "  Appdata -> p:\\Temp\\Voro (CopySettingsToCloud)\r\n",
+        "  c:\\pTarvosSynch (CreateSyncFolders)\r\n",
+        "  3DB -> pTarvosSynch (CopyLocalDatabases)\r\n",
+        "  Umstellung abschließen (PublishFinishedRegister)\r\n",
+        "PublishFinishedRegister: ok, ",
+        "\r\n\r\nEnde: ",
+        "\r\nPrüfungen: ",
+        " s\r\nErgebnis: Verarbeitung OK"}},
+      {false,
+       {"\xEF\xBB\xBFShiftra – Bericht der Umstellung\r\nAblauf: FOLGE PC\r\n",
+        "  Anzahl Mandanten (CountClients)\r\n", "  Mandanten.ini in Gebrauch (CheckRegisterInUse)\r\n",
+        "  Namen der Mandanten (CheckClientNames)\r\n", "  pCloud aktiv (CheckCloudDrive)\r\n",
+        "  MASTER PC fertig? (CheckMasterFinished)\r\n", "  Daten des MASTER PC auf P: (CheckMasterData)\r\n",
+        "  Platz und Schreibprobe (CheckSpace)\r\n", "  Sicherung (KeepLocalFiles)\r\n",
+        "  Mandanten.ini -> c: (FetchClientRegister)\r\n", "  Appdata P: -> C: (FetchSettings)\r\n",
+        "  c:\\pTarvosSynch (CreateSyncFolders)\r\n", "  3DB -> pTarvosSynch (CopyLocalDatabases)\r\n",
+        "CopyLocalDatabases: ok, ", "\r\nErgebnis: Verarbeitung OK"}},
+  };
+  for (const Sequence& sequence : sequences) {
+    seen_.clear();
+    form_->UserNameEdit().SetText(L"Anna");
+    if (sequence.master)
+      form_->StartMaster();
+    else
+      form_->StartFollow();
+    form_->WaitForRun();
+    ASSERT_TRUE(CloseWaiting());
+    ASSERT_FALSE(seen_.empty());
+    ASSERT_FALSE(seen_.back().report.empty());
+    const std::string report = ReadBytes(seen_.back().report);
+    size_t at = 0;
+    for (const char* line : sequence.lines) {
+      const size_t found = report.find(line, at);
+      EXPECT_NE(found, std::string::npos) << "after byte " << at << ": " << line << "\n" << report;
+      if (found == std::string::npos) break;
+      at = found + std::string(line).size();
+    }
+  }
+}
+
 TEST_F(WizardWindowTest, WhileARunIsUnderWay) {
   MakeInstallation(Plan());
   // The data copy takes its time, as on a slow cloud drive.
