@@ -7,6 +7,7 @@
 #include "Fenerrortext.h"
 #include "Fenhandles.h"
 #include "Fentext.h"
+#include "Texts.h"
 
 namespace shiftra {
 
@@ -86,7 +87,7 @@ bool ReadClaim(Claim& claim, std::wstring* unreadable) {
     at = end + 1;
   }
   // An empty file: a drive that ran full, or pCloud still fetching it.
-  if (claim.pc.empty() && unreadable) *unreadable = L"kein MASTER PC eingetragen";
+  if (claim.pc.empty() && unreadable) *unreadable = text::kClaimEmpty;
   return !claim.pc.empty();
 }
 
@@ -106,7 +107,7 @@ std::wstring WriteClaim(const Claim& claim) {
   std::string back;
   DWORD error = 0;
   if (!ReadText(back, error)) return fen::SystemMessage(error);
-  if (back != text) return L"gelesen wird etwas anderes";
+  if (back != text) return text::kClaimReadsOtherwise;
   return {};
 }
 

@@ -42,7 +42,4 @@ struct Invocation {
 // `arguments` without the program's name, as CommandLineToArgvW splits them.
 Invocation ParseInvocation(const std::vector<std::wstring>& arguments);
 
-// The usage with every switch and exit code, German, lines ending in "\n".
-std::wstring UsageText();
-
 }  // namespace shiftra

@@ -9,6 +9,7 @@
 #include "Fenpcloud.h"
 #include "Fentext.h"
 #include "PcStatus.h"
+#include "Texts.h"
 
 namespace shiftra {
 
@@ -35,45 +36,41 @@ struct Step {
 constexpr bool kCheck = true;
 
 const Step kMasterSteps[] = {
-    {"CountClients", "Anzahl Mandanten", [](Migration& m) { return m.CountClients(); }, kCheck},
-    {"CheckRegisterInUse", "Mandanten.ini in Gebrauch", [](Migration& m) { return m.CheckRegisterInUse(); },
-     kCheck},
-    {"CheckClientNames", "Namen der Mandanten", [](Migration& m) { return m.CheckClientNames(); }, kCheck},
-    {"CheckDataFolders", "Datenordner der Mandanten", [](Migration& m) { return m.CheckDataFolders(); }, kCheck},
-    {"CheckCloudDrive", "pCloud aktiv", [](Migration& m) { return m.CheckCloudDrive(false); }, kCheck},
-    {"IsAlreadyMigrated", "Schon umgestellt?", [](Migration& m) { return !m.IsAlreadyMigrated(); }, kCheck},
-    {"CheckSpace", "Platz und Schreibprobe", [](Migration& m) { return m.CheckSpace(false); }, kCheck},
+    {"CountClients", text::kClientCountRow, [](Migration& m) { return m.CountClients(); }, kCheck},
+    {"CheckRegisterInUse", text::kRegisterInUseStep, [](Migration& m) { return m.CheckRegisterInUse(); }, kCheck},
+    {"CheckClientNames", text::kClientNamesStep, [](Migration& m) { return m.CheckClientNames(); }, kCheck},
+    {"CheckDataFolders", text::kDataFoldersStep, [](Migration& m) { return m.CheckDataFolders(); }, kCheck},
+    {"CheckCloudDrive", text::kDriveRow, [](Migration& m) { return m.CheckCloudDrive(false); }, kCheck},
+    {"IsAlreadyMigrated", text::kAlreadyMigratedStep, [](Migration& m) { return !m.IsAlreadyMigrated(); }, kCheck},
+    {"CheckSpace", text::kSpaceStep, [](Migration& m) { return m.CheckSpace(false); }, kCheck},
     // Refuses another master's claim before it writes its own, and writes
     // nothing in a check-only run.
-    {"ClaimCloudDrive", "P: belegen", [](Migration& m) { return m.ClaimCloudDrive(); }, kCheck},
-    {"CopyDataFolder", "Data kopieren", [](Migration& m) { return m.CopyDataFolder(); }},
-    {"PublishClientRegister", "Mandanten.ini -> p:", [](Migration& m) { return m.PublishClientRegister(); }},
-    {"KeepLocalFiles", "Sicherung", [](Migration& m) { return m.KeepLocalFiles(); }},
-    {"CopyLogos", "Logos kopieren", [](Migration& m) { return m.CopyLogos(); }},
-    {"AdjustClientRegister", "Mandanten.ini anpassen", [](Migration& m) { return m.AdjustClientRegister(); }},
-    {"CopySettingsToCloud", "Appdata -> p:\\Temp\\Voro", [](Migration& m) { return m.CopySettingsToCloud(); }},
-    {"CreateSyncFolders", "c:\\pTarvosSynch", [](Migration& m) { return m.CreateSyncFolders(false); }},
-    {"CopyLocalDatabases", "3DB -> pTarvosSynch", [](Migration& m) { return m.CopyLocalDatabases(false); }},
-    {"PublishFinishedRegister",
-     "Umstellung abschlie\xC3\x9F"
-     "en",
-     [](Migration& m) { return m.PublishFinishedRegister(); }},
+    {"ClaimCloudDrive", text::kClaimStep, [](Migration& m) { return m.ClaimCloudDrive(); }, kCheck},
+    {"CopyDataFolder", text::kDataCopyRow, [](Migration& m) { return m.CopyDataFolder(); }},
+    {"PublishClientRegister", text::kRegisterToPRow, [](Migration& m) { return m.PublishClientRegister(); }},
+    {"KeepLocalFiles", text::kKeepLocalStep, [](Migration& m) { return m.KeepLocalFiles(); }},
+    {"CopyLogos", text::kLogosRow, [](Migration& m) { return m.CopyLogos(); }},
+    {"AdjustClientRegister", text::kRegisterAdjustedRow, [](Migration& m) { return m.AdjustClientRegister(); }},
+    {"CopySettingsToCloud", text::kSettingsToPRow, [](Migration& m) { return m.CopySettingsToCloud(); }},
+    {"CreateSyncFolders", text::kSyncFoldersRow, [](Migration& m) { return m.CreateSyncFolders(false); }},
+    {"CopyLocalDatabases", text::kDatabasesRow, [](Migration& m) { return m.CopyLocalDatabases(false); }},
+    {"PublishFinishedRegister", text::kFinishStep, [](Migration& m) { return m.PublishFinishedRegister(); }},
 };
 
 const Step kFollowSteps[] = {
-    {"CountClients", "Anzahl Mandanten", [](Migration& m) { return m.CountClients(); }, kCheck},
-    {"CheckRegisterInUse", "Mandanten.ini in Gebrauch", [](Migration& m) { return m.CheckRegisterInUse(); },
+    {"CountClients", text::kClientCountRow, [](Migration& m) { return m.CountClients(); }, kCheck},
+    {"CheckRegisterInUse", text::kRegisterInUseStep, [](Migration& m) { return m.CheckRegisterInUse(); }, kCheck},
+    {"CheckClientNames", text::kClientNamesStep, [](Migration& m) { return m.CheckClientNames(); }, kCheck},
+    {"CheckCloudDrive", text::kDriveRow, [](Migration& m) { return m.CheckCloudDrive(true); }, kCheck},
+    {"CheckMasterFinished", text::kMasterFinishedStep, [](Migration& m) { return m.CheckMasterFinished(); },
      kCheck},
-    {"CheckClientNames", "Namen der Mandanten", [](Migration& m) { return m.CheckClientNames(); }, kCheck},
-    {"CheckCloudDrive", "pCloud aktiv", [](Migration& m) { return m.CheckCloudDrive(true); }, kCheck},
-    {"CheckMasterFinished", "MASTER PC fertig?", [](Migration& m) { return m.CheckMasterFinished(); }, kCheck},
-    {"CheckMasterData", "Daten des MASTER PC auf P:", [](Migration& m) { return m.CheckMasterData(); }, kCheck},
-    {"CheckSpace", "Platz und Schreibprobe", [](Migration& m) { return m.CheckSpace(true); }, kCheck},
-    {"KeepLocalFiles", "Sicherung", [](Migration& m) { return m.KeepLocalFiles(); }},
-    {"FetchClientRegister", "Mandanten.ini -> c:", [](Migration& m) { return m.FetchClientRegister(true); }},
-    {"FetchSettings", "Appdata P: -> C:", [](Migration& m) { return m.FetchSettings(); }},
-    {"CreateSyncFolders", "c:\\pTarvosSynch", [](Migration& m) { return m.CreateSyncFolders(true); }},
-    {"CopyLocalDatabases", "3DB -> pTarvosSynch", [](Migration& m) { return m.CopyLocalDatabases(true); }},
+    {"CheckMasterData", text::kMasterDataStep, [](Migration& m) { return m.CheckMasterData(); }, kCheck},
+    {"CheckSpace", text::kSpaceStep, [](Migration& m) { return m.CheckSpace(true); }, kCheck},
+    {"KeepLocalFiles", text::kKeepLocalStep, [](Migration& m) { return m.KeepLocalFiles(); }},
+    {"FetchClientRegister", text::kRegisterToCRow, [](Migration& m) { return m.FetchClientRegister(true); }},
+    {"FetchSettings", text::kSettingsToCRow, [](Migration& m) { return m.FetchSettings(); }},
+    {"CreateSyncFolders", text::kSyncFoldersRow, [](Migration& m) { return m.CreateSyncFolders(true); }},
+    {"CopyLocalDatabases", text::kDatabasesRow, [](Migration& m) { return m.CopyLocalDatabases(true); }},
 };
 
 // Runs the steps in order until one says stop; the report follows them.

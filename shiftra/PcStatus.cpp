@@ -9,6 +9,7 @@
 #include "Fennames.h"
 #include "Fentext.h"
 #include "Files.h"
+#include "Texts.h"
 
 namespace shiftra {
 
@@ -19,9 +20,6 @@ namespace {
 // The file's keys, in the order it lists them.
 const wchar_t* const kKeys[] = {L"PC",   L"Windows-Benutzer", L"User-Name", L"Ablauf", L"Beginn", L"Ende",
                                 L"Code", L"Ergebnis",         L"Bericht"};
-const wchar_t kMaster[] = L"MASTER PC";
-const wchar_t kFollow[] = L"FOLGE PC";
-const wchar_t kUndo[] = L"R\u00DCCKG\u00C4NGIG";
 
 std::wstring WindowsUserName() {
   wchar_t name[256];
@@ -51,7 +49,7 @@ std::wstring* Field(PcStatus& status, const std::wstring& key, std::wstring& scr
 }
 
 const wchar_t* SequenceOf(const PcStatus& status) {
-  return status.undo ? kUndo : status.master ? kMaster : kFollow;
+  return status.undo ? text::kUndoSequence : status.master ? text::kMasterSequence : text::kFollowSequence;
 }
 
 std::wstring Text(const PcStatus& status) {
@@ -78,7 +76,8 @@ bool Parse(const std::string& utf8, PcStatus& status) {
     const std::wstring key = line.substr(0, colon), value = line.substr(colon + 2);
     std::wstring scratch;
     *Field(status, key, scratch) = value;
-    if (key == L"Ablauf") status.master = value == kMaster, status.undo = value == kUndo;
+    if (key == L"Ablauf")
+      status.master = value == text::kMasterSequence, status.undo = value == text::kUndoSequence;
     if (key == L"Code") status.code = value.empty() ? -1 : _wtoi(value.c_str());
     any = true;
   }
@@ -113,7 +112,7 @@ PcStatus StartedRun(bool master, const std::wstring& userName) {
   status.userName = userName;
   status.master = master;
   status.start = TimeForText();
-  status.outcome = L"l\u00E4uft";
+  status.outcome = text::kRunUnderWay;
   return status;
 }
 
@@ -170,11 +169,7 @@ std::vector<PcStatus> ReadStatuses(const std::wstring& folder) {
   return statuses;
 }
 
-const wchar_t* ColumnTitle(StatusColumn column) {
-  static const wchar_t* const kTitles[] = {L"PC",        L"Ablauf",           L"Letzter Lauf", L"Ergebnis",
-                                           L"User-Name", L"Windows-Benutzer", L"Bericht"};
-  return kTitles[static_cast<size_t>(column)];
-}
+const wchar_t* ColumnTitle(StatusColumn column) { return text::kStatusColumns[static_cast<size_t>(column)]; }
 
 std::wstring CellText(const PcStatus& status, StatusColumn column) {
   switch (column) {
@@ -184,17 +179,17 @@ std::wstring CellText(const PcStatus& status, StatusColumn column) {
       return SequenceOf(status);
     case StatusColumn::LastRun:
       // The end's date is the start's but for runs over midnight.
-      return status.start + (status.end.size() > 11 ? L" \u2013 " + status.end.substr(11) : L"");
+      return status.start + (status.end.size() > 11 ? L" – " + status.end.substr(11) : L"");
     case StatusColumn::Outcome:
       switch (status.code) {
         case 0:
           return OneLine(status.outcome);
         case 1:
-          return L"nicht begonnen: " + OneLine(status.outcome);
+          return text::NotStartedCell(OneLine(status.outcome));
         case 2:
-          return L"angehalten nach \u00C4nderungen: " + OneLine(status.outcome);
+          return text::StoppedCell(OneLine(status.outcome));
         default:
-          return L"l\u00E4uft oder abgebrochen";
+          return text::kRunUnderWayOrKilled;
       }
     case StatusColumn::UserName:
       return status.userName;

@@ -8,11 +8,12 @@
 
 #include "Fenhandles.h"
 #include "Invocation.h"
-#include "Main.h"
 #include "RunLock.h"
 #include "StatusWindow.h"
+#include "Texts.h"
 #include "Unattended.h"
 #include "Window.h"
+#include "WizardWindow.h"
 
 namespace {
 
@@ -28,16 +29,13 @@ std::vector<std::wstring> Arguments() {
   return arguments;
 }
 
-const wchar_t kAnotherRun[] =
-    L"Auf diesem PC l\u00E4uft schon eine Umstellung (ein anderes Shiftra). Erst starten, wenn sie beendet ist.";
-
 int Run(const Invocation& invocation) {
   switch (invocation.mode) {
     case Invocation::Mode::Usage:
-      shiftra::TellStarter(invocation.error + L"\r\n\r\n" + shiftra::UsageText());
+      shiftra::TellStarter(invocation.error + L"\r\n\r\n" + shiftra::text::kUsage);
       return shiftra::kExitUsage;
     case Invocation::Mode::Help:
-      MessageBoxW(nullptr, shiftra::UsageText().c_str(), L"Shiftra", MB_OK | MB_ICONINFORMATION);
+      MessageBoxW(nullptr, shiftra::text::kUsage, L"Shiftra", MB_OK | MB_ICONINFORMATION);
       return shiftra::kExitDone;
     case Invocation::Mode::Status: {
       StatusWindow status;
@@ -47,17 +45,17 @@ int Run(const Invocation& invocation) {
     case Invocation::Mode::Window: {
       // Opened while a run is under way, its START would be refused anyway.
       if (!shiftra::RunLock().Take()) {
-        MessageBoxW(nullptr, kAnotherRun, L"Shiftra", MB_OK | MB_ICONINFORMATION);
+        MessageBoxW(nullptr, shiftra::text::kAnotherRunAtLaunch, L"Shiftra", MB_OK | MB_ICONINFORMATION);
         return shiftra::kExitBusy;
       }
-      TpMainfrm form;
-      if (form.Create()) winui::RunMessageLoop();
+      WizardWindow wizard;
+      if (wizard.Create()) winui::RunMessageLoop();
       return shiftra::kExitDone;
     }
     case Invocation::Mode::Undo: {
       shiftra::RunLock lock;
       if (!lock.Take()) {
-        shiftra::TellStarter(kAnotherRun);
+        shiftra::TellStarter(shiftra::text::kAnotherRunAtLaunch);
         return shiftra::kExitBusy;
       }
       return shiftra::UndoUnattended(invocation);
@@ -68,15 +66,15 @@ int Run(const Invocation& invocation) {
   }
   shiftra::RunLock lock;
   if (!lock.Take()) {
-    shiftra::TellStarter(kAnotherRun);
+    shiftra::TellStarter(shiftra::text::kAnotherRunAtLaunch);
     return shiftra::kExitBusy;
   }
   if (invocation.silent) return shiftra::RunSilently(invocation);
-  TpMainfrm form;
-  if (!form.Create()) return shiftra::kExitNotStarted;
-  form.StartUnattended(invocation);
+  WizardWindow wizard;
+  if (!wizard.Create()) return shiftra::kExitNotStarted;
+  wizard.StartUnattended(invocation);
   winui::RunMessageLoop();
-  return form.ExitCode();
+  return wizard.ExitCode();
 }
 
 // The wizard runs in a job that ends with it. A robocopy it starts belongs to

@@ -10,6 +10,7 @@
 #include "Fentext.h"
 #include "Files.h"
 #include "PcStatus.h"
+#include "Texts.h"
 
 namespace shiftra {
 
@@ -74,7 +75,7 @@ std::string LocalFolder() {
 }  // namespace
 
 void RunReport::Begin(bool master, const std::string& userName, bool onDisk) {
-  BeginSequence(master ? "MASTER PC" : "FOLGE PC", userName, onDisk);
+  BeginSequence(master ? text::kMasterPc : text::kFollowPc, userName, onDisk);
 }
 
 void RunReport::BeginSequence(const std::string& sequence, const std::string& userName, bool onDisk) {
@@ -86,13 +87,13 @@ void RunReport::BeginSequence(const std::string& sequence, const std::string& us
     MakeFolder("p:\\Temp");
     path_ = MakeFolder(kOnP) ? FreeName(std::string(kOnP) + "\\" + stem, ".txt") : localPath_;
   }
-  lines_ = {"Shiftra \xE2\x80\x93 Bericht der Umstellung",
-            "Ablauf: " + sequence,
-            "PC: " + Utf8(PcName()),
-            "User-Name: " + Utf8(userName),
-            "Beginn: " + TimeForFileName().substr(0, 10) + " " + Clock(),
+  lines_ = {text::kReportTitle,
+            text::kReportSequence + sequence,
+            text::kReportPc + Utf8(PcName()),
+            text::kReportUserName + Utf8(userName),
+            text::kReportStart + TimeForFileName().substr(0, 10) + " " + Clock(),
             "",
-            "Schritte:"};
+            text::kReportSteps};
   Write();
 }
 
@@ -104,8 +105,8 @@ void RunReport::StepStarted(const std::string& step, const char* caption) {
 }
 
 void RunReport::StepEnded(bool goOn) {
-  lines_.push_back("          " + stepName_ + ": " + (goOn ? "ok" : "gestoppt") + ", " +
-                   Seconds((GetTickCount() - stepStarted_) / 1000.0));
+  lines_.push_back("          " + stepName_ + ": " + (goOn ? text::kReportStepOk : text::kReportStepStopped) +
+                   ", " + Seconds((GetTickCount() - stepStarted_) / 1000.0));
   Write();
 }
 
@@ -120,14 +121,11 @@ void RunReport::Detail(const std::wstring& text) {
 void RunReport::End(const std::wstring& message) {
   if (!Started()) return;
   lines_.push_back("");
-  lines_.push_back("Ende: " + TimeForFileName().substr(0, 10) + " " + Clock());
-  lines_.push_back(
-      "Pr\xC3\xBC"
-      "fungen: " +
-      Seconds(proofSeconds_));
+  lines_.push_back(text::kReportEnd + TimeForFileName().substr(0, 10) + " " + Clock());
+  lines_.push_back(text::kReportProofs + Seconds(proofSeconds_));
   std::string shown = fen::ToUtf8(message);
   for (size_t at = 0; (at = shown.find('\n', at)) != std::string::npos; ++at) shown.insert(at + 1, "  ");
-  lines_.push_back("Ergebnis: " + shown);
+  lines_.push_back(text::kReportResult + shown);
   Write();
 }
 

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 using shiftra::StatusColumn;
+namespace text = shiftra::text;
 
 namespace {
 constexpr int kColumns = static_cast<int>(StatusColumn::Count);
@@ -47,8 +48,8 @@ bool StatusWindow::Create(HWND owner, bool main) {
   }
   note_ = winui::CreateChild(hwnd(),
                              {L"STATIC", L"", WS_VISIBLE | SS_LEFTNOWORDWRAP, 0, 0, 0, 100, 20, IdNote, nullptr});
-  copy_.Create(hwnd(), IdCopy, L"Kopieren", {});
-  refresh_.Create(hwnd(), IdRefresh, L"Aktualisieren", {});
+  copy_.Create(hwnd(), IdCopy, text::kCopyButton, {});
+  refresh_.Create(hwnd(), IdRefresh, text::kRefreshButton, {});
   Refresh();
   Layout();
   ShowWindow(hwnd(), SW_SHOW);
@@ -61,10 +62,9 @@ void StatusWindow::Refresh() {
   if (sortColumn_ >= 0) shiftra::SortStatuses(rows_, static_cast<StatusColumn>(sortColumn_), descending_);
   Fill();
   const std::wstring folder = shiftra::kStatusFolder;
-  SetWindowTextW(note_, (GetFileAttributesW(L"p:\\") == INVALID_FILE_ATTRIBUTES
-                             ? L"Laufwerk P: ist nicht da: pCloud Drive starten, dann \"Aktualisieren\"."
-                         : rows_.empty() ? L"Noch kein PC hat einen Lauf gemeldet (" + folder + L")."
-                                         : std::to_wstring(rows_.size()) + L" PCs, aus " + folder)
+  SetWindowTextW(note_, (GetFileAttributesW(L"p:\\") == INVALID_FILE_ATTRIBUTES ? text::kStatusDriveMissing
+                         : rows_.empty()                                        ? text::NoPcReported(folder)
+                                         : text::PcsReported(rows_.size(), folder))
                             .c_str());
 }
 

@@ -9,12 +9,13 @@
 
 #include "Button.h"
 #include "PcStatus.h"
+#include "Texts.h"
 #include "Window.h"
 
 class StatusWindow : public winui::Window {
  public:
   enum : int { IdList = 300, IdCopy, IdRefresh, IdNote };
-  static constexpr const wchar_t* kCaption = L"Shiftra \u2013 Stand der PCs";
+  static constexpr const wchar_t* kCaption = shiftra::text::kStatusCaption;
 
   // `main`: the program's only window (/stand); closing it ends the program.
   bool Create(HWND owner, bool main);

@@ -7,12 +7,16 @@
 #include "Fenhandles.h"
 #include "Fentext.h"
 #include "PcStatus.h"
+#include "Texts.h"
 #include "Undo.h"
 #include "Window.h"
 
 namespace shiftra {
 
 namespace {
+
+// A report file announces its encoding, as the run's report does.
+const char kUtf8Mark[] = "\xEF\xBB\xBF";
 
 // Nobody sees it: the report keeps every message.
 class SilentView : public MigrationView {
@@ -30,7 +34,7 @@ class SessionGuard : public winui::Window {
  public:
   bool Create() {
     if (!CreateWindowOf(L"ShiftraStill", 0, WS_OVERLAPPED, L"Shiftra", 0, 0, 0, 0, nullptr, nullptr)) return false;
-    ShutdownBlockReasonCreate(hwnd(), L"Migration l\u00E4uft");
+    ShutdownBlockReasonCreate(hwnd(), text::kShutdownBlocked);
     return true;
   }
   ~SessionGuard() override {
@@ -80,7 +84,7 @@ void PrepareUnattended(Migration& migration, const Invocation& invocation) {
 
 int FinishUnattended(const Migration& migration, Migration::Outcome outcome, const Invocation& invocation) {
   if (!invocation.reportCopy.empty() && !WriteAll(invocation.reportCopy, migration.ReportText()))
-    TellStarter(L"Der Bericht konnte nicht nach " + invocation.reportCopy + L" geschrieben werden.");
+    TellStarter(text::ReportNotWritten(invocation.reportCopy));
   if (migration.CheckOnly()) return outcome == Migration::Outcome::Completed ? kExitDone : kExitNotStarted;
   return ExitCodeOf(outcome);
 }
@@ -103,15 +107,13 @@ int UndoUnattended(const Invocation& invocation) {
     TellStarter(undo.Message());
     if (!invocation.reportCopy.empty())
       WriteAll(invocation.reportCopy,
-               "\xEF\xBB\xBF"
-               "Ergebnis: " +
-                   ToUtf8(undo.Message()) + "\r\n");
+               kUtf8Mark + std::string(text::kReportResult) + ToUtf8(undo.Message()) + "\r\n");
     return kExitNotStarted;
   }
   Undo::Outcome outcome = Undo::Outcome::Stopped;
   WhileSessionGuarded([&] { outcome = undo.Run(invocation.changedBack); });
   if (!invocation.reportCopy.empty() && !WriteAll(invocation.reportCopy, undo.ReportText()))
-    TellStarter(L"Der Bericht konnte nicht nach " + invocation.reportCopy + L" geschrieben werden.");
+    TellStarter(text::ReportNotWritten(invocation.reportCopy));
   if (outcome != Undo::Outcome::Completed) TellStarter(undo.Message());
   return outcome == Undo::Outcome::Completed    ? kExitDone
          : outcome == Undo::Outcome::NotStarted ? kExitNotStarted

@@ -6,12 +6,9 @@
 #include "Fentext.h"
 #include "Files.h"
 #include "PcStatus.h"
+#include "Texts.h"
 
 namespace shiftra {
-
-const wchar_t kUndoLeavesP[] =
-    L"P: bleibt, wie es ist: was der MASTER PC dorthin gestellt hat, bleibt dort. Wie eine Umstellung wiederholt "
-    L"wird, sagt die Kurzanleitung im Abschnitt \"Umstellung wiederholen\".";
 
 namespace {
 
@@ -39,7 +36,7 @@ bool CopyProven(const std::wstring& from, const std::wstring& to, std::wstring& 
   }
   Writable(to);
   if (!SameContent(from, to)) {
-    failure = L"die Kopie weicht vom Original ab\n\n" + from + L" -> " + to;
+    failure = std::wstring(text::kCopyDiffers) + L"\n\n" + from + L" -> " + to;
     return false;
   }
   return true;
@@ -48,17 +45,17 @@ bool CopyProven(const std::wstring& from, const std::wstring& to, std::wstring& 
 const wchar_t* ActionText(Undo::Item::Action action) {
   switch (action) {
     case Undo::Item::Restore:
-      return L"zur\u00FCck";
+      return text::kActionRestore;
     case Undo::Item::Remove:
-      return L"entfernen";
+      return text::kActionRemove;
     case Undo::Item::Changed:
-      return L"seit der Umstellung ge\u00E4ndert";
+      return text::kActionChanged;
     case Undo::Item::Unkept:
-      return L"ohne Sicherung ersetzt, bleibt";
+      return text::kActionUnkept;
     case Undo::Item::Same:
       break;
   }
-  return L"wie vor der Umstellung";
+  return text::kActionSame;
 }
 
 }  // namespace
@@ -67,16 +64,11 @@ bool Undo::Find() {
   items_.clear();
   const std::wstring file = LastRecord();
   if (file.empty() || !ReadRecord(file, record_)) {
-    message_ =
-        L"Nichts r\u00FCckg\u00E4ngig zu machen: Auf diesem PC gibt es f\u00FCr diesen Windows-Benutzer keine "
-        L"Umstellung, deren \u00C4nderungen Shiftra festgehalten hat.";
+    message_ = text::kNothingRecorded;
     return false;
   }
   if (record_.undone) {
-    message_ =
-        L"Nichts r\u00FCckg\u00E4ngig zu machen: Die letzte Umstellung auf diesem PC ist schon "
-        L"r\u00FCckg\u00E4ngig gemacht (" +
-        record_.undoneAt + L").\n\n" + file;
+    message_ = text::AlreadyUndone(record_.undoneAt, file);
     return false;
   }
   for (const RecordedFile& recorded : record_.files) {
@@ -118,16 +110,13 @@ std::wstring Undo::PlanText() const {
     if (item.action == Item::Changed) changed += line;
     if (item.action == Item::Unkept) unkept += line;
   }
-  std::wstring text = L"Die Umstellung vom " + record_.file.substr(record_.file.rfind(L'\\') + 1, 19) +
-                      (record_.master ? L" (MASTER PC)" : L" (FOLGE PC)") + L" wird r\u00FCckg\u00E4ngig gemacht.";
-  if (!back.empty()) text += L"\n\nZur\u00FCck auf den Stand vor der Umstellung:" + back;
-  if (!gone.empty()) text += L"\n\nEntfernt (von der Umstellung angelegt):" + gone;
-  if (!changed.empty())
-    text += L"\n\nSeit der Umstellung ge\u00E4ndert (bleiben, wenn nicht anders gew\u00E4hlt):" + changed;
-  if (!unkept.empty()) text += L"\n\nOhne Sicherung ersetzt, bleiben wie sie sind:" + unkept;
-  if (back.empty() && gone.empty() && changed.empty())
-    text += L"\n\nAlle Dateien sind schon wie vor der Umstellung.";
-  return text + L"\n\n" + kUndoLeavesP;
+  std::wstring plan = text::UndoPlanHead(record_.file.substr(record_.file.rfind(L'\\') + 1, 19), record_.master);
+  if (!back.empty()) plan += text::kPlanRestored + back;
+  if (!gone.empty()) plan += text::kPlanRemoved + gone;
+  if (!changed.empty()) plan += text::kPlanChanged + changed;
+  if (!unkept.empty()) plan += text::kPlanUnkept + unkept;
+  if (back.empty() && gone.empty() && changed.empty()) plan += text::kPlanAllSame;
+  return plan + L"\n\n" + text::kUndoLeavesP;
 }
 
 std::wstring Undo::ReportPath() const { return fen::ToWide(report_.Path()); }
@@ -136,17 +125,16 @@ std::wstring Undo::BesideName(const std::wstring& file) {
   const size_t slash = file.rfind(L'\\');
   size_t dot = file.rfind(L'.');
   if (dot == std::wstring::npos || dot < slash) dot = file.size();
-  const std::wstring stem = file.substr(0, dot) + L" (ge\u00E4ndert nach der Umstellung)",
-                     suffix = file.substr(dot);
+  const std::wstring stem = file.substr(0, dot) + text::kChangedBesideSuffix, suffix = file.substr(dot);
   std::wstring name = stem + suffix;
   for (int n = 2; Exists(name); ++n) name = stem + L" (" + std::to_wstring(n) + L")" + suffix;
   return name;
 }
 
-Undo::Outcome Undo::Stop(Outcome outcome, const std::wstring& text) {
-  message_ = text;
-  report_.Detail(L"Meldung: " + text);
-  report_.End(text);
+Undo::Outcome Undo::Stop(Outcome outcome, const std::wstring& message) {
+  message_ = message;
+  report_.Detail(text::kUndoMessageDetail + message);
+  report_.End(message);
   return outcome;
 }
 
@@ -156,14 +144,10 @@ Undo::Outcome Undo::Run(bool changedBack) {
   status.undo = true;
   WriteStatus(status);
   const Outcome outcome = [&] {
-    report_.BeginSequence(
-        "R\xC3\x9C"
-        "CKG\xC3\x84NGIG",
-        "");
-    report_.Detail(L"Aufzeichnung: " + record_.file);
+    report_.BeginSequence(ToUtf8(text::kUndoSequence), "");
+    report_.Detail(text::kUndoRecordDetail + record_.file);
     report_.Detail(PlanText());
-    report_.Detail(changedBack ? L"Ge\u00E4nderte Dateien: Original zur\u00FCck, die ge\u00E4nderte daneben"
-                               : L"Ge\u00E4nderte Dateien: bleiben");
+    report_.Detail(changedBack ? text::kChangedGoBack : text::kChangedStay);
     auto wanted = [&](const Item& item) {
       return item.action == Item::Restore ||
              (changedBack && item.action == Item::Changed && item.file.kind == RecordedFile::Replaced);
@@ -177,12 +161,11 @@ Undo::Outcome Undo::Run(bool changedBack) {
       if (!wanted(item)) continue;
       std::wstring failure;
       work.push_back(item.file.path + kWorkSuffix);
-      if (!Exists(item.file.original)) failure = L"das Original fehlt: " + item.file.original;
+      if (!Exists(item.file.original)) failure = text::OriginalMissing(item.file.original);
       if (failure.empty()) CopyProven(item.file.original, work.back(), failure);
       if (!failure.empty()) {
         dropWork();
-        return Stop(Outcome::NotStarted,
-                    L"R\u00FCckg\u00E4ngig nicht m\u00F6glich, nichts ge\u00E4ndert: " + failure);
+        return Stop(Outcome::NotStarted, text::UndoImpossible(failure));
       }
     }
     AppendToRecord(record_.file, std::wstring(kUndoBegun) + L"\t" + TimeForText());
@@ -193,7 +176,7 @@ Undo::Outcome Undo::Run(bool changedBack) {
       std::wstring failure;
       const bool changed = item.action == Item::Changed;
       if (changed && !changedBack) {
-        report_.Detail(L"bleibt (seit der Umstellung ge\u00E4ndert): " + path);
+        report_.Detail(text::kChangedKept + path);
         ++kept;
       } else if (changed || item.action == Item::Restore || item.action == Item::Remove) {
         // The current file first beside it, when it was changed since.
@@ -215,16 +198,13 @@ Undo::Outcome Undo::Run(bool changedBack) {
         }
         if (!failure.empty()) {
           dropWork();
-          return Stop(Outcome::Stopped,
-                      L"R\u00FCckg\u00E4ngig angehalten: " + failure +
-                          L"\n\nDie Dateien davor sind zur\u00FCck, die danach wie vorher. Ursache beheben und "
-                          L"\"Umstellung r\u00FCckg\u00E4ngig\" erneut w\u00E4hlen: es f\u00FChrt zu Ende.");
+          return Stop(Outcome::Stopped, text::UndoStopped(failure));
         }
-        if (!beside.empty()) report_.Detail(L"ge\u00E4nderte Datei daneben behalten: " + beside);
+        if (!beside.empty()) report_.Detail(text::kChangedKeptBeside + beside);
         report_.Detail(
             std::wstring(item.action == Item::Remove || (changed && item.file.kind == RecordedFile::Created)
-                             ? L"entfernt: "
-                             : L"zur\u00FCck: ") +
+                             ? text::kRemovedDetail
+                             : text::kRestoredDetail) +
             path);
         (item.action == Item::Remove ? removed : restored) += 1;
       } else {
@@ -234,12 +214,9 @@ Undo::Outcome Undo::Run(bool changedBack) {
     }
     // Folders the run made go when nothing else is in them.
     for (auto folder = record_.folders.rbegin(); folder != record_.folders.rend(); ++folder)
-      if (RemoveDirectoryW(LongPath(*folder).c_str())) report_.Detail(L"Ordner entfernt: " + *folder);
+      if (RemoveDirectoryW(LongPath(*folder).c_str())) report_.Detail(text::kFolderRemovedDetail + *folder);
     AppendToRecord(record_.file, std::wstring(kUndoEnded) + L"\t" + TimeForText());
-    std::wstring done = L"Umstellung r\u00FCckg\u00E4ngig gemacht: " + std::to_wstring(restored) +
-                        L" Dateien zur\u00FCck, " + std::to_wstring(removed) + L" entfernt.";
-    if (kept) done += L" " + std::to_wstring(kept) + L" seit der Umstellung ge\u00E4nderte Dateien blieben.";
-    message_ = done + L"\n\n" + kUndoLeavesP;
+    message_ = text::UndoDone(restored, removed, kept) + L"\n\n" + text::kUndoLeavesP;
     report_.End(message_);
     return Outcome::Completed;
   }();

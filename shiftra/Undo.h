@@ -49,7 +49,7 @@ class Undo {
   void SetFileHook(FileHook hook) { fileHook_ = std::move(hook); }
 
  private:
-  Outcome Stop(Outcome outcome, const std::wstring& text);
+  Outcome Stop(Outcome outcome, const std::wstring& message);
   // Where a changed file is kept when its original goes back.
   static std::wstring BesideName(const std::wstring& file);
 
@@ -59,8 +59,5 @@ class Undo {
   std::wstring message_;
   FileHook fileHook_;
 };
-
-// The message of an undo that found nothing, or did its work, says this too.
-extern const wchar_t kUndoLeavesP[];
 
 }  // namespace shiftra

@@ -10,9 +10,9 @@
 #include "Fentext.h"
 #include "Finished.h"
 #include "Installation.h"
-#include "Main.h"
 #include "Migration.h"
 #include "Sandbox.h"
+#include "WizardWindow.h"
 
 namespace fentest {
 

@@ -310,7 +310,7 @@ TEST_F(ShiftraCliTest, WhileARunIsUnderWayASecondStartRefusesAndTheSessionMayNot
   Answer(refused, IDOK);
   EXPECT_TRUE(WaitGone(refused.window));
   EXPECT_TRUE(IsWindowEnabled(FindControl(wizard, id::StartMaster)));
-  EXPECT_FALSE(IsChecked(FindControl(wizard, id::CountMand))) << "nothing ran";
+  EXPECT_FALSE(IsChecked(FindControl(wizard, id::ClientCount))) << "nothing ran";
   PostMessageW(wizard, WM_CLOSE, 0, 0);
   EXPECT_TRUE(opened.WaitExit(20000));
   // A window opened now says so at once and ends.
@@ -606,16 +606,16 @@ TEST_F(ShiftraCliTest, TheWizardsSystemMenuOpensTheList) {
   chef.pc = L"CHEF";
   shiftra::EndedRun(chef, 0, kOk, L"p:\\Temp\\Shiftra\\CHEF.txt");
   ASSERT_TRUE(shiftra::WriteStatus(chef));
-  TpMainfrm form;
+  WizardWindow form;
   ASSERT_TRUE(form.Create());
   HMENU menu = GetSystemMenu(form.hwnd(), FALSE);
   wchar_t item[64] = L"";
   GetMenuStringW(menu, GetMenuItemCount(menu) - 1, item, 64, MF_BYPOSITION);
   EXPECT_EQ(std::wstring(item), L"Stand der PCs\u2026");
   SendMessageW(form.hwnd(), WM_SYSCOMMAND, GetMenuItemID(menu, GetMenuItemCount(menu) - 1), 0);
-  ASSERT_NE(form.PcStatusWindow(), nullptr);
-  HWND list = form.PcStatusWindow()->List();
-  EXPECT_TRUE(IsWindowVisible(form.PcStatusWindow()->hwnd()));
+  ASSERT_NE(form.StatusList(), nullptr);
+  HWND list = form.StatusList()->List();
+  EXPECT_TRUE(IsWindowVisible(form.StatusList()->hwnd()));
   ASSERT_EQ(ListView_GetItemCount(list), 1);
   wchar_t cell[128] = L"";
   ListView_GetItemText(list, 0, static_cast<int>(shiftra::StatusColumn::Outcome), cell, 128);
@@ -877,7 +877,7 @@ TEST_F(ShiftraCliTest, TheWizardsSystemMenuUndoesAfterOneQuestion) {
   const std::wstring changed = follow_.Settings() + L"\\VoroAppData_" + fen::ToWide(DefaultClients()[0]) + L".fen";
   WriteBytes(changed, "[Allgemein]\r\nSchreibeLog=0\r\n");
   follow_.Use();
-  TpMainfrm form;
+  WizardWindow form;
   ASSERT_TRUE(form.Create());
   std::vector<WizardMessage> shown;
   form.SetMessageSink([&](const WizardMessage& message) {

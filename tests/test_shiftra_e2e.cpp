@@ -24,9 +24,10 @@ namespace {
 namespace id = shiftra_id;
 
 // Every check box of the window.
-const int kBoxes[] = {id::CountMand, id::pCloud,       id::DataCopy,     id::MandIniToP,    id::KopiereLogos,
-                      id::MandIni,   id::Appdata,      id::MandIniToC,   id::TarvosSynch,   id::Db3,
-                      id::pCloudFL,  id::ElCheckBoxFL, id::AppDatap2CFL, id::TarvosSynchFL, id::pSynchCFL};
+const int kBoxes[] = {
+    id::ClientCount,      id::MasterDrive,       id::DataCopy,    id::RegisterToP,       id::Logos,
+    id::RegisterAdjusted, id::SettingsToP,       id::RegisterToC, id::MasterSyncFolders, id::MasterDatabases,
+    id::FollowDrive,      id::FollowRegisterToC, id::SettingsToC, id::FollowDatabases,   id::FollowSyncFolders};
 
 std::wstring ReadIni(const std::wstring& file, const std::string& section, const std::string& key) {
   wchar_t value[2048] = L"";
@@ -149,8 +150,9 @@ class ShiftraWindowTest : public SandboxTest {
     EXPECT_EQ(L"Message", prompts[0].caption);
     EXPECT_EQ(FinishedText(true), prompts[0].text);
     masterReport_ = reports_[0];
-    std::set<int> allMaster = {id::CountMand, id::pCloud,  id::DataCopy,    id::MandIniToP, id::KopiereLogos,
-                               id::MandIni,   id::Appdata, id::TarvosSynch, id::Db3};
+    std::set<int> allMaster = {id::ClientCount,    id::MasterDrive,      id::DataCopy,    id::RegisterToP,
+                               id::Logos,          id::RegisterAdjusted, id::SettingsToP, id::MasterSyncFolders,
+                               id::MasterDatabases};
     EXPECT_EQ(allMaster, tickedAtEnd);
     ExpectExitsCleanly();
   }
@@ -252,8 +254,8 @@ TEST_F(ShiftraWindowTest, MasterThenFollowMoveExactlyWhatTheyShould) {
   EXPECT_EQ(Prompt::Box, prompts[0].kind);
   EXPECT_EQ(FinishedText(false), prompts[1].text);
   const std::wstring followReport = reports_[1];
-  std::set<int> followTicks = {id::CountMand,    id::TarvosSynch,   id::pCloudFL,
-                               id::AppDatap2CFL, id::TarvosSynchFL, id::pSynchCFL};
+  std::set<int> followTicks = {id::ClientCount, id::MasterSyncFolders, id::FollowDrive,
+                               id::SettingsToC, id::FollowDatabases,   id::FollowSyncFolders};
   EXPECT_EQ(followTicks, tickedAtEnd);
   ExpectExitsCleanly();
 
@@ -336,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
                               false,
                               Prompt::Message,
                               L"pCloud Laufwerk P: nicht aktiv.",
-                              {id::CountMand},
+                              {id::ClientCount},
                               L"3"},
                       StopRow{"AlreadyMigrated",
                               [] { WriteBytes(DriveP::Folder() + L"\\Temp\\Mandanten.ini", "[Muster GmbH]\r\n"); },
@@ -344,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
                               false,
                               Prompt::Box,
                               L"Eine zweite Umstellung ist nicht m\u00f6glich!",
-                              {id::CountMand, id::pCloud},
+                              {id::ClientCount, id::MasterDrive},
                               L"3"},
                       StopRow{"ShortDataFolder",
                               [] { SetDataFolder("Muster GmbH", L"c:\\Firma"); },
@@ -352,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
                               false,
                               Prompt::Message,
                               kShort + L"Muster GmbH.",
-                              {id::CountMand},
+                              {id::ClientCount},
                               L"3"},
                       StopRow{"LogosOfSecondClient",
                               [] { SetDataFolder("Beispiel AG", L""); },
@@ -360,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
                               false,
                               Prompt::Message,
                               kShort + L"Beispiel AG.",
-                              {id::CountMand, id::DataCopy, id::MandIniToP, id::KopiereLogos},
+                              {id::ClientCount, id::DataCopy, id::RegisterToP, id::Logos},
                               L"3"},
                       StopRow{"FollowWithoutDriveP",
                               [] { DriveP::TakeAway(); },
@@ -368,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
                               true,
                               Prompt::Message,
                               L"pCloud Laufwerk P: nicht aktiv.",
-                              {id::CountMand},
+                              {id::ClientCount},
                               L"3"}),
     [](const ::testing::TestParamInfo<StopRow>& row) { return std::string(row.param.name); });
 
@@ -381,7 +383,7 @@ TEST_F(ShiftraWindowTest, AnotherClickAfterAStopRunsEverythingAgain) {
   auto first = Answer({});
   ASSERT_EQ(1u, first.size());
   EXPECT_EQ(L"pCloud Laufwerk P: nicht aktiv.", first[0].text);
-  EXPECT_EQ(std::set<int>{id::CountMand}, Ticked());
+  EXPECT_EQ(std::set<int>{id::ClientCount}, Ticked());
 
   // An empty name in the follow panel changes nothing.
   EnterUserName(L"");
@@ -389,7 +391,7 @@ TEST_F(ShiftraWindowTest, AnotherClickAfterAStopRunsEverythingAgain) {
   auto follow = Answer({});
   ASSERT_EQ(1u, follow.size());
   EXPECT_EQ(L"User-Name ist leer.", follow[0].text);
-  EXPECT_EQ(std::set<int>{id::CountMand}, Ticked());
+  EXPECT_EQ(std::set<int>{id::ClientCount}, Ticked());
   EXPECT_EQ(L"3", Count());
   // In the master panel it clears the rows first.
   ClickStart(false);
@@ -433,7 +435,7 @@ TEST_F(ShiftraWindowTest, ARefusedWriteEndsTheRunAndTheWindowStaysUsable) {
   EXPECT_TRUE(app_->Running());
   EXPECT_TRUE(IsWindowEnabled(FindControl(window_, id::StartMaster)));
   EXPECT_TRUE(IsWindowEnabled(FindControl(window_, id::UserName)));
-  EXPECT_FALSE(IsChecked(FindControl(window_, id::Db3)));
+  EXPECT_FALSE(IsChecked(FindControl(window_, id::MasterDatabases)));
   ClickStart(false);
   auto again = Answer({});
   ASSERT_EQ(1u, again.size());
@@ -452,7 +454,7 @@ TEST_F(ShiftraWindowTest, WhileARunIsUnderWayTheWindowRefusesToCloseAndAnswers) 
   EnterUserName(L"anna");
   ClickStart(false);
   // Wait until the data copy runs.
-  HWND driveBox = FindControl(window_, id::pCloud);
+  HWND driveBox = FindControl(window_, id::MasterDrive);
   for (int i = 0; i < 200 && !IsChecked(driveBox); ++i) Sleep(20);
   HWND edit = FindControl(window_, id::UserName);
   EXPECT_FALSE(IsWindowEnabled(edit));

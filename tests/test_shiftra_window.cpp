@@ -21,7 +21,7 @@ class WizardWindowTest : public SandboxTest {
  protected:
   void SetUp() override {
     SandboxTest::SetUp();
-    form_ = std::make_unique<TpMainfrm>();
+    form_ = std::make_unique<WizardWindow>();
     ASSERT_TRUE(form_->Create());
     form_->SetMessageSink([this](const WizardMessage& m) {
       seen_.push_back(m);
@@ -74,7 +74,7 @@ class WizardWindowTest : public SandboxTest {
     return PeekMessageW(&msg, form_->hwnd(), WM_CLOSE, WM_CLOSE, PM_REMOVE) != 0;
   }
 
-  std::unique_ptr<TpMainfrm> form_;
+  std::unique_ptr<WizardWindow> form_;
   std::vector<WizardMessage> seen_;
   DWORD uiThread_ = GetCurrentThreadId();
   bool onUiThread_ = true;
@@ -88,21 +88,21 @@ TEST_F(WizardWindowTest, EachRowShowsItsCaptionBesideItsBox) {
     const wchar_t* caption;
     int box;
   } rows[] = {
-      {L"Anzahl Mandanten", id::CountMand},
-      {L"pCloud aktiv", id::pCloud},
+      {L"Anzahl Mandanten", id::ClientCount},
+      {L"pCloud aktiv", id::MasterDrive},
       {L"Data kopieren", id::DataCopy},
-      {L"Mandanten.ini -> p:", id::MandIniToP},
-      {L"Logos kopieren", id::KopiereLogos},
-      {L"Mandanten.ini anpassen", id::MandIni},
-      {L"Appdata -> p:\\Temp\\Voro  f\u00FCr Folge AP", id::Appdata},
-      {L"Mandanten.ini -> c:", id::MandIniToC},
-      {L"c:\\pTarvosSynch", id::TarvosSynch},
-      {L"3DB -> pTarvosSynch", id::Db3},
-      {L"pCloud aktiv", id::pCloudFL},
-      {L"Mandanten.ini -> c:", id::ElCheckBoxFL},
-      {L"Appdata P: -> C:", id::AppDatap2CFL},
-      {L"3DB -> pTarvosSynch", id::TarvosSynchFL},
-      {L"c:\\pTarvosSynch", id::pSynchCFL},
+      {L"Mandanten.ini -> p:", id::RegisterToP},
+      {L"Logos kopieren", id::Logos},
+      {L"Mandanten.ini anpassen", id::RegisterAdjusted},
+      {L"Appdata -> p:\\Temp\\Voro  f\u00FCr Folge AP", id::SettingsToP},
+      {L"Mandanten.ini -> c:", id::RegisterToC},
+      {L"c:\\pTarvosSynch", id::MasterSyncFolders},
+      {L"3DB -> pTarvosSynch", id::MasterDatabases},
+      {L"pCloud aktiv", id::FollowDrive},
+      {L"Mandanten.ini -> c:", id::FollowRegisterToC},
+      {L"Appdata P: -> C:", id::SettingsToC},
+      {L"3DB -> pTarvosSynch", id::FollowDatabases},
+      {L"c:\\pTarvosSynch", id::FollowSyncFolders},
   };
   // Every visible label, with its place on the screen.
   struct Label {
@@ -138,7 +138,7 @@ TEST_F(WizardWindowTest, EachRowShowsItsCaptionBesideItsBox) {
     }
     ASSERT_NE(beside, nullptr) << "no label beside the box";
     // The count label sits between "Anzahl Mandanten" and its box.
-    if (row.box == id::CountMand) {
+    if (row.box == id::ClientCount) {
       EXPECT_EQ(beside->text, L"0");
       continue;
     }
@@ -156,10 +156,10 @@ TEST_F(WizardWindowTest, TicksAndMessagesArriveFromTheWorker) {
   ASSERT_EQ(seen_.size(), 1u);
   EXPECT_EQ(seen_[0].text, FinishedText(true));
   EXPECT_TRUE(onUiThread_) << "messages are shown on the window's thread";
-  for (int box : {id::CountMand, id::pCloud, id::DataCopy, id::MandIniToP, id::KopiereLogos, id::MandIni,
-                  id::Appdata, id::TarvosSynch, id::Db3})
+  for (int box : {id::ClientCount, id::MasterDrive, id::DataCopy, id::RegisterToP, id::Logos, id::RegisterAdjusted,
+                  id::SettingsToP, id::MasterSyncFolders, id::MasterDatabases})
     EXPECT_TRUE(Checked(box)) << box;
-  for (int box : {id::MandIniToC, id::pCloudFL, id::AppDatap2CFL, id::TarvosSynchFL, id::pSynchCFL})
+  for (int box : {id::RegisterToC, id::FollowDrive, id::SettingsToC, id::FollowDatabases, id::FollowSyncFolders})
     EXPECT_FALSE(Checked(box)) << box;
   EXPECT_EQ(form_->ClientCountText(), std::to_wstring(DefaultClients().size()));
   EXPECT_TRUE(CloseWaiting());
@@ -175,7 +175,7 @@ TEST_F(WizardWindowTest, TheFollowRunWaitsForTheAnswerToItsQuestion) {
   // While the question is open, the run has not gone past it.
   bool syncFolderDuringQuestion = true;
   whileAsked_ = [&] {
-    if (seen_.back().style & MB_YESNO) syncFolderDuringQuestion = Checked(id::pSynchCFL);
+    if (seen_.back().style & MB_YESNO) syncFolderDuringQuestion = Checked(id::FollowSyncFolders);
   };
   form_->StartFollow();
   form_->WaitForRun();
@@ -183,9 +183,74 @@ TEST_F(WizardWindowTest, TheFollowRunWaitsForTheAnswerToItsQuestion) {
   EXPECT_EQ(seen_[0].text, L"Einstellungen nach %AppData% kopieren?");
   EXPECT_EQ(seen_[0].style, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
   EXPECT_FALSE(syncFolderDuringQuestion);
-  EXPECT_TRUE(Checked(id::AppDatap2CFL));
-  EXPECT_TRUE(Checked(id::pSynchCFL));
+  EXPECT_TRUE(Checked(id::SettingsToC));
+  EXPECT_TRUE(Checked(id::FollowSyncFolders));
   EXPECT_TRUE(onUiThread_);
+}
+
+// The report names each step as the window's row does (the steps without a
+// row by their own words), in the order they ran, under the report's head.
+TEST_F(WizardWindowTest, TheReportsNameEachStepAsTheRowsDo) {
+  MakeInstallation(Plan());
+  struct Sequence {
+    bool master;
+    std::vector<const char*> lines;  // each after the previous one
+  } sequences[] = {
+      {true,
+       {"\xEF\xBB\xBFShiftra – Bericht der Umstellung\r\nAblauf: MASTER PC\r\n",
+        "\r\nUser-Name: Anna\r\nBeginn: ",
+        "\r\n\r\nSchritte:\r\n",
+        "  Anzahl Mandanten (CountClients)\r\n",
+        "  Mandanten.ini in Gebrauch (CheckRegisterInUse)\r\n",
+        "  Namen der Mandanten (CheckClientNames)\r\n",
+        "  Datenordner der Mandanten (CheckDataFolders)\r\n",
+        "  pCloud aktiv (CheckCloudDrive)\r\n",
+        "  Schon umgestellt? (IsAlreadyMigrated)\r\n",
+        "  Platz und Schreibprobe (CheckSpace)\r\n",
+        "  P: belegen (ClaimCloudDrive)\r\n",
+        "  Data kopieren (CopyDataFolder)\r\n",
+        "  Mandanten.ini -> p: (PublishClientRegister)\r\n",
+        "  Sicherung (KeepLocalFiles)\r\n",
+        "  Logos kopieren (CopyLogos)\r\n",
+        "  Mandanten.ini anpassen (AdjustClientRegister)\r\n",
+        "  Appdata -> p:\\Temp\\Voro (CopySettingsToCloud)\r\n",
+        "  c:\\pTarvosSynch (CreateSyncFolders)\r\n",
+        "  3DB -> pTarvosSynch (CopyLocalDatabases)\r\n",
+        "  Umstellung abschließen (PublishFinishedRegister)\r\n",
+        "PublishFinishedRegister: ok, ",
+        "\r\n\r\nEnde: ",
+        "\r\nPrüfungen: ",
+        " s\r\nErgebnis: Verarbeitung OK"}},
+      {false,
+       {"\xEF\xBB\xBFShiftra – Bericht der Umstellung\r\nAblauf: FOLGE PC\r\n",
+        "  Anzahl Mandanten (CountClients)\r\n", "  Mandanten.ini in Gebrauch (CheckRegisterInUse)\r\n",
+        "  Namen der Mandanten (CheckClientNames)\r\n", "  pCloud aktiv (CheckCloudDrive)\r\n",
+        "  MASTER PC fertig? (CheckMasterFinished)\r\n", "  Daten des MASTER PC auf P: (CheckMasterData)\r\n",
+        "  Platz und Schreibprobe (CheckSpace)\r\n", "  Sicherung (KeepLocalFiles)\r\n",
+        "  Mandanten.ini -> c: (FetchClientRegister)\r\n", "  Appdata P: -> C: (FetchSettings)\r\n",
+        "  c:\\pTarvosSynch (CreateSyncFolders)\r\n", "  3DB -> pTarvosSynch (CopyLocalDatabases)\r\n",
+        "CopyLocalDatabases: ok, ", "\r\nErgebnis: Verarbeitung OK"}},
+  };
+  for (const Sequence& sequence : sequences) {
+    seen_.clear();
+    form_->UserNameEdit().SetText(L"Anna");
+    if (sequence.master)
+      form_->StartMaster();
+    else
+      form_->StartFollow();
+    form_->WaitForRun();
+    ASSERT_TRUE(CloseWaiting());
+    ASSERT_FALSE(seen_.empty());
+    ASSERT_FALSE(seen_.back().report.empty());
+    const std::string report = ReadBytes(seen_.back().report);
+    size_t at = 0;
+    for (const char* line : sequence.lines) {
+      const size_t found = report.find(line, at);
+      EXPECT_NE(found, std::string::npos) << "after byte " << at << ": " << line << "\n" << report;
+      if (found == std::string::npos) break;
+      at = found + std::string(line).size();
+    }
+  }
 }
 
 TEST_F(WizardWindowTest, WhileARunIsUnderWay) {
@@ -214,7 +279,7 @@ TEST_F(WizardWindowTest, WhileARunIsUnderWay) {
   form_->WaitForRun();
   ASSERT_EQ(seen_.size(), 2u);
   EXPECT_EQ(seen_[1].text, FinishedText(true));
-  EXPECT_FALSE(Checked(id::pCloudFL)) << "the follow run never started";
+  EXPECT_FALSE(Checked(id::FollowDrive)) << "the follow run never started";
   IniAccessor published("p:\\Temp\\Mandanten.ini");
   for (const std::string& client : DefaultClients())
     EXPECT_EQ(published.ReadString(client, "UserAPName", ""), "Anna") << client;
@@ -297,7 +362,7 @@ class LongCopyTest : public WizardWindowTest {
   // The line stands under the data copy's row: below its box's top, above
   // the next row's box.
   bool UnderDataCopy(const RECT& line) const {
-    return line.top > RectOf(id::DataCopy).top && line.top < RectOf(id::MandIniToP).top + 4;
+    return line.top > RectOf(id::DataCopy).top && line.top < RectOf(id::RegisterToP).top + 4;
   }
 
   struct TaskbarCall {

@@ -1,4 +1,4 @@
-#include "Main.h"
+#include "WizardWindow.h"
 
 #include <exception>
 #include <optional>
@@ -11,6 +11,7 @@
 #include "Panel.h"
 #include "Picture.h"
 #include "StatusWindow.h"
+#include "Texts.h"
 #include "Unattended.h"
 #include "Undo.h"
 #include "resource.h"
@@ -26,8 +27,8 @@ constexpr int kProgressHeight = 12;
 constexpr int kProgressBelow = 16;  // below the top of the row's label
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 
-// Where a row's controls live. The right side is Panel1 with Panel3 over its
-// upper part; Panel1's own rows lie beneath Panel3 and are never seen.
+// Where a row's controls live. The right side is a panel with the follow
+// panel over its upper part; its own rows lie beneath and are never seen.
 enum class Place { Master, Follow, Beneath };
 
 // One row of the window: a label and, for a step, its read-only box.
@@ -40,57 +41,60 @@ struct Row {
   std::optional<Box> box;  // what the engine calls it; none for boxes nobody ticks
   bool enabled = true;
   bool bold = false;
-  bool boxOnForm = false;  // a child of the form lying over the master panel
+  bool boxOnWindow = false;  // a child of the window lying over the master panel
 };
 
 namespace id = shiftra_id;
+namespace text = shiftra::text;
 const Row kRows[] = {
-    {Place::Master, "MASTER PC", 30, 31, 0, 0, 0, {}, true, true},
-    {Place::Master, "User-Name", 30, 96, 0, 0, 0, {}},
-    {Place::Master, "Anzahl Mandanten", 30, 131, id::CountMand, 250, 131, Box::ClientCount},
-    {Place::Master, "pCloud aktiv", 30, 160, id::pCloud, 250, 156, Box::MasterDrive},
-    {Place::Master, "Data kopieren", 30, 181, id::DataCopy, 250, 181, Box::DataCopy},
-    {Place::Master, "Mandanten.ini -> p:", 30, 205, id::MandIniToP, 250, 205, Box::RegisterToP},
-    {Place::Master, "Logos kopieren", 30, 230, id::KopiereLogos, 250, 230, Box::Logos},
-    {Place::Master, "Mandanten.ini anpassen", 30, 259, id::MandIni, 250, 259, Box::RegisterAdjusted},
-    {Place::Master, "Appdata -> p:\\Temp\\Voro  f\xC3\xBCr Folge AP", 30, 286, id::Appdata, 250, 286,
-     Box::SettingsToP},
-    {Place::Master, "Mandanten.ini -> c:", 30, 313, id::MandIniToC, 250, 315, Box::RegisterToC, false},
-    {Place::Master, "c:\\pTarvosSynch", 30, 344, id::TarvosSynch, 250, 344, Box::MasterSyncFolders, true, false,
+    {Place::Master, text::kMasterPc, 30, 31, 0, 0, 0, {}, true, true},
+    {Place::Master, text::kUserNameRow, 30, 96, 0, 0, 0, {}},
+    {Place::Master, text::kClientCountRow, 30, 131, id::ClientCount, 250, 131, Box::ClientCount},
+    {Place::Master, text::kDriveRow, 30, 160, id::MasterDrive, 250, 156, Box::MasterDrive},
+    {Place::Master, text::kDataCopyRow, 30, 181, id::DataCopy, 250, 181, Box::DataCopy},
+    {Place::Master, text::kRegisterToPRow, 30, 205, id::RegisterToP, 250, 205, Box::RegisterToP},
+    {Place::Master, text::kLogosRow, 30, 230, id::Logos, 250, 230, Box::Logos},
+    {Place::Master, text::kRegisterAdjustedRow, 30, 259, id::RegisterAdjusted, 250, 259, Box::RegisterAdjusted},
+    {Place::Master, text::kSettingsToPRow, 30, 286, id::SettingsToP, 250, 286, Box::SettingsToP},
+    {Place::Master, text::kRegisterToCRow, 30, 313, id::RegisterToC, 250, 315, Box::RegisterToC, false},
+    {Place::Master, text::kSyncFoldersRow, 30, 344, id::MasterSyncFolders, 250, 344, Box::MasterSyncFolders, true,
+     false, true},
+    {Place::Master, text::kDatabasesRow, 30, 376, id::MasterDatabases, 250, 384, Box::MasterDatabases, true, false,
      true},
-    {Place::Master, "3DB -> pTarvosSynch", 30, 376, id::Db3, 250, 384, Box::MasterDatabases, true, false, true},
 
-    {Place::Follow, "FOLGE PC", 30, 35, 0, 0, 0, {}, true, true},
-    {Place::Follow, "pCloud aktiv", 30, 80, id::pCloudFL, 250, 78, Box::FollowDrive},
-    {Place::Follow, "Mandanten.ini -> c:", 30, 105, id::ElCheckBoxFL, 250, 103, Box::FollowRegisterToC, false},
-    {Place::Follow, "Appdata P: -> C:", 30, 129, id::AppDatap2CFL, 250, 127, Box::SettingsToC},
-    {Place::Follow, "3DB -> pTarvosSynch", 30, 157, id::TarvosSynchFL, 250, 159, Box::FollowDatabases},
-    {Place::Follow, "c:\\pTarvosSynch", 30, 191, id::pSynchCFL, 249, 189, Box::FollowSyncFolders},
+    {Place::Follow, text::kFollowPc, 30, 35, 0, 0, 0, {}, true, true},
+    {Place::Follow, text::kDriveRow, 30, 80, id::FollowDrive, 250, 78, Box::FollowDrive},
+    {Place::Follow, text::kRegisterToCRow, 30, 105, id::FollowRegisterToC, 250, 103, Box::FollowRegisterToC,
+     false},
+    {Place::Follow, text::kSettingsToCRow, 30, 129, id::SettingsToC, 250, 127, Box::SettingsToC},
+    {Place::Follow, text::kDatabasesRow, 30, 157, id::FollowDatabases, 250, 159, Box::FollowDatabases},
+    {Place::Follow, text::kSyncFoldersRow, 30, 191, id::FollowSyncFolders, 249, 189, Box::FollowSyncFolders},
 
-    {Place::Beneath, "FOLGE PC", 28, 35, 0, 0, 0, {}, true, true},
-    {Place::Beneath, "Mandanten.ini -> c:", 27, 126, id::MandIniToCF, 250, 124, Box::RegisterFetched},
-    {Place::Beneath, "Appdata P: -> C:", 28, 158, id::AppDatap2C, 250, 156, {}},
-    {Place::Beneath, "c:\\pTarvosSynch", 30, 185, id::TarvosSynchFS, 250, 185, {}},
-    {Place::Beneath, "3DB -> pTarvosSynch", 30, 213, id::Db3FS, 250, 210, {}},
+    {Place::Beneath, text::kFollowPc, 28, 35, 0, 0, 0, {}, true, true},
+    {Place::Beneath, text::kRegisterToCRow, 27, 126, id::RegisterFetched, 250, 124, Box::RegisterFetched},
+    {Place::Beneath, text::kSettingsToCRow, 28, 158, id::BeneathSettingsToC, 250, 156, {}},
+    {Place::Beneath, text::kSyncFoldersRow, 30, 185, id::BeneathSyncFolders, 250, 185, {}},
+    {Place::Beneath, text::kDatabasesRow, 30, 213, id::BeneathDatabases, 250, 210, {}},
 };
 constexpr size_t kRowCount = sizeof kRows / sizeof kRows[0];
+
+// The report names the step as the row does, but the row also says whom the
+// settings are for.
+std::wstring RowCaption(const Row& row) {
+  std::string caption = row.caption;
+  if (row.box == Box::SettingsToP) caption += text::kSettingsToPRowFor;
+  return fen::Utf8ToWide(caption);
+}
 
 // The system menu's own item; ids there lie below 0xF000, in steps of 16.
 constexpr UINT kPcStatusCommand = 0x0010;
 constexpr UINT kUndoCommand = 0x0020;
 
-const wchar_t kAnotherRun[] =
-    L"Auf diesem PC l\u00E4uft schon eine Umstellung (ein anderes Shiftra). Warten, bis sie beendet ist, dann "
-    L"erneut START.";
-
-const wchar_t kStillRunning[] =
-    L"Die Umstellung l\u00E4uft noch und kann nicht abgebrochen werden. Das Fenster l\u00E4sst sich "
-    L"schlie\u00DFen, sobald sie beendet ist.";
 }  // namespace
 
-struct TpMainfrm::Controls {
+struct WizardWindow::Controls {
   winui::UniqueFont font;
-  winui::Panel master, right, follow;  // Panel2, Panel1, Panel3
+  winui::Panel master, right, follow;  // follow lies over the upper part of right
   winui::Label labels[kRowCount];
   winui::CheckBox boxes[kRowCount];
   winui::Picture startMaster, startFollow;
@@ -100,29 +104,31 @@ struct TpMainfrm::Controls {
   HWND progress[2] = {};  // master panel, follow panel
 };
 
-TpMainfrm::TpMainfrm() : migration_(*this), controls_(std::make_unique<Controls>()) {}
+WizardWindow::WizardWindow() : migration_(*this), controls_(std::make_unique<Controls>()) {}
 
-TpMainfrm::~TpMainfrm() {
+WizardWindow::~WizardWindow() {
   // The worker may be waiting for an answer from this thread.
   if (runEnded_) winui::WaitPumping(runEnded_.get());
   if (worker_.joinable()) worker_.join();
 }
 
-bool TpMainfrm::Create() {
+bool WizardWindow::Create() {
   HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_SHIFTRA), IMAGE_ICON,
                                              0, 0, LR_DEFAULTSIZE | LR_SHARED));
   RECT r = winui::CentredWindowRect(kClientWidth, kClientHeight, kStyle);
-  if (!CreateWindowOf(L"TpMainfrm", 0, kStyle, L"Shiftra", r.left, r.top, r.right - r.left, r.bottom - r.top,
+  if (!CreateWindowOf(L"WizardWindow", 0, kStyle, L"Shiftra", r.left, r.top, r.right - r.left, r.bottom - r.top,
                       nullptr, nullptr, nullptr, icon))
     return false;
-  HWND form = hwnd();
+  HWND window = hwnd();
   Controls& c = *controls_;
-  c.font = winui::MakeFont(L"Arial", 12, false, form);
-  c.master.Create(form, {0, 0, 305, 460, GetSysColor(COLOR_GRADIENTINACTIVECAPTION)});
-  c.right.Create(form, {311, 8, 300, 452, kFollowColor});
-  c.startFollow.Create(c.right.hwnd(), id::StartFollow, {180, 399, 100, 33, IDR_START_PNG, L"START FOLGE PC"});
+  c.font = winui::MakeFont(L"Arial", 12, false, window);
+  c.master.Create(window, {0, 0, 305, 460, GetSysColor(COLOR_GRADIENTINACTIVECAPTION)});
+  c.right.Create(window, {311, 8, 300, 452, kFollowColor});
+  c.startFollow.Create(c.right.hwnd(), id::StartFollow,
+                       {180, 399, 100, 33, IDR_START_PNG, text::kStartFollowPicture});
   c.follow.Create(c.right.hwnd(), {0, -5, 303, 270, kFollowColor});
-  c.startMaster.Create(c.master.hwnd(), id::StartMaster, {172, 407, 100, 33, IDR_START_PNG, L"START MASTER PC"});
+  c.startMaster.Create(c.master.hwnd(), id::StartMaster,
+                       {172, 407, 100, 33, IDR_START_PNG, text::kStartMasterPicture});
 
   for (size_t i = 0; i < kRowCount; ++i) {
     const Row& row = kRows[i];
@@ -136,14 +142,14 @@ bool TpMainfrm::Create() {
     label.font = c.font.get();
     label.enabled = row.enabled;
     label.bold = row.bold;
-    c.labels[i].Create(panel, fen::Utf8ToWide(row.caption), label);
+    c.labels[i].Create(panel, RowCaption(row), label);
     if (!visible) ShowWindow(c.labels[i].hwnd(), SW_HIDE);
     if (!row.boxId) continue;
     winui::CheckBox::Options box;
     box.x = row.boxX;
     box.y = row.boxY;
     box.enabled = row.enabled;
-    c.boxes[i].Create(row.boxOnForm ? form : panel, row.boxId, box);
+    c.boxes[i].Create(row.boxOnWindow ? window : panel, row.boxId, box);
     if (!visible) ShowWindow(c.boxes[i].hwnd(), SW_HIDE);
   }
   {
@@ -161,79 +167,55 @@ bool TpMainfrm::Create() {
     o.width = 121;
     o.height = 23;
     o.font = c.font.get();
-    userName_.Create(form, id::UserName, o);
+    userName_.Create(window, id::UserName, o);
   }
-  c.smallFont = winui::MakeFont(L"Arial", 10, false, form);
+  c.smallFont = winui::MakeFont(L"Arial", 10, false, window);
   for (int p = 0; p < 2; ++p)
     c.progress[p] = winui::CreateChild(p == 0 ? c.master.hwnd() : c.follow.hwnd(),
                                        {L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 0, 30, 0,
                                         kProgressWidth, kProgressHeight, id::ProgressLine, c.smallFont.get()});
-  // The form's own children lie over the master panel.
+  // The window's own children lie over the master panel.
   for (size_t i = 0; i < kRowCount; ++i)
-    if (kRows[i].boxOnForm) SetWindowPos(c.boxes[i].hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    if (kRows[i].boxOnWindow) SetWindowPos(c.boxes[i].hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SetWindowPos(userName_.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 
-  HMENU system = GetSystemMenu(form, FALSE);
+  HMENU system = GetSystemMenu(window, FALSE);
   AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(system, MF_STRING, kUndoCommand, L"Umstellung r\u00FCckg\u00E4ngig\u2026");
-  AppendMenuW(system, MF_STRING, kPcStatusCommand, L"Stand der PCs\u2026");
+  AppendMenuW(system, MF_STRING, kUndoCommand, text::kUndoMenuItem);
+  AppendMenuW(system, MF_STRING, kPcStatusCommand, text::kStatusMenuItem);
 
-  ShowWindow(form, SW_SHOW);
-  UpdateWindow(form);
+  ShowWindow(window, SW_SHOW);
+  UpdateWindow(window);
   SetFocus(userName_.hwnd());
   return true;
 }
 
-winui::CheckBox& TpMainfrm::BoxOf(Box box) {
+winui::CheckBox& WizardWindow::BoxOf(Box box) {
   for (size_t i = 0; i < kRowCount; ++i)
     if (kRows[i].box == box) return controls_->boxes[i];
   std::terminate();  // every box the engine names has its row
 }
 
-HWND TpMainfrm::ProgressLine() const {
+HWND WizardWindow::ProgressLine() const {
   for (HWND line : controls_->progress)
     if (IsWindowVisible(line)) return line;
   return controls_->progress[0];
 }
 
-LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT WizardWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == winui::TaskbarProgress::ButtonCreatedMessage()) {
     taskbar_.ButtonCreated(hwnd());
     return 0;
   }
   switch (message) {
     case WM_COMMAND:
-      if (HIWORD(wParam) == STN_CLICKED || HIWORD(wParam) == BN_CLICKED) {
-        if (LOWORD(wParam) == id::StartMaster)
-          StartMaster();
-        else if (LOWORD(wParam) == id::StartFollow)
-          StartFollow();
-        return 0;
-      }
+      if (OnClick(wParam)) return 0;
       break;
     case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == kPcStatusCommand) {
-        ShowPcStatus();
-        return 0;
-      }
-      if ((wParam & 0xFFF0) == kUndoCommand) {
-        UndoLastRun();
-        return 0;
-      }
+      if (OnSystemCommand(wParam)) return 0;
       break;
     case WM_CLOSE:
-      // Nobody is there to read an explanation: the window closes at the end.
-      if (running_ && unattended_) return 0;
-      if (running_) {
-        // A second close while the first explanation is open adds nothing.
-        if (!explainingClose_) {
-          explainingClose_ = true;
-          Show({WizardMessage::Box, kStillRunning, MB_OK | MB_ICONINFORMATION, L""});
-          explainingClose_ = false;
-        }
-        return 0;
-      }
-      DestroyWindow(hwnd());
+      OnClose();
       return 0;
     case WM_QUERYENDSESSION:
       // Windows shows the reason given with ShutdownBlockReasonCreate.
@@ -241,59 +223,95 @@ LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
-    case WM_CTLCOLORSTATIC: {
-      // The form's boxes that lie over Panel2 paint on its colour, so that
-      // they show as part of it.
-      HWND control = reinterpret_cast<HWND>(lParam);
-      for (size_t i = 0; i < kRowCount; ++i)
-        if (kRows[i].boxOnForm && controls_->boxes[i].hwnd() == control)
-          return SendMessageW(controls_->master.hwnd(), message, wParam, lParam);
+    case WM_CTLCOLORSTATIC:
+      if (const std::optional<LRESULT> brush = OnStaticColour(wParam, lParam)) return *brush;
       break;
-    }
   }
   return Window::HandleMessage(message, wParam, lParam);
 }
 
-void TpMainfrm::StartUnattended(const shiftra::Invocation& invocation) {
+bool WizardWindow::OnClick(WPARAM wParam) {
+  if (HIWORD(wParam) != STN_CLICKED && HIWORD(wParam) != BN_CLICKED) return false;
+  if (LOWORD(wParam) == id::StartMaster)
+    StartMaster();
+  else if (LOWORD(wParam) == id::StartFollow)
+    StartFollow();
+  return true;
+}
+
+bool WizardWindow::OnSystemCommand(WPARAM wParam) {
+  if ((wParam & 0xFFF0) == kPcStatusCommand) {
+    ShowStatusList();
+    return true;
+  }
+  if ((wParam & 0xFFF0) == kUndoCommand) {
+    UndoLastRun();
+    return true;
+  }
+  return false;
+}
+
+void WizardWindow::OnClose() {
+  // Nobody is there to read an explanation: the window closes at the end.
+  if (running_ && unattended_) return;
+  if (running_) {
+    // A second close while the first explanation is open adds nothing.
+    if (!explainingClose_) {
+      explainingClose_ = true;
+      ShowMessage({WizardMessage::Box, text::kStillRunning, MB_OK | MB_ICONINFORMATION, L""});
+      explainingClose_ = false;
+    }
+    return;
+  }
+  DestroyWindow(hwnd());
+}
+
+std::optional<LRESULT> WizardWindow::OnStaticColour(WPARAM wParam, LPARAM lParam) {
+  // The window's boxes that lie over the master panel paint on its colour,
+  // so that they show as part of it.
+  HWND control = reinterpret_cast<HWND>(lParam);
+  for (size_t i = 0; i < kRowCount; ++i)
+    if (kRows[i].boxOnWindow && controls_->boxes[i].hwnd() == control)
+      return SendMessageW(controls_->master.hwnd(), WM_CTLCOLORSTATIC, wParam, lParam);
+  return std::nullopt;
+}
+
+void WizardWindow::StartUnattended(const shiftra::Invocation& invocation) {
   unattended_ = invocation;
   shiftra::PrepareUnattended(migration_, invocation);
   userName_.SetText(invocation.userName);
   Start(invocation.master);
 }
 
-void TpMainfrm::ShowPcStatus() {
-  if (!statusWindow_ || !IsWindow(statusWindow_->hwnd())) {
-    statusWindow_ = std::make_unique<StatusWindow>();
-    statusWindow_->Create(hwnd(), false);
+void WizardWindow::ShowStatusList() {
+  if (!statusList_ || !IsWindow(statusList_->hwnd())) {
+    statusList_ = std::make_unique<StatusWindow>();
+    statusList_->Create(hwnd(), false);
   } else {
-    statusWindow_->Refresh();
-    SetForegroundWindow(statusWindow_->hwnd());
+    statusList_->Refresh();
+    SetForegroundWindow(statusList_->hwnd());
   }
 }
 
-void TpMainfrm::UndoLastRun() {
+void WizardWindow::UndoLastRun() {
   if (running_) return;
   if (!runLock_.Take()) {
-    Show({WizardMessage::Box, kAnotherRun, MB_OK | MB_ICONINFORMATION, L""});
+    ShowMessage({WizardMessage::Box, text::kAnotherRunAtStart, MB_OK | MB_ICONINFORMATION, L""});
     return;
   }
   shiftra::Undo undo;
   if (!undo.Find()) {
-    Show({WizardMessage::Box, undo.Message(), MB_OK | MB_ICONINFORMATION, L""});
+    ShowMessage({WizardMessage::Box, undo.Message(), MB_OK | MB_ICONINFORMATION, L""});
     runLock_.Release();
     return;
   }
   // One question; with files changed since the run it also asks what
   // becomes of them.
   const bool changes = undo.AnyChanged();
-  const std::wstring question =
-      undo.PlanText() +
-      (changes ? L"\n\nJa: r\u00FCckg\u00E4ngig machen, die ge\u00E4nderten Dateien bleiben, wie sie sind.\n"
-                 L"Nein: r\u00FCckg\u00E4ngig machen, auch die ge\u00E4nderten Dateien bekommen ihr Original "
-                 L"zur\u00FCck (die ge\u00E4nderte Datei bleibt daneben).\nAbbrechen: nichts tun."
-               : L"\n\nJetzt r\u00FCckg\u00E4ngig machen?");
-  const int answer = Show({WizardMessage::Box, question,
-                           static_cast<UINT>((changes ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION), L""});
+  const std::wstring question = undo.PlanText() + (changes ? text::kUndoChoices : text::kUndoNow);
+  const int answer =
+      ShowMessage({WizardMessage::Box, question,
+                   static_cast<UINT>((changes ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION), L""});
   if (answer != IDYES && !(changes && answer == IDNO)) {
     runLock_.Release();
     return;
@@ -307,14 +325,14 @@ void TpMainfrm::UndoLastRun() {
   ShowRunning(false);
   runLock_.Release();
   const bool done = outcome == shiftra::Undo::Outcome::Completed;
-  Show({done ? WizardMessage::Box : WizardMessage::StepError, undo.Message(),
-        static_cast<UINT>(done ? MB_OK | MB_ICONINFORMATION : 0), undo.ReportPath()});
+  ShowMessage({done ? WizardMessage::Box : WizardMessage::StepError, undo.Message(),
+               static_cast<UINT>(done ? MB_OK | MB_ICONINFORMATION : 0), undo.ReportPath()});
 }
 
-void TpMainfrm::Start(bool master) {
+void WizardWindow::Start(bool master) {
   if (running_) return;
   if (!runLock_.Take()) {
-    Show({WizardMessage::Box, kAnotherRun, MB_OK | MB_ICONINFORMATION, L""});
+    ShowMessage({WizardMessage::Box, text::kAnotherRunAtStart, MB_OK | MB_ICONINFORMATION, L""});
     return;
   }
   running_ = true;
@@ -334,7 +352,7 @@ void TpMainfrm::Start(bool master) {
   });
 }
 
-void TpMainfrm::RunEnded(shiftra::Migration::Outcome outcome) {
+void WizardWindow::RunEnded(shiftra::Migration::Outcome outcome) {
   if (worker_.joinable()) worker_.join();
   running_ = false;
   runLock_.Release();
@@ -345,7 +363,7 @@ void TpMainfrm::RunEnded(shiftra::Migration::Outcome outcome) {
   if (unattended_ || outcome == shiftra::Migration::Outcome::Completed) PostMessageW(hwnd(), WM_CLOSE, 0, 0);
 }
 
-void TpMainfrm::WaitForRun() {
+void WizardWindow::WaitForRun() {
   MSG msg;
   while (running_ && GetMessageW(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
@@ -353,16 +371,16 @@ void TpMainfrm::WaitForRun() {
   }
 }
 
-void TpMainfrm::ShowRunning(bool running) {
+void WizardWindow::ShowRunning(bool running) {
   for (HWND control : {userName_.hwnd(), controls_->startMaster.hwnd(), controls_->startFollow.hwnd()})
     EnableWindow(control, !running);
   if (running)
-    ShutdownBlockReasonCreate(hwnd(), L"Migration l\u00E4uft");
+    ShutdownBlockReasonCreate(hwnd(), text::kShutdownBlocked);
   else
     ShutdownBlockReasonDestroy(hwnd());
 }
 
-void TpMainfrm::Tick(Box box, bool ticked) {
+void WizardWindow::Tick(Box box, bool ticked) {
   tasks_.Post([this, box, ticked] {
     // A ticked step is done: its figures have said what they had to.
     if (ticked && progressBox_ == box) HideProgress();
@@ -370,7 +388,7 @@ void TpMainfrm::Tick(Box box, bool ticked) {
   });
 }
 
-void TpMainfrm::ShowProgress(Box box, const shiftra::StepProgress& progress) {
+void WizardWindow::ShowProgress(Box box, const shiftra::StepProgress& progress) {
   tasks_.Post([this, box, progress] {
     if (progress.text.empty()) {
       if (progressBox_ == box) HideProgress();
@@ -393,7 +411,7 @@ void TpMainfrm::ShowProgress(Box box, const shiftra::StepProgress& progress) {
   });
 }
 
-void TpMainfrm::HideProgress() {
+void WizardWindow::HideProgress() {
   for (HWND line : controls_->progress) {
     ShowWindow(line, SW_HIDE);
     SetWindowTextW(line, L"");
@@ -402,30 +420,30 @@ void TpMainfrm::HideProgress() {
   progressBox_.reset();
 }
 
-void TpMainfrm::ShowClientCount(int count) {
+void WizardWindow::ShowClientCount(int count) {
   tasks_.Post([this, count] { clientCount_.SetCaption(std::to_wstring(count)); });
 }
 
-void TpMainfrm::Tell(shiftra::Note kind, const std::wstring& text, const std::wstring& report) {
+void WizardWindow::Tell(shiftra::Note kind, const std::wstring& text, const std::wstring& report) {
   // The engine's report has it.
   if (unattended_) return;
   WizardMessage message{WizardMessage::Box, text, MB_OK | MB_ICONINFORMATION, report};
   if (kind == shiftra::Note::StepFailed) message = {WizardMessage::StepError, text, 0, report};
   if (kind == shiftra::Note::Error) message = {WizardMessage::Error, text, 0, report};
-  tasks_.Call([&] { Show(message); });
+  tasks_.Call([&] { ShowMessage(message); });
 }
 
-bool TpMainfrm::Ask(const std::wstring& question) {
+bool WizardWindow::Ask(const std::wstring& question) {
   int answer = IDNO;
-  tasks_.Call([&] { answer = Show({WizardMessage::Box, question, MB_YESNO | MB_ICONQUESTION, L""}); });
+  tasks_.Call([&] { answer = ShowMessage({WizardMessage::Box, question, MB_YESNO | MB_ICONQUESTION, L""}); });
   return answer == IDYES;
 }
 
-int TpMainfrm::Show(const WizardMessage& message) {
+int WizardWindow::ShowMessage(const WizardMessage& message) {
   if (sink_) return sink_(message);
   // The message that ends a run says where its report is, last.
-  const std::wstring reportLine = message.report.empty() ? L"" : L"Bericht: " + message.report;
-  const std::wstring text = reportLine.empty() ? message.text : message.text + L"\n\n" + reportLine;
+  const std::wstring reportLine = message.report.empty() ? L"" : text::ReportLine(message.report);
+  const std::wstring shown = reportLine.empty() ? message.text : message.text + L"\n\n" + reportLine;
   switch (message.kind) {
     case WizardMessage::StepError: {
       RECT r;
@@ -435,10 +453,10 @@ int TpMainfrm::Show(const WizardMessage& message) {
                                fen::ToAnsi(reportLine));
     }
     case WizardMessage::Error:
-      winui::ShowException(hwnd(), text);
+      winui::ShowException(hwnd(), shown);
       return IDOK;
     case WizardMessage::Box:
       break;
   }
-  return MessageBoxW(hwnd(), text.c_str(), L"Message", message.style);
+  return MessageBoxW(hwnd(), shown.c_str(), text::kMessageCaption, message.style);
 }

@@ -36,15 +36,15 @@ struct WizardMessage {
 
 class StatusWindow;
 
-class TpMainfrm : public winui::Window, private shiftra::MigrationView {
+class WizardWindow : public winui::Window, private shiftra::MigrationView {
  public:
   // Tests answer in place of the user: the sink gets every message on the UI
   // thread instead of a window and returns the answer (IDOK, IDYES, IDNO).
   using MessageSink = std::function<int(const WizardMessage&)>;
   void SetMessageSink(MessageSink sink) { sink_ = std::move(sink); }
 
-  TpMainfrm();
-  ~TpMainfrm() override;
+  WizardWindow();
+  ~WizardWindow() override;
   bool Create();  // creates and shows the window, centred on the screen
 
   // A click on a START picture: the sequence starts on the worker with the
@@ -56,9 +56,9 @@ class TpMainfrm : public winui::Window, private shiftra::MigrationView {
   // exit code is then ExitCode().
   void StartUnattended(const shiftra::Invocation& invocation);
   int ExitCode() const { return exitCode_; }
-  // "Stand der PCs…" of the system menu.
-  void ShowPcStatus();
-  StatusWindow* PcStatusWindow() { return statusWindow_.get(); }
+  // "Stand der PCs…" of the system menu: the list of every PC.
+  void ShowStatusList();
+  StatusWindow* StatusList() { return statusList_.get(); }
   // "Umstellung rückgängig…" of the system menu: the plan, one question,
   // the undo, its message.
   void UndoLastRun();
@@ -80,6 +80,12 @@ class TpMainfrm : public winui::Window, private shiftra::MigrationView {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // One handler per message; false (or none): the default handling follows.
+  bool OnClick(WPARAM wParam);          // WM_COMMAND: a START picture
+  bool OnSystemCommand(WPARAM wParam);  // the system menu's own items
+  void OnClose();                       // refused while a run is under way
+  std::optional<LRESULT> OnStaticColour(WPARAM wParam, LPARAM lParam);
+
   // MigrationView, called on the worker: ticks are posted, messages asked.
   void Tick(shiftra::Box box, bool ticked) override;
   void ShowClientCount(int count) override;
@@ -93,7 +99,7 @@ class TpMainfrm : public winui::Window, private shiftra::MigrationView {
   void RunEnded(shiftra::Migration::Outcome outcome);
   void ShowRunning(bool running);
   // On the UI thread: shows one message and returns the answer.
-  int Show(const WizardMessage& message);
+  int ShowMessage(const WizardMessage& message);
 
   shiftra::Migration migration_;
   winui::UiTasks tasks_;
@@ -105,7 +111,7 @@ class TpMainfrm : public winui::Window, private shiftra::MigrationView {
   shiftra::RunLock runLock_;
   std::optional<shiftra::Invocation> unattended_;
   int exitCode_ = 0;
-  std::unique_ptr<StatusWindow> statusWindow_;
+  std::unique_ptr<StatusWindow> statusList_;
   winui::TaskbarProgress taskbar_;
   std::optional<shiftra::Box> progressBox_;  // whose progress the line shows
 
