@@ -125,12 +125,8 @@ namespace {
 bool CopyFolderFilesW(const std::wstring& from, const std::wstring& to) {
   if (!CreateDirectoryW(to.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((from + L"\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
-  struct Close {
-    HANDLE h;
-    ~Close() { FindClose(h); }
-  } closeAtEnd{search};
+  fen::UniqueFind search(FindFirstFileW((from + L"\\*").c_str(), &found));
+  if (!search) return GetLastError() == ERROR_FILE_NOT_FOUND;
   do {
     const std::wstring name = found.cFileName;
     if (name == L"." || name == L"..") continue;
@@ -138,7 +134,7 @@ bool CopyFolderFilesW(const std::wstring& from, const std::wstring& to) {
                         ? CopyFolderFilesW(from + L"\\" + name, to + L"\\" + name)
                         : CopyFileW((from + L"\\" + name).c_str(), (to + L"\\" + name).c_str(), TRUE) != 0;
     if (!ok) return false;
-  } while (FindNextFileW(search, &found));
+  } while (FindNextFileW(search.get(), &found));
   return true;
 }
 }  // namespace

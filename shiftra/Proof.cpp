@@ -19,8 +19,8 @@ std::uint64_t Number(DWORD high, DWORD low) { return (std::uint64_t{high} << 32)
 
 void Walk(const std::wstring& folder, const std::wstring& prefix, FileSizes& out, FileTimes* written) {
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(LongPath(folder + L"\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
+  fen::UniqueFind search(FindFirstFileW(LongPath(folder + L"\\*").c_str(), &found));
+  if (!search) return;
   do {
     const std::wstring name = found.cFileName;
     if (name == L"." || name == L"..") continue;
@@ -32,8 +32,7 @@ void Walk(const std::wstring& folder, const std::wstring& prefix, FileSizes& out
         (*written)[prefix + name] =
             Number(found.ftLastWriteTime.dwHighDateTime, found.ftLastWriteTime.dwLowDateTime);
     }
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
+  } while (FindNextFileW(search.get(), &found));
 }
 
 // Size and last write time; false when it is not a file.
