@@ -17,7 +17,7 @@ std::string A(const std::wstring& w) { return fen::ToAnsi(w); }
 
 class FolderWalkTest : public SandboxTest {
  protected:
-  // Relative path -> bytes of every file of the tree below `folder`.
+  // A file of the test tree: its path below the tree's folder, its bytes.
   struct File {
     std::wstring path;
     std::string bytes;
@@ -55,8 +55,8 @@ TEST_F(FolderWalkTest, ListsEveryFileWithItsSizeAndTimeAtAnyDepth) {
   ASSERT_EQ(expected.size(), times.size());
   for (const File& file : Tree()) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    ASSERT_TRUE(GetFileAttributesExW(shiftra::LongPath(source + L"\\" + file.path).c_str(), GetFileExInfoStandard,
-                                     &data));
+    ASSERT_TRUE(
+        GetFileAttributesExW(shiftra::LongPath(source + L"\\" + file.path).c_str(), GetFileExInfoStandard, &data));
     const std::uint64_t written =
         (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
     EXPECT_EQ(written, times[file.path]) << U8(file.path);
