@@ -44,17 +44,22 @@ struct NullTraits {
   static void Close(H h) { CloseFn(h); }
 };
 
-inline void CloseKernel(HANDLE h) { CloseHandle(h); }
-inline void FreeLocal(void* p) { LocalFree(p); }
-
-struct FileTraits {
+// For the handles whose "none" is INVALID_HANDLE_VALUE (CreateFile, FindFirstFile).
+template <void (*CloseFn)(HANDLE)>
+struct InvalidTraits {
   using Type = HANDLE;
   static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
-  static void Close(HANDLE h) { CloseHandle(h); }
+  static void Close(HANDLE h) { CloseFn(h); }
 };
 
+inline void CloseKernel(HANDLE h) { CloseHandle(h); }
+inline void CloseFind(HANDLE h) { FindClose(h); }
+inline void FreeLocal(void* p) { LocalFree(p); }
+
 using UniqueHandle = Unique<NullTraits<HANDLE, CloseKernel>>;
-using UniqueFile = Unique<FileTraits>;
+using UniqueFile = Unique<InvalidTraits<CloseKernel>>;
+// A search of FindFirstFile / FindFirstFileEx, ended by FindClose.
+using UniqueFind = Unique<InvalidTraits<CloseFind>>;
 // A buffer the system allocated with LocalAlloc (FormatMessage, CommandLineToArgvW).
 using UniqueLocal = Unique<NullTraits<void*, FreeLocal>>;
 
@@ -70,6 +75,24 @@ class ProcessInfo {
  private:
   UniqueHandle process_;
   UniqueHandle thread_;
+};
+
+// Runs `action` when the scope ends, however it ends (an early return, an
+// exception); Dismiss() calls it off.
+template <typename Action>
+class ScopeExit {
+ public:
+  explicit ScopeExit(Action action) : action_(std::move(action)) {}
+  ~ScopeExit() {
+    if (armed_) action_();
+  }
+  ScopeExit(const ScopeExit&) = delete;
+  ScopeExit& operator=(const ScopeExit&) = delete;
+  void Dismiss() { armed_ = false; }
+
+ private:
+  Action action_;
+  bool armed_ = true;
 };
 
 }  // namespace fen

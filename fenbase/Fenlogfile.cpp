@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "Fenappdata.h"
+#include "Fenhandles.h"
 #include "Fenpcloud.h"
 #include "Fentext.h"
 
@@ -12,9 +13,10 @@ void FenLogfile::Write(const std::string& first, const std::string& second, cons
   if (!settings.ReadBool("Allgemein", "SchreibeLog", false)) return;
   std::wstring path = fen::ToWide(folders.TempFolder() + "\\VoroLog.txt");
   // Share delete too: the viewer deletes the log while writers come and go.
-  HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
+  fen::UniqueFile file(CreateFileW(path.c_str(), FILE_APPEND_DATA,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return;
   // Text-mode output: every line feed goes out as CR LF.
   std::string line;
   for (char c : FormatLine(first, second, third) + "\n") {
@@ -22,6 +24,5 @@ void FenLogfile::Write(const std::string& first, const std::string& second, cons
     line += c;
   }
   DWORD written = 0;
-  WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-  CloseHandle(file);
+  WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }

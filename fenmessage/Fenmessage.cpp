@@ -7,12 +7,6 @@
 
 #include "Fentext.h"
 
-std::string MessageText;
-int MessageKind = 0;
-int MessageImage = 0;
-int MessageResult = 0;
-int CountdownPending = 0;
-
 namespace {
 
 LANGID& LanguageOverride() {
@@ -37,10 +31,22 @@ struct ButtonSet {
 };
 
 constexpr ButtonSet kButtonSets[] = {
-    {1, false, false, false},  {772, false, false, false}, {764, true, false, false}, {765, true, false, true},
-    {766, true, true, true},   {767, true, true, false},   {768, true, true, true},   {769, true, true, false},
-    {770, true, false, false}, {771, true, false, true},
+    {FenMessage::kOk, false, false, false},
+    {FenMessage::kOkCountdown, false, false, false},
+    {FenMessage::kNoYesFocusYes, true, false, false},
+    {FenMessage::kNoYesFocusNo, true, false, true},
+    {FenMessage::kYesNoFocusYes, true, true, true},
+    {FenMessage::kYesNoFocusNo, true, true, false},
+    {FenMessage::kYesNoFocusYes2, true, true, true},
+    {FenMessage::kYesNoFocusNo2, true, true, false},
+    {FenMessage::kNoYesFocusYes2, true, false, false},
+    {FenMessage::kNoYesFocusNo2, true, false, true},
 };
+
+// Places inside the button panel (96-DPI pixels).
+constexpr int kLeftButtonX = 80;
+constexpr int kRightButtonX = 184;
+constexpr int kSingleButtonX = 120;
 
 const ButtonSet* FindSet(int kind) {
   for (const auto& set : kButtonSets)
@@ -48,10 +54,10 @@ const ButtonSet* FindSet(int kind) {
   return nullptr;
 }
 
-// 6 when the pressed side carries the yes word, else 7.
+// IDYES when the pressed side carries the yes word, else IDNO.
 int AnswerOf(int kind, bool left) {
   const ButtonSet* set = FindSet(kind);
-  return set && set->twoButtons && set->yesOnLeft == left ? 6 : 7;
+  return set && set->twoButtons && set->yesOnLeft == left ? IDYES : IDNO;
 }
 
 // White 60 x 185 picture with a standard symbol in its upper part.
@@ -94,8 +100,8 @@ HWND CallerWindow() {
 
 // Said in a standard error box when the window itself cannot be opened, so
 // that the message is not lost.
-void ReportNoWindow(HWND owner) {
-  std::wstring text = L"Das Meldungsfenster konnte nicht geöffnet werden.\n\n" + fen::ToWide(MessageText);
+void ReportNoWindow(HWND owner, const std::string& message) {
+  std::wstring text = L"Das Meldungsfenster konnte nicht geöffnet werden.\n\n" + fen::ToWide(message);
   const std::wstring& title = winui::ApplicationTitle();
   MessageBoxW(owner, text.c_str(), title.empty() ? L"Tarvos Message" : title.c_str(), MB_OK | MB_ICONERROR);
 }
@@ -123,34 +129,40 @@ YesNoWords MessageWords(LANGID language) {
 
 void SetMessageLanguageForTests(LANGID language) { LanguageOverride() = language; }
 
+std::string FenMessage::TextFor(int image, std::string text, const std::string& lastLine) {
+  text += image == kQuestion ? "?" : ".";
+  if (!lastLine.empty()) text += "\n\n" + lastLine;
+  return text;
+}
+
 int FenMessage::Show(int kind, int image, std::string text, int callerLeft, int callerTop, int callerWidth,
                      int callerHeight, const std::string& lastLine) {
-  MessageKind = kind;
-  MessageImage = image;
-  MessageText = std::move(text) + (image == 1 ? "?" : ".");
-  if (!lastLine.empty()) MessageText += "\n\n" + lastLine;
   // The rules count in 96-DPI pixels; the window and the screen are scaled alike.
   int dpi = winui::ScaleForSystem(96);
   auto unscale = [dpi](int px) { return MulDiv(px, 96, dpi); };
   POINT at = MessagePlacement(unscale(callerLeft), unscale(callerTop), unscale(callerWidth), unscale(callerHeight),
                               unscale(GetSystemMetrics(SM_CXSCREEN)), unscale(GetSystemMetrics(SM_CYSCREEN)));
-  // Whatever happens below, never an earlier call's answer.
-  MessageResult = 7;
   HWND owner = CallerWindow();
+  std::string message = TextFor(image, std::move(text), lastLine);
+  int answer = IDNO;
   bool shown = false;
   {
-    TpMessagefrm form;
+    TpMessagefrm form(kind, image, message);
     shown = form.Create(winui::ScaleForSystem(at.x), winui::ScaleForSystem(at.y), owner);
     if (shown) form.ShowModal();
+    answer = form.Answer();
   }
-  if (!shown) ReportNoWindow(owner);
-  return MessageResult;
+  if (!shown) ReportNoWindow(owner, message);
+  return answer;
 }
+
+TpMessagefrm::TpMessagefrm(int kind, int image, std::string text)
+    : kind_(kind), image_(image), text_(std::move(text)) {}
 
 bool TpMessagefrm::Create(int left, int top, HWND owner) {
   owner_ = owner;
   formFont_ = winui::MakeFont(L"Arial", 11);
-  memoFont_ = winui::MakeFont(L"Arial", 13);
+  textFont_ = winui::MakeFont(L"Arial", 13);
   HINSTANCE instance = GetModuleHandleW(nullptr);
   iconBig_.reset(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_FENMESSAGE), IMAGE_ICON,
                                                GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0)));
@@ -170,22 +182,29 @@ bool TpMessagefrm::Create(int left, int top, HWND owner) {
   if (iconBig_) SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(iconBig_.get()));
   if (iconSmall_) SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_.get()));
 
-  if (!pLMDLImage1.Create(hwnd(), IdImage, {0, 1, 60, 185, RGB(255, 255, 255)})) return false;
+  if (!picture_.Create(hwnd(), IdImage, {0, 1, 60, 185, RGB(255, 255, 255)})) return false;
   LoadPictures();
-  pLMDLImage1.SetIndex(3);
-  if (!Panel1.Create(hwnd(), {61, 1, 334, 152, RGB(255, 255, 255)})) return false;
-  if (!pMemo1.Create(Panel1.hwnd(), IdMemo, {18, 13, 297, 121, memoFont_.get(), false})) return false;
-  if (!Panel2.Create(hwnd(), {61, 154, 334, 32, GetSysColor(COLOR_MENUBAR)})) return false;
-  winui::Button::Options leftButton{80, 4, 75, 25, formFont_.get(), false};
-  winui::Button::Options rightButton{184, 4, 75, 25, formFont_.get(), false};
-  return pBlinks.Create(Panel2.hwnd(), IdLeft, L"nein", leftButton) &&
-         pBrechts.Create(Panel2.hwnd(), IdRight, L"ja", rightButton);
+  // The warning until the first activation lays the window out.
+  picture_.SetIndex(FenMessage::kWarning);
+  if (!textPanel_.Create(hwnd(), {61, 1, 334, 152, RGB(255, 255, 255)})) return false;
+  if (!textView_.Create(textPanel_.hwnd(), IdMemo, {18, 13, 297, 121, textFont_.get(), false})) return false;
+  if (!buttonPanel_.Create(hwnd(), {61, 154, 334, 32, GetSysColor(COLOR_MENUBAR)})) return false;
+  winui::Button::Options leftPlace{kLeftButtonX, 4, 75, 25, formFont_.get(), false};
+  winui::Button::Options rightPlace{kRightButtonX, 4, 75, 25, formFont_.get(), false};
+  return leftButton_.Create(buttonPanel_.hwnd(), IdLeft, L"nein", leftPlace) &&
+         rightButton_.Create(buttonPanel_.hwnd(), IdRight, L"ja", rightPlace);
 }
 
 void TpMessagefrm::LoadPictures() {
-  const wchar_t* symbols[] = {IDI_INFORMATION, IDI_QUESTION, IDI_ERROR, IDI_WARNING};
-  const wchar_t* names[] = {L"Information", L"Frage", L"Fehler", L"Warnung"};
-  for (int i = 0; i < 4; ++i) pLMDLImage1.Add(MakePicture(hwnd(), symbols[i]), names[i]);
+  // In the order of FenMessage::Picture.
+  struct Row {
+    const wchar_t* symbol;
+    const wchar_t* name;
+  } const rows[] = {{IDI_INFORMATION, L"Information"},
+                    {IDI_QUESTION, L"Frage"},
+                    {IDI_ERROR, L"Fehler"},
+                    {IDI_WARNING, L"Warnung"}};
+  for (const Row& row : rows) picture_.Add(MakePicture(hwnd(), row.symbol), row.name);
 }
 
 void TpMessagefrm::ShowModal() {
@@ -196,7 +215,7 @@ void TpMessagefrm::ShowModal() {
   ShowWindow(hwnd(), SW_SHOW);
   // Activation lays the window out; make sure it happened even where the
   // window manager kept the activation elsewhere.
-  if (!pBlinks.Visible() && !pBrechts.Visible() && FindSet(MessageKind)) FormActivate();
+  if (!leftButton_.Visible() && !rightButton_.Visible() && FindSet(kind_)) LayOut();
   UpdateWindow(hwnd());
 
   MSG msg{};
@@ -211,50 +230,50 @@ void TpMessagefrm::ShowModal() {
   if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
 }
 
-void TpMessagefrm::FormActivate() {
-  MessageResult = 7;
+void TpMessagefrm::LayOut() {
+  answer_ = IDNO;
   LANGID language = LanguageOverride() ? LanguageOverride() : GetSystemDefaultLangID();
   YesNoWords words = MessageWords(language);
-  if (const ButtonSet* set = FindSet(MessageKind)) {
+  if (const ButtonSet* set = FindSet(kind_)) {
     if (!set->twoButtons) {
-      pBrechts.SetLeft(120);
-      pBrechts.SetVisible(true);
-      pBrechts.SetCaption(L"OK");
-      SetFocus(pBrechts.hwnd());
-      if (MessageKind == 772) CountdownPending = 99;
+      rightButton_.SetLeft(kSingleButtonX);
+      rightButton_.SetVisible(true);
+      rightButton_.SetCaption(L"OK");
+      SetFocus(rightButton_.hwnd());
+      if (kind_ == FenMessage::kOkCountdown) countdownArmed_ = true;
     } else {
-      pBlinks.SetLeft(80);
-      pBlinks.SetVisible(true);
-      pBlinks.SetCaption(set->yesOnLeft ? words.yes : words.no);
-      pBrechts.SetLeft(184);
-      pBrechts.SetVisible(true);
-      pBrechts.SetCaption(set->yesOnLeft ? words.no : words.yes);
-      SetFocus(set->focusLeft ? pBlinks.hwnd() : pBrechts.hwnd());
+      leftButton_.SetLeft(kLeftButtonX);
+      leftButton_.SetVisible(true);
+      leftButton_.SetCaption(set->yesOnLeft ? words.yes : words.no);
+      rightButton_.SetLeft(kRightButtonX);
+      rightButton_.SetVisible(true);
+      rightButton_.SetCaption(set->yesOnLeft ? words.no : words.yes);
+      SetFocus(set->focusLeft ? leftButton_.hwnd() : rightButton_.hwnd());
     }
   }
-  pLMDLImage1.SetIndex(MessageImage);
+  picture_.SetIndex(image_);
 
-  pMemo1.SetText(L"");
+  textView_.SetText(L"");
   std::wstring text;
-  for (wchar_t c : fen::ToWide(MessageText)) {
+  for (wchar_t c : fen::ToWide(text_)) {
     if (c == L'\n') text += L'\r';
     text += c;
   }
-  pMemo1.SetText(text);
-  int lines = pMemo1.LineCount();
-  pMemo1.SetCentred(lines == 1);
-  pMemo1.Move(16, std::max(10, 55 - 10 * lines));
+  textView_.SetText(text);
+  int lines = textView_.LineCount();
+  textView_.SetCentred(lines == 1);
+  textView_.Move(16, std::max(10, 55 - 10 * lines));
 }
 
-void TpMessagefrm::pBlinksClick() {
-  MessageResult = AnswerOf(MessageKind, true);
+void TpMessagefrm::AnswerByLeftButton() {
+  answer_ = AnswerOf(kind_, true);
   Close();
 }
 
-void TpMessagefrm::pBrechtsClick() {
-  MessageResult = AnswerOf(MessageKind, false);
-  if (CountdownPending > 0) {
-    CountdownPending = 0;
+void TpMessagefrm::AnswerByRightButton() {
+  answer_ = AnswerOf(kind_, false);
+  if (countdownArmed_) {
+    countdownArmed_ = false;
     // Counted by a timer: the window keeps painting and answering meanwhile.
     countdown_ = kCountdownFrom;
     ShowCountdown();
@@ -264,8 +283,8 @@ void TpMessagefrm::pBrechtsClick() {
 }
 
 void TpMessagefrm::ShowCountdown() {
-  pBrechts.SetCaption(L"( " + std::to_wstring(countdown_) + L" )");
-  pBrechts.Repaint();
+  rightButton_.SetCaption(L"( " + std::to_wstring(countdown_) + L" )");
+  rightButton_.Repaint();
 }
 
 // Ends the modal loop. The owner is enabled before the window goes, so that
@@ -304,7 +323,7 @@ LRESULT TpMessagefrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       if (LOWORD(wParam) == WA_INACTIVE) break;
       // Not on to the default handler: it would take the focus from the
       // button. A running countdown keeps its caption.
-      if (countdown_ == 0) FormActivate();
+      if (countdown_ == 0) LayOut();
       return 0;
     case WM_COMMAND: {
       // Once counting, the window waits for its end whatever is pressed.
@@ -313,13 +332,13 @@ LRESULT TpMessagefrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       if (id == IDOK) {
         // Enter presses the focused button.
         HWND focus = GetFocus();
-        if (focus == pBlinks.hwnd() || focus == pBrechts.hwnd()) SendMessageW(focus, BM_CLICK, 0, 0);
+        if (focus == leftButton_.hwnd() || focus == rightButton_.hwnd()) SendMessageW(focus, BM_CLICK, 0, 0);
       } else if (id == IDCANCEL) {
         // Escape acts as the close box.
         Close();
       } else if (HIWORD(wParam) == BN_CLICKED) {
-        if (id == IdLeft) pBlinksClick();
-        if (id == IdRight) pBrechtsClick();
+        if (id == IdLeft) AnswerByLeftButton();
+        if (id == IdRight) AnswerByRightButton();
       }
       return 0;
     }

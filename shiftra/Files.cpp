@@ -121,29 +121,42 @@ std::string StampOf(const std::string& path) {
 }
 
 namespace {
-// Wide throughout: a file name the ANSI code page cannot hold is copied too.
-bool CopyFolderFilesW(const std::wstring& from, const std::wstring& to) {
-  if (!CreateDirectoryW(to.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+bool Walk(const std::wstring& folder, const std::wstring& below, Unreadable unreadable,
+          const std::function<bool(const FolderEntry&)>& visit) {
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((from + L"\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
-  struct Close {
-    HANDLE h;
-    ~Close() { FindClose(h); }
-  } closeAtEnd{search};
+  fen::UniqueFind search(FindFirstFileW(LongPath(folder + L"\\*").c_str(), &found));
+  // Not even "." matches in an empty drive root: an empty folder, no failure.
+  if (!search) return unreadable == Unreadable::Skip || GetLastError() == ERROR_FILE_NOT_FOUND;
+  // A listing that breaks off ends its folder as if complete, as it always has.
   do {
     const std::wstring name = found.cFileName;
     if (name == L"." || name == L"..") continue;
-    const bool ok = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                        ? CopyFolderFilesW(from + L"\\" + name, to + L"\\" + name)
-                        : CopyFileW((from + L"\\" + name).c_str(), (to + L"\\" + name).c_str(), TRUE) != 0;
-    if (!ok) return false;
-  } while (FindNextFileW(search, &found));
+    const std::wstring path = below + name;
+    const FolderEntry entry{folder, name, path, found};
+    if (!visit(entry)) return false;
+    // Junctions and folder links are walked into like any folder, as the
+    // data copy (robocopy) follows them.
+    if (entry.IsFolder() && !Walk(folder + L"\\" + name, path + L"\\", unreadable, visit)) return false;
+  } while (FindNextFileW(search.get(), &found));
   return true;
 }
 }  // namespace
 
-bool CopyFolderFiles(const std::string& from, const std::string& to) { return CopyFolderFilesW(W(from), W(to)); }
+bool WalkFolder(const std::wstring& folder, Unreadable unreadable,
+                const std::function<bool(const FolderEntry&)>& visit) {
+  return Walk(folder, L"", unreadable, visit);
+}
+
+bool CopyFolderFiles(const std::string& from, const std::string& to) {
+  // Wide throughout: a file name the ANSI code page cannot hold is copied too.
+  const std::wstring target = fen::ToWide(to);
+  if (!CreateDirectoryW(LongPath(target).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+  return WalkFolder(fen::ToWide(from), Unreadable::Stop, [&target](const FolderEntry& entry) {
+    const std::wstring copy = LongPath(target + L"\\" + entry.below);
+    if (entry.IsFolder()) return CreateDirectoryW(copy.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+    return CopyFileW(LongPath(entry.folder + L"\\" + entry.name).c_str(), copy.c_str(), TRUE) != 0;
+  });
+}
 
 std::string TimeForFileName() {
   SYSTEMTIME t;

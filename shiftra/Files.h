@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,27 @@ bool SameContent(const std::wstring& a, const std::wstring& b, std::uint64_t* si
 // What a write of the file changes: its size and last write time; empty
 // when it is not there.
 std::string StampOf(const std::string& path);
+// One file or folder a walk meets, with what its folder's listing says of it.
+struct FolderEntry {
+  const std::wstring& folder;  // the full path of the folder it lies in
+  const std::wstring& name;
+  const std::wstring& below;  // its path below the walked folder, no leading "\"
+  const WIN32_FIND_DATAW& found;
+  bool IsFolder() const { return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+  std::uint64_t Size() const { return (std::uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow; }
+  std::uint64_t Written() const {
+    return (std::uint64_t{found.ftLastWriteTime.dwHighDateTime} << 32) | found.ftLastWriteTime.dwLowDateTime;
+  }
+};
+// What a walk does with a folder it cannot list (no access, the drive gone).
+enum class Unreadable { Skip, Stop };
+// Every file and folder below `folder`, at any path length, depth first: a
+// folder's entries in the order of its listing, each folder's contents right
+// after it. Sizes and times come from the listings, no file is opened.
+// `visit` answers false to stop. Returns false when stopped (by `visit`, or
+// by a folder it cannot list with Unreadable::Stop, its error the last one).
+bool WalkFolder(const std::wstring& folder, Unreadable unreadable,
+                const std::function<bool(const FolderEntry&)>& visit);
 // Copies every file below `from` into `to`, creating the folders; false with
 // the last error set at the first file or folder that fails.
 bool CopyFolderFiles(const std::string& from, const std::string& to);

@@ -17,25 +17,6 @@ namespace {
 
 std::uint64_t Number(DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; }
 
-void Walk(const std::wstring& folder, const std::wstring& prefix, FileSizes& out, FileTimes* written) {
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(LongPath(folder + L"\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::wstring name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      Walk(folder + L"\\" + name, prefix + name + L"\\", out, written);
-    } else {
-      out[prefix + name] = Number(found.nFileSizeHigh, found.nFileSizeLow);
-      if (written)
-        (*written)[prefix + name] =
-            Number(found.ftLastWriteTime.dwHighDateTime, found.ftLastWriteTime.dwLowDateTime);
-    }
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-}
-
 // Size and last write time; false when it is not a file.
 bool FileFacts(const std::wstring& file, std::uint64_t& size, std::uint64_t& written) {
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -55,7 +36,13 @@ constexpr std::uint64_t kTimeGranularity = 2 * 10000000ull;
 FileSizes FilesBelow(const std::string& folder, FileTimes* written) {
   FileSizes out;
   if (written) written->clear();
-  Walk(fen::ToWide(folder), L"", out, written);
+  // A folder that cannot be listed adds no files, as it always has.
+  WalkFolder(fen::ToWide(folder), Unreadable::Skip, [&out, written](const FolderEntry& entry) {
+    if (entry.IsFolder()) return true;
+    out[entry.below] = entry.Size();
+    if (written) (*written)[entry.below] = entry.Written();
+    return true;
+  });
   return out;
 }
 

@@ -449,8 +449,8 @@ int WizardWindow::ShowMessage(const WizardMessage& message) {
       RECT r;
       GetWindowRect(hwnd(), &r);
       // The message keeps its own full stop; nothing follows the path.
-      return FenMessage().Show(1, 2, fen::ToAnsi(message.text), r.left, r.top, r.right - r.left, r.bottom - r.top,
-                               fen::ToAnsi(reportLine));
+      return FenMessage().Show(FenMessage::kOk, FenMessage::kError, fen::ToAnsi(message.text), r.left, r.top,
+                               r.right - r.left, r.bottom - r.top, fen::ToAnsi(reportLine));
     }
     case WizardMessage::Error:
       winui::ShowException(hwnd(), shown);

@@ -330,7 +330,7 @@ TEST_F(MessageWindowTest, TextEndsWithFullStopOrQuestionMarkAndShowsItsLines) {
     ShowAndPress(1, row.image, row.text, Press::Right, seen, row.lastLine);
     EXPECT_EQ(row.shown, seen.memoText);
     EXPECT_EQ(row.picture, seen.image);
-    EXPECT_EQ(row.stored, MessageText);
+    EXPECT_EQ(row.stored, FenMessage::TextFor(row.image, row.text, row.lastLine));
   }
 }
 
@@ -587,7 +587,25 @@ TEST_F(MessageWindowTest, CountdownShowsFiveToOneWhileTheWindowKeepsAnswering) {
   if (!steps.empty()) {
     EXPECT_GE(goneAt - steps.back().at, 800u);
   }
-  EXPECT_EQ(0, CountdownPending);
+}
+
+// A countdown window closed before its OK was pressed leaves nothing armed:
+// the next window's OK closes it at once.
+TEST_F(MessageWindowTest, CountdownNeverCarriesIntoTheNextWindow) {
+  Seen closedEarly;
+  EXPECT_EQ(7, ShowAndPress(772, 3, "Bitte warten", Press::CloseBox, closedEarly));
+  std::wstring afterPress;
+  Driver driver;
+  driver.press = Press::Custom;
+  driver.custom = [&afterPress](HWND form, const Seen& seen) {
+    PostMessageW(seen.right, BM_CLICK, 0, 0);
+    // Either the window goes or the button starts counting.
+    WaitFor([&] { return !IsWindowVisible(form) || TextOf(seen.right) != L"OK"; }, 5000);
+    afterPress = IsWindowVisible(form) ? TextOf(seen.right) : L"closed";
+  };
+  Seen seen;
+  EXPECT_EQ(7, ShowAndAnswer(1, 0, "Info", seen, driver));
+  EXPECT_EQ(L"closed", afterPress);
 }
 
 // Vetoes the creation of the first window of one class on this thread, the
