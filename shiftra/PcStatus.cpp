@@ -151,8 +151,8 @@ bool WriteStatus(const PcStatus& status) {
 std::vector<PcStatus> ReadStatuses(const std::wstring& folder) {
   std::vector<PcStatus> statuses;
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder + L"\\*.txt").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return statuses;
+  fen::UniqueFind search(FindFirstFileW((folder + L"\\*.txt").c_str(), &found));
+  if (!search) return statuses;
   do {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     std::string bytes;
@@ -163,8 +163,8 @@ std::vector<PcStatus> ReadStatuses(const std::wstring& folder) {
       status.pc = name.substr(0, name.size() - 4);
     }
     statuses.push_back(status);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
+  } while (FindNextFileW(search.get(), &found));
+  search.reset();
   SortStatuses(statuses);
   return statuses;
 }

@@ -34,14 +34,6 @@ std::wstring Folded(std::wstring path) {
   return path;
 }
 
-// A search of FindFirstFile, closed with FindClose.
-struct FindTraits {
-  using Type = HANDLE;
-  static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
-  static void Close(HANDLE h) { FindClose(h); }
-};
-using UniqueFind = fen::Unique<FindTraits>;
-
 std::vector<std::wstring> Fields(const std::wstring& line) {
   std::vector<std::wstring> fields;
   size_t at = 0;
@@ -72,7 +64,7 @@ std::wstring RecordFolder() { return fen::ToWide(FenPfade().AppDataFolder()) + L
 std::wstring LastRecord() {
   const std::wstring folder = RecordFolder();
   WIN32_FIND_DATAW found;
-  UniqueFind find(FindFirstFileW((folder + L"\\*" + kRecordName + L"*.txt").c_str(), &found));
+  fen::UniqueFind find(FindFirstFileW((folder + L"\\*" + kRecordName + L"*.txt").c_str(), &found));
   if (!find) return {};
   // Names carry the time to the second; the creation time orders two runs
   // of one second.
