@@ -21,6 +21,7 @@
 #include "GuiDriver.h"
 #include "Ids.h"
 #include "Installation.h"
+#include "Main.h"
 #include "PcStatus.h"
 #include "Processes.h"
 #include "Sandbox.h"

@@ -75,7 +75,7 @@ TEST_F(PreconditionsTest, SecondMigrationIsRefused) {
   MakeFolders(L"p:\\Temp\\Mandanten.ini");  // a folder of that name counts too
   EXPECT_TRUE(M().IsAlreadyMigrated());
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].kind, WizardMessage::Box);
+  EXPECT_EQ(messages_[0].kind, Told::Box);
   EXPECT_EQ(messages_[0].text, L"Eine zweite Umstellung ist nicht m\u00F6glich!");
   EXPECT_EQ(messages_[0].style, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
 }
@@ -149,7 +149,7 @@ TEST_F(PreconditionsTest, OneMasterClaimsTheDrive) {
   }
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.find(L"p:\\Temp\\Shiftra\\MASTER PC.txt kann nicht gelesen werden: "), 0u);
-  EXPECT_EQ(messages_[0].kind, WizardMessage::StepError);
+  EXPECT_EQ(messages_[0].kind, Told::StepError);
 }
 
 // Before anything is copied: a register in use that the hand-over does not
@@ -290,7 +290,7 @@ TEST_F(DataFolderTest, FailedRobocopyStopsWithAMessage) {
     EXPECT_FALSE(M().CopyDataFolder());
     EXPECT_FALSE(Ticked(Box::DataCopy));
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0].kind, WizardMessage::StepError);
+    EXPECT_EQ(messages_[0].kind, Told::StepError);
     EXPECT_NE(messages_[0].text.find(L"robocopy-Code " + std::wstring(code)), std::wstring::npos);
   }
   // Codes below 8 are robocopy's successes, but only what arrived counts: a
@@ -327,7 +327,7 @@ TEST_F(DataFolderTest, RobocopyThatCannotStartStopsWithAMessage) {
   EXPECT_FALSE(copied);
   EXPECT_FALSE(Ticked(Box::DataCopy));
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].kind, WizardMessage::StepError);
+  EXPECT_EQ(messages_[0].kind, Told::StepError);
   EXPECT_EQ(messages_[0].text.rfind(L"robocopy konnte nicht gestartet werden: ", 0), 0u) << U8(messages_[0].text);
 }
 
@@ -869,7 +869,7 @@ TEST_F(SettingsTransferTest, FetchWithoutMasterCopyFails) {
   EXPECT_FALSE(M().FetchSettings());
   EXPECT_FALSE(Ticked(Box::SettingsToC));
   ASSERT_EQ(messages_.size(), 2u);
-  EXPECT_EQ(messages_[1].kind, WizardMessage::StepError);
+  EXPECT_EQ(messages_[1].kind, Told::StepError);
   EXPECT_NE(messages_[1].text.find(L"Es fehlt das Verzeichnis der Dateien: p:\\Temp\\Shiftra\\Manifest.txt"),
             std::wstring::npos)
       << U8(messages_[1].text);

@@ -10,6 +10,7 @@
 #include "CheckBox.h"
 #include "Ids.h"
 #include "Iniaccessor.h"
+#include "Main.h"
 #include "Proof.h"
 #include "ShiftraFixture.h"
 
