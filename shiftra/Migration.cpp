@@ -9,6 +9,8 @@
 #include "Fenpcloud.h"
 #include "Fentext.h"
 #include "PcStatus.h"
+#include "RunContext.h"
+#include "Steps.h"
 
 namespace shiftra {
 
@@ -25,8 +27,8 @@ const wchar_t kMasterStillOnC[] =
 
 struct Step {
   const char* name;
-  const char* caption;      // for the report, as the rows say it
-  bool (*run)(Migration&);  // true: go on
+  const char* caption;       // for the report, as the rows say it
+  bool (*run)(RunContext&);  // true: go on
   // A check that changes nothing before it passes, and comes before the
   // first step that does: a run stopped there has not started, and a
   // check-only run ends before the first step without it.
@@ -35,59 +37,68 @@ struct Step {
 constexpr bool kCheck = true;
 
 const Step kMasterSteps[] = {
-    {"CountClients", "Anzahl Mandanten", [](Migration& m) { return m.CountClients(); }, kCheck},
-    {"CheckRegisterInUse", "Mandanten.ini in Gebrauch", [](Migration& m) { return m.CheckRegisterInUse(); },
+    {"CountClients", "Anzahl Mandanten", [](RunContext& r) { return steps::CountClients(r); }, kCheck},
+    {"CheckRegisterInUse", "Mandanten.ini in Gebrauch", [](RunContext& r) { return steps::CheckRegisterInUse(r); },
      kCheck},
-    {"CheckClientNames", "Namen der Mandanten", [](Migration& m) { return m.CheckClientNames(); }, kCheck},
-    {"CheckDataFolders", "Datenordner der Mandanten", [](Migration& m) { return m.CheckDataFolders(); }, kCheck},
-    {"CheckCloudDrive", "pCloud aktiv", [](Migration& m) { return m.CheckCloudDrive(false); }, kCheck},
-    {"IsAlreadyMigrated", "Schon umgestellt?", [](Migration& m) { return !m.IsAlreadyMigrated(); }, kCheck},
-    {"CheckSpace", "Platz und Schreibprobe", [](Migration& m) { return m.CheckSpace(false); }, kCheck},
+    {"CheckClientNames", "Namen der Mandanten", [](RunContext& r) { return steps::CheckClientNames(r); }, kCheck},
+    {"CheckDataFolders", "Datenordner der Mandanten", [](RunContext& r) { return steps::CheckDataFolders(r); },
+     kCheck},
+    {"CheckCloudDrive", "pCloud aktiv", [](RunContext& r) { return steps::CheckCloudDrive(r, false); }, kCheck},
+    {"IsAlreadyMigrated", "Schon umgestellt?", [](RunContext& r) { return !steps::IsAlreadyMigrated(r); }, kCheck},
+    {"CheckSpace", "Platz und Schreibprobe", [](RunContext& r) { return steps::CheckSpace(r, false); }, kCheck},
     // Refuses another master's claim before it writes its own, and writes
     // nothing in a check-only run.
-    {"ClaimCloudDrive", "P: belegen", [](Migration& m) { return m.ClaimCloudDrive(); }, kCheck},
-    {"CopyDataFolder", "Data kopieren", [](Migration& m) { return m.CopyDataFolder(); }},
-    {"PublishClientRegister", "Mandanten.ini -> p:", [](Migration& m) { return m.PublishClientRegister(); }},
-    {"KeepLocalFiles", "Sicherung", [](Migration& m) { return m.KeepLocalFiles(); }},
-    {"CopyLogos", "Logos kopieren", [](Migration& m) { return m.CopyLogos(); }},
-    {"AdjustClientRegister", "Mandanten.ini anpassen", [](Migration& m) { return m.AdjustClientRegister(); }},
-    {"CopySettingsToCloud", "Appdata -> p:\\Temp\\Voro", [](Migration& m) { return m.CopySettingsToCloud(); }},
-    {"CreateSyncFolders", "c:\\pTarvosSynch", [](Migration& m) { return m.CreateSyncFolders(false); }},
-    {"CopyLocalDatabases", "3DB -> pTarvosSynch", [](Migration& m) { return m.CopyLocalDatabases(false); }},
+    {"ClaimCloudDrive", "P: belegen", [](RunContext& r) { return steps::ClaimCloudDrive(r); }, kCheck},
+    {"CopyDataFolder", "Data kopieren", [](RunContext& r) { return steps::CopyDataFolder(r); }},
+    {"PublishClientRegister",
+     "Mandanten.ini -> p:", [](RunContext& r) { return steps::PublishClientRegister(r); }},
+    {"KeepLocalFiles", "Sicherung", [](RunContext& r) { return steps::KeepLocalFiles(r); }},
+    {"CopyLogos", "Logos kopieren", [](RunContext& r) { return steps::CopyLogos(r); }},
+    {"AdjustClientRegister", "Mandanten.ini anpassen",
+     [](RunContext& r) { return steps::AdjustClientRegister(r); }},
+    {"CopySettingsToCloud", "Appdata -> p:\\Temp\\Voro",
+     [](RunContext& r) { return steps::CopySettingsToCloud(r); }},
+    {"CreateSyncFolders", "c:\\pTarvosSynch", [](RunContext& r) { return steps::CreateSyncFolders(r, false); }},
+    {"CopyLocalDatabases", "3DB -> pTarvosSynch",
+     [](RunContext& r) { return steps::CopyLocalDatabases(r, false); }},
     {"PublishFinishedRegister",
      "Umstellung abschlie\xC3\x9F"
      "en",
-     [](Migration& m) { return m.PublishFinishedRegister(); }},
+     [](RunContext& r) { return steps::PublishFinishedRegister(r); }},
 };
 
 const Step kFollowSteps[] = {
-    {"CountClients", "Anzahl Mandanten", [](Migration& m) { return m.CountClients(); }, kCheck},
-    {"CheckRegisterInUse", "Mandanten.ini in Gebrauch", [](Migration& m) { return m.CheckRegisterInUse(); },
+    {"CountClients", "Anzahl Mandanten", [](RunContext& r) { return steps::CountClients(r); }, kCheck},
+    {"CheckRegisterInUse", "Mandanten.ini in Gebrauch", [](RunContext& r) { return steps::CheckRegisterInUse(r); },
      kCheck},
-    {"CheckClientNames", "Namen der Mandanten", [](Migration& m) { return m.CheckClientNames(); }, kCheck},
-    {"CheckCloudDrive", "pCloud aktiv", [](Migration& m) { return m.CheckCloudDrive(true); }, kCheck},
-    {"CheckMasterFinished", "MASTER PC fertig?", [](Migration& m) { return m.CheckMasterFinished(); }, kCheck},
-    {"CheckMasterData", "Daten des MASTER PC auf P:", [](Migration& m) { return m.CheckMasterData(); }, kCheck},
-    {"CheckSpace", "Platz und Schreibprobe", [](Migration& m) { return m.CheckSpace(true); }, kCheck},
-    {"KeepLocalFiles", "Sicherung", [](Migration& m) { return m.KeepLocalFiles(); }},
-    {"FetchClientRegister", "Mandanten.ini -> c:", [](Migration& m) { return m.FetchClientRegister(true); }},
-    {"FetchSettings", "Appdata P: -> C:", [](Migration& m) { return m.FetchSettings(); }},
-    {"CreateSyncFolders", "c:\\pTarvosSynch", [](Migration& m) { return m.CreateSyncFolders(true); }},
-    {"CopyLocalDatabases", "3DB -> pTarvosSynch", [](Migration& m) { return m.CopyLocalDatabases(true); }},
+    {"CheckClientNames", "Namen der Mandanten", [](RunContext& r) { return steps::CheckClientNames(r); }, kCheck},
+    {"CheckCloudDrive", "pCloud aktiv", [](RunContext& r) { return steps::CheckCloudDrive(r, true); }, kCheck},
+    {"CheckMasterFinished", "MASTER PC fertig?", [](RunContext& r) { return steps::CheckMasterFinished(r); },
+     kCheck},
+    {"CheckMasterData", "Daten des MASTER PC auf P:", [](RunContext& r) { return steps::CheckMasterData(r); },
+     kCheck},
+    {"CheckSpace", "Platz und Schreibprobe", [](RunContext& r) { return steps::CheckSpace(r, true); }, kCheck},
+    {"KeepLocalFiles", "Sicherung", [](RunContext& r) { return steps::KeepLocalFiles(r); }},
+    {"FetchClientRegister",
+     "Mandanten.ini -> c:", [](RunContext& r) { return steps::FetchClientRegister(r, true); }},
+    {"FetchSettings", "Appdata P: -> C:", [](RunContext& r) { return steps::FetchSettings(r); }},
+    {"CreateSyncFolders", "c:\\pTarvosSynch", [](RunContext& r) { return steps::CreateSyncFolders(r, true); }},
+    {"CopyLocalDatabases", "3DB -> pTarvosSynch",
+     [](RunContext& r) { return steps::CopyLocalDatabases(r, true); }},
 };
 
 // Runs the steps in order until one says stop; the report follows them.
 // `checksOnly` ends the run, gone through, before the first change;
 // `changing` is set as that step begins.
 template <size_t N>
-bool RunEach(Migration& migration, const Migration::StepHook& hook, RunReport& report, const Step (&steps)[N],
+bool RunEach(RunContext& run, const Migration::StepHook& hook, RunReport& report, const Step (&steps)[N],
              bool checksOnly, bool& changing) {
   for (const Step& step : steps) {
     if (!step.check && checksOnly) return true;
     changing = changing || !step.check;
     if (hook) hook(step.name);
     report.StepStarted(step.name, step.caption);
-    const bool goOn = step.run(migration);
+    const bool goOn = step.run(run);
     report.StepEnded(goOn);
     if (!goOn) return false;
   }
@@ -104,15 +115,15 @@ Migration::Outcome Migration::Run(bool master, const std::wstring& userName) {
   // Where this PC stands, for the admin on any PC: replaced as the run
   // begins and as it ends. A check-only run leaves no trace.
   PcStatus status;
-  if (!checkOnly_) {
+  if (!run_->checkOnly) {
     status = StartedRun(master, userName);
     WriteStatus(status);
-    record_.Begin(master);
+    run_->record.Begin(master);
   }
   const Outcome outcome = RunChecked(master, userName);
-  record_.End(ExitCodeOf(outcome));
-  if (!checkOnly_) {
-    EndedRun(status, ExitCodeOf(outcome), lastMessage_, fen::ToWide(report_.Path()));
+  run_->record.End(ExitCodeOf(outcome));
+  if (!run_->checkOnly) {
+    EndedRun(status, ExitCodeOf(outcome), run_->lastMessage, fen::ToWide(run_->report.Path()));
     WriteStatus(status);
   }
   return outcome;
@@ -121,50 +132,46 @@ Migration::Outcome Migration::Run(bool master, const std::wstring& userName) {
 Migration::Outcome Migration::RunChecked(bool master, const std::wstring& userName) {
   // An error that leaves a step ends the run; the user sees it as the
   // framework would show it, and can start again.
-  report_ = RunReport();
-  manifest_.clear();
-  lastMessage_.clear();
-  missingLogos_.clear();
-  backupStamp_.clear();
-  databaseBackup_.clear();
-  reads_ = Reads();
+  run_->Reset();
   changing_ = false;
   const auto stopped = [this] { return changing_ ? Outcome::Stopped : Outcome::NotStarted; };
   try {
     if (master) ResetProgress();
     if (!UserNameUsable(userName)) return Outcome::NotStarted;
-    userName_ = fen::ToAnsi(userName);
+    run_->userName = fen::ToAnsi(userName);
     // The library's ANSI paths cannot reach a folder the code page cannot
     // hold; everything read there would be empty, everything written lost.
     const std::vector<fen::UnreachableFolder> unreachable = fen::UnreachableFolders();
     if (!unreachable.empty()) {
-      Inform(fen::UnreachableFoldersMessage(unreachable) + L".");
+      run_->Inform(fen::UnreachableFoldersMessage(unreachable) + L".");
       return Outcome::NotStarted;
     }
-    report_.Begin(master, userName_, !checkOnly_);
+    run_->report.Begin(master, run_->userName, !run_->checkOnly);
     if (!RunSteps(master)) {
-      report_.End(lastMessage_);
+      run_->report.End(run_->lastMessage);
       return stopped();
     }
   } catch (const std::exception& e) {
-    Stop(Note::Error, fen::ToWide(e.what()));
-    report_.End(lastMessage_);
+    run_->Stop(Note::Error, fen::ToWide(e.what()));
+    run_->report.End(run_->lastMessage);
     return stopped();
   }
-  const std::wstring done =
-      checkOnly_ ? L"Pr\u00FCfung OK: Die Umstellung kann beginnen." : L"Verarbeitung OK" + ClosingNotes(master);
-  lastMessage_ = done;
-  report_.End(lastMessage_);
-  view_.Tell(Note::Information, done, fen::ToWide(report_.Path()));
+  const std::wstring done = run_->checkOnly ? L"Pr\u00FCfung OK: Die Umstellung kann beginnen."
+                                            : L"Verarbeitung OK" + ClosingNotes(master);
+  run_->lastMessage = done;
+  run_->report.End(run_->lastMessage);
+  run_->view.Tell(Note::Information, done, fen::ToWide(run_->report.Path()));
   return Outcome::Completed;
 }
 
 std::wstring Migration::ClosingNotes(bool master) const {
   std::wstring notes;
-  if (!missingLogos_.empty()) {
-    const bool one = missingLogos_.size() == 1;
-    notes += L"\n\n" + std::to_wstring(missingLogos_.size()) + (one ? L" Logo" : L" Logos") + L" nicht gefunden: ";
-    for (size_t i = 0; i < missingLogos_.size(); ++i) notes += (i ? L", " : L"") + fen::ToWide(missingLogos_[i]);
+  if (!run_->missingLogos.empty()) {
+    const bool one = run_->missingLogos.size() == 1;
+    notes +=
+        L"\n\n" + std::to_wstring(run_->missingLogos.size()) + (one ? L" Logo" : L" Logos") + L" nicht gefunden: ";
+    for (size_t i = 0; i < run_->missingLogos.size(); ++i)
+      notes += (i ? L", " : L"") + fen::ToWide(run_->missingLogos[i]);
     notes += one ? L" (Eintrag unver\u00E4ndert)" : L" (Eintr\u00E4ge unver\u00E4ndert)";
   }
   // The master PC's own installation stays on C: until a follow run on it.
@@ -173,35 +180,28 @@ std::wstring Migration::ClosingNotes(bool master) const {
 }
 
 bool Migration::RunSteps(bool master) {
-  return master ? RunEach(*this, stepHook_, report_, kMasterSteps, checkOnly_, changing_)
-                : RunEach(*this, stepHook_, report_, kFollowSteps, checkOnly_, changing_);
-}
-
-bool Migration::SettingsWanted(const std::wstring& question) {
-  const bool yes = settingsAnswer_ ? *settingsAnswer_ : view_.Ask(question);
-  report_.Detail("Frage: " + fen::ToAnsi(question) + (yes ? " Ja" : " Nein") +
-                 (settingsAnswer_ ? " (/einstellungen)" : ""));
-  return yes;
+  return master ? RunEach(*run_, stepHook_, run_->report, kMasterSteps, run_->checkOnly, changing_)
+                : RunEach(*run_, stepHook_, run_->report, kFollowSteps, run_->checkOnly, changing_);
 }
 
 std::string Migration::ReportText() const {
-  return report_.Started() ? report_.Text()
-                           : "\xEF\xBB\xBF"
-                             "Ergebnis: " +
-                                 fen::ToUtf8(lastMessage_) + "\r\n";
+  return run_->report.Started() ? run_->report.Text()
+                                : "\xEF\xBB\xBF"
+                                  "Ergebnis: " +
+                                      fen::ToUtf8(run_->lastMessage) + "\r\n";
 }
 
 void Migration::ResetProgress() {
-  view_.ShowClientCount(0);
+  run_->view.ShowClientCount(0);
   for (Box box : {Box::ClientCount, Box::MasterDrive, Box::Logos, Box::RegisterAdjusted, Box::DataCopy,
                   Box::SettingsToP, Box::RegisterToP, Box::RegisterToC, Box::FollowDrive, Box::FollowRegisterToC,
                   Box::SettingsToC, Box::FollowDatabases, Box::FollowSyncFolders})
-    view_.Tick(box, false);
+    run_->view.Tick(box, false);
 }
 
 bool Migration::UserNameUsable(const std::wstring& name) {
   if (name.empty()) {
-    Inform(L"User-Name ist leer.");
+    run_->Inform(L"User-Name ist leer.");
     return false;
   }
   // The name becomes the user's folder on P:. Refuse before anything moves
@@ -210,43 +210,72 @@ bool Migration::UserNameUsable(const std::wstring& name) {
   const std::wstring refused = L"User-Name ist als Ordnername nicht zul\u00E4ssig: der Name ";
   fen::NameProblem problem = fen::SingleNameProblem(name);
   if (problem != fen::NameProblem::None && problem != fen::NameProblem::TooLong) {
-    Inform(refused + fen::ToWide(fen::NameProblemText(problem)) + L".");
+    run_->Inform(refused + fen::ToWide(fen::NameProblemText(problem)) + L".");
     return false;
   }
   // The register's reader drops a leading blank: the product would look for
   // another user's folder.
   if (name.front() == L' ') {
-    Inform(refused + L"beginnt mit einem Leerzeichen.");
+    run_->Inform(refused + L"beginnt mit einem Leerzeichen.");
     return false;
   }
   if (fen::ToWide(fen::ToAnsi(name)) != name) {
-    Inform(refused + L"enth\u00E4lt Zeichen, die die Zeichentabelle von Windows hier nicht kennt.");
+    run_->Inform(refused + L"enth\u00E4lt Zeichen, die die Zeichentabelle von Windows hier nicht kennt.");
     return false;
   }
   if (name.size() > kLongestUserName) {
-    Inform(L"User-Name ist zu lang: h\u00F6chstens " + std::to_wstring(kLongestUserName) + L" Zeichen.");
+    run_->Inform(L"User-Name ist zu lang: h\u00F6chstens " + std::to_wstring(kLongestUserName) + L" Zeichen.");
     return false;
   }
   return true;
 }
 
-void Migration::StepFailed(const std::string& ansiText) { Stop(Note::StepFailed, fen::ToWide(ansiText)); }
+Migration::Migration(MigrationView& view) : run_(std::make_unique<RunContext>(view)) {}
 
-void Migration::StepFailed(const std::wstring& text) { Stop(Note::StepFailed, text); }
+Migration::~Migration() = default;
 
-void Migration::Inform(const std::wstring& text) {
-  if (report_.Started()) {
+void Migration::AnswerSettingsQuestion(std::optional<bool> fetch) { run_->settingsAnswer = fetch; }
+
+void Migration::SetCheckOnly(bool checkOnly) { run_->checkOnly = checkOnly; }
+
+bool Migration::CheckOnly() const { return run_->checkOnly; }
+
+double Migration::ProofSeconds() const { return run_->report.ProofSeconds(); }
+
+void RunContext::Reset() {
+  report = RunReport();
+  manifest.clear();
+  lastMessage.clear();
+  missingLogos.clear();
+  backupStamp.clear();
+  databaseBackup.clear();
+  reads = CachedReads();
+}
+
+bool RunContext::SettingsWanted(const std::wstring& question) {
+  const bool yes = settingsAnswer ? *settingsAnswer : view.Ask(question);
+  report.Detail("Frage: " + fen::ToAnsi(question) + (yes ? " Ja" : " Nein") +
+                (settingsAnswer ? " (/einstellungen)" : ""));
+  return yes;
+}
+
+void RunContext::StepFailed(const std::string& ansiText) { Stop(Note::StepFailed, fen::ToWide(ansiText)); }
+
+void RunContext::StepFailed(const std::wstring& text) { Stop(Note::StepFailed, text); }
+
+void RunContext::Inform(const std::wstring& text) {
+  if (report.Started()) {
     Stop(Note::Information, text);
     return;
   }
-  lastMessage_ = text;
-  view_.Tell(Note::Information, text, L"");
+  lastMessage = text;
+  view.Tell(Note::Information, text, L"");
 }
 
-void Migration::Stop(Note kind, const std::wstring& text) {
-  lastMessage_ = text;
-  report_.Detail(L"Meldung: " + lastMessage_);
-  view_.Tell(kind, text, fen::ToWide(report_.Path()));
+void RunContext::Stop(Note kind, const std::wstring& text) {
+  lastMessage = text;
+  report.Detail(L"Meldung: " + lastMessage);
+  view.Tell(kind, text, fen::ToWide(report.Path()));
 }
 
 }  // namespace shiftra

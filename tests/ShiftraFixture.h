@@ -12,6 +12,14 @@
 #include "Installation.h"
 #include "Migration.h"
 #include "Sandbox.h"
+#include "Steps.h"
+
+namespace shiftra {
+// The tests' way to a single step: the run state it works on.
+struct StepSeam {
+  static RunContext& Of(Migration& migration) { return *migration.run_; }
+};
+}  // namespace shiftra
 
 namespace fentest {
 
@@ -80,6 +88,8 @@ class WizardTest : public SandboxTest {
   }
 
   shiftra::Migration& M() { return migration_; }
+  // The run state, to drive a single step on it.
+  shiftra::RunContext& RunState() { return shiftra::StepSeam::Of(migration_); }
   bool Ticked(shiftra::Box box) const { return view_.Ticked(box); }
   RecordingView& View() { return view_; }
 

@@ -115,7 +115,7 @@ class FaultWizardTest : public WizardTest {
     SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", nullptr);
     M().SetStepHook(nullptr);
     user_ = L"Anna";
-    M().ClientList.clear();
+    RunState().clients.clear();
     View().ClearBoxes();
     messages_.clear();
     View().answerYes = true;
