@@ -242,40 +242,4 @@ bool Migration::CheckOnly() const { return run_->checkOnly; }
 
 double Migration::ProofSeconds() const { return run_->report.ProofSeconds(); }
 
-void RunContext::Reset() {
-  report = RunReport();
-  manifest.clear();
-  lastMessage.clear();
-  missingLogos.clear();
-  backupStamp.clear();
-  databaseBackup.clear();
-  reads = CachedReads();
-}
-
-bool RunContext::SettingsWanted(const std::wstring& question) {
-  const bool yes = settingsAnswer ? *settingsAnswer : view.Ask(question);
-  report.Detail("Frage: " + fen::ToAnsi(question) + (yes ? " Ja" : " Nein") +
-                (settingsAnswer ? " (/einstellungen)" : ""));
-  return yes;
-}
-
-void RunContext::StepFailed(const std::string& ansiText) { Stop(Note::StepFailed, fen::ToWide(ansiText)); }
-
-void RunContext::StepFailed(const std::wstring& text) { Stop(Note::StepFailed, text); }
-
-void RunContext::Inform(const std::wstring& text) {
-  if (report.Started()) {
-    Stop(Note::Information, text);
-    return;
-  }
-  lastMessage = text;
-  view.Tell(Note::Information, text, L"");
-}
-
-void RunContext::Stop(Note kind, const std::wstring& text) {
-  lastMessage = text;
-  report.Detail(L"Meldung: " + lastMessage);
-  view.Tell(kind, text, fen::ToWide(report.Path()));
-}
-
 }  // namespace shiftra

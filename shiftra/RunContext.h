@@ -69,6 +69,21 @@ struct RunContext {
   // left there) counts as it is there, and the report names it.
   bool Proven(const std::string& source, const std::string& target, bool byContent, const char* what,
               bool newerKept = false);
+  // Which part of a single file's copy failed, with the system's error of a
+  // failed copy or rename.
+  struct CopyFault {
+    enum Part { None, Copying, Proof, Renaming } part = None;
+    unsigned long error = 0;
+    explicit operator bool() const { return part != None; }
+  };
+  // Copies one file over `target` and proves the copy: byte for byte (its
+  // size to `size`), or by size; a full cloud drive can take a copy and keep
+  // only part of it. With `passing`, the copy arrives under that name and
+  // takes the target's only once proven (MoveFileEx with `renameFlags`), so
+  // a copy cut short never holds the target's name; a failed one is removed.
+  CopyFault CopyProven(const std::string& source, const std::string& target, bool byContent,
+                       const std::string& passing = {}, unsigned long renameFlags = 0,
+                       std::uint64_t* size = nullptr);
   // One copy against its source, byte for byte or by size; timed as proof.
   bool ProvenSame(const std::string& source, const std::string& copy, std::uint64_t* size = nullptr);
   bool ProvenSameSize(const std::string& source, const std::string& copy);
@@ -80,18 +95,18 @@ struct RunContext {
 
   MigrationView& view;
   RunReport report;
-  RunRecord record;                      // what this run changed locally, for undo
-  FileSizes manifest;                    // path below p:\ -> size, of what this run put there
-  std::wstring lastMessage;              // the message that stopped the run
-  std::optional<bool> settingsAnswer;    // given beforehand: the view is not asked
-  bool checkOnly = false;                // only the checks, without a trace
-  std::string userName;                  // ANSI, as the register and the folders take it
-  std::vector<std::string> clients;      // section names of the register, in file order
-  IniAccessor ini;                       // re-pointed by the logo and register steps
+  RunRecord record;                       // what this run changed locally, for undo
+  FileSizes manifest;                     // path below p:\ -> size, of what this run put there
+  std::wstring lastMessage;               // the message that stopped the run
+  std::optional<bool> settingsAnswer;     // given beforehand: the view is not asked
+  bool checkOnly = false;                 // only the checks, without a trace
+  std::string userName;                   // ANSI, as the register and the folders take it
+  std::vector<std::string> clients;       // section names of the register, in file order
+  IniAccessor ini;                        // re-pointed by the logo and register steps
   std::vector<std::string> missingLogos;  // logo files an entry names but that are not there
-  std::string backupStamp;     // the name of the run's settings backup; kept databases share it
-  std::string databaseBackup;  // where this run keeps the databases it replaces
-  std::vector<std::string> pathParts;    // components of the last split path
+  std::string backupStamp;                // the name of the run's settings backup; kept databases share it
+  std::string databaseBackup;             // where this run keeps the databases it replaces
+  std::vector<std::string> pathParts;     // components of the last split path
   CachedReads reads;
 };
 

@@ -1,0 +1,362 @@
+// The checks of both sequences: each comes before the first change and
+// changes nothing (the probe files excepted) before it passes.
+#include <windows.h>
+
+#include <set>
+
+#include "Claim.h"
+#include "Fenappdata.h"
+#include "Fenfiles.h"
+#include "Fenhandles.h"
+#include "Fennames.h"
+#include "Fenpcloud.h"
+#include "Fenstrings.h"
+#include "Fentext.h"
+#include "Files.h"
+#include "Iniaccessor.h"
+#include "Initexte.h"
+#include "Profile.h"
+#include "RunContext.h"
+#include "StepTools.h"
+#include "Steps.h"
+
+namespace shiftra {
+namespace steps {
+
+namespace {
+
+// "MASTER PC BUERO1 (Windows-Benutzer anna)"
+std::wstring MasterOf(const Claim& claim) {
+  return L"MASTER PC " + claim.pc + L" (Windows-Benutzer " + claim.user + L")";
+}
+
+// The settings file of a client, as TransferLogoFiles reads and writes it.
+std::string SettingsFileFor(const std::string& client) {
+  const std::string file = FenAppData::SettingsFileOf(client);
+  return file.empty() ? file : FenStrings().NormalisePath(file);
+}
+
+// For comparing paths as Windows does: without regard to case.
+std::wstring Folded(std::wstring path) {
+  CharUpperBuffW(path.data(), static_cast<DWORD>(path.size()));
+  return path;
+}
+
+
+bool ClientsUsable(RunContext& run, const IniMandant& reg, const std::vector<std::string>& clients) {
+  // The register read once for all clients: a question per client reads the
+  // whole file each time.
+  const std::string file = reg.RegisterFile();
+  Profile read;
+  const bool whole = read.Load(file) && Readable(read);
+  for (const std::string& client : clients) {
+    const fen::NameCheck name{client, IniMandant::ClientNameProblem(client)};
+    if (!name.ok()) {
+      run.StepFailed(fen::ClientNameMessage(name));
+      return false;
+    }
+    std::string data = whole ? ValueOf(read, file, client, "VoroIniPfad") : std::string();
+    if (whole && data.empty()) data = ValueOf(read, file, client, "MandPfadInt");
+    // Without a data folder the register's reader knows the fallback.
+    const fen::NameCheck folder =
+        data.empty() ? reg.CheckClientFolderName(client) : IniMandant::CheckFolderNameOf(data);
+    if (!folder.ok()) {
+      run.StepFailed(fen::ClientFolderMessage(client, folder));
+      return false;
+    }
+    // The longest path built from it: the client's second database.
+    const std::string sync = SyncFolderOf(folder.name);
+    if (!fen::LiesInside(kDatabaseFolder, sync) || sync.size() + sizeof "\\Projekt.3db" > MAX_PATH) {
+      run.StepFailed(fen::ClientFolderMessage(client, {folder.name, fen::NameProblem::TooLong}) +
+                     A(" f\xC3\xBCr ") + kDatabaseFolder);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---- what the run works on -------------------------------------------------
+
+bool CountClients(RunContext& run) {
+  std::vector<std::string> clients;
+  IniMandant().ListClients(clients);
+  if (!clients.empty()) {
+    run.clients = clients;
+    run.report.Detail(std::to_string(clients.size()) + " Mandanten in " + IniMandant().RegisterFile());
+    run.view.ShowClientCount(static_cast<int>(clients.size()));
+    run.view.Tick(Box::ClientCount, true);
+    return true;
+  }
+  run.StepFailed("Keine Mandanten.ini vorhanden");
+  run.view.ShowClientCount(0);
+  return false;
+}
+
+bool CheckRegisterInUse(RunContext& run) {
+  const std::string inUse = IniMandant().RegisterFile();
+  const std::string name = inUse.substr(inUse.rfind('\\') + 1);
+  if (!SameText(name, "Mandanten.fxt")) return true;
+  run.StepFailed(
+      A("Tarvos Voro liest die Mandanten auf diesem PC aus der Mandanten.fxt, nicht aus der Mandanten.ini: ") +
+      inUse +
+      A("\n\nShiftra stellt nur die Mandanten.ini um; Tarvos Voro bliebe mit der Mandanten.fxt auf dem alten "
+        "Stand. Mandanten.fxt mit der Mandanten.ini vergleichen, die g\xC3\xBCltigen Mandanten in die "
+        "Mandanten.ini \xC3\xBC"
+        "bernehmen und Mandanten.fxt umbenennen (etwa in Mandanten.fxt.alt), dann erneut START."));
+  return false;
+}
+
+bool CheckClientNames(RunContext& run) { return ClientsUsable(run, IniMandant(), run.clients); }
+
+bool CheckDataFolders(RunContext& run) {
+  // A data folder too short to have a parent is told by CopyDataFolder.
+  std::string source, target;
+  if (!run.DataFolders(source, target)) return true;
+  IniMandant reg;
+  FenStrings strings;
+  std::string outside;
+  const RegisterRead entries(reg);
+  for (const std::string& client : run.clients) {
+    std::string path = strings.NormalisePath(entries.Entry(client, "VoroIniPfad"));
+    if (strings.CountChar(path, '\\') == 0) continue;  // told by CopyLogos, as before
+    if (path.back() == '\\') path.pop_back();
+    if (!fen::LiesInside(source, path)) outside += "\n" + client + ": " + path;
+  }
+  if (outside.empty()) return true;
+  run.StepFailed(
+      A("Die Datenordner dieser Mandanten liegen nicht im Ordner, den die Umstellung kopiert (") + source +
+      "):" + outside +
+      A("\n\nSie w\xC3\xBCrden auf P: umgestellt, ihre Daten aber nicht kopiert. Ihre Datenordner nach ") +
+      source +
+      A(" verlegen und VoroIniPfad in der Mandanten.ini anpassen, oder die Mandanten aus der Mandanten.ini "
+        "nehmen; dann erneut START."));
+  return false;
+}
+
+// ---- drive P: and this PC --------------------------------------------------
+
+bool CheckCloudDrive(RunContext& run, bool follow) {
+  const Box box = follow ? Box::FollowDrive : Box::MasterDrive;
+  // A check-only run creates no probe: an existing one must open for
+  // writing, else the drive's root must be there.
+  if (run.checkOnly && !IsFile("p:\\Test.txt") && IsFolder("p:\\")) {
+    run.view.Tick(box, true);
+    return true;
+  }
+  // Keeps an existing probe's content; only whether it opens for writing counts.
+  HANDLE probe = CreateFileW(L"p:\\Test.txt", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             run.checkOnly ? OPEN_EXISTING : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    run.view.Tick(box, true);
+    return true;
+  }
+  run.StepFailed("pCloud Laufwerk P: nicht aktiv");
+  run.view.Tick(box, false);
+  return false;
+}
+
+bool IsAlreadyMigrated(RunContext& run) {
+  if (!FenFiles().Exists(W(kPublished))) return false;
+  std::wstring text = fen::Utf8ToWide("Eine zweite Umstellung ist nicht m\xC3\xB6glich!");
+  Claim claim;
+  if (ReadClaim(claim))
+    text += L"\n\nUmgestellt hat der " + MasterOf(claim) + L", begonnen am " + claim.since + L".";
+  run.Inform(text);
+  return true;
+}
+
+bool CheckSpace(RunContext& run, bool follow) {
+  // What the run will write, with room to spare for folders, the register,
+  // the report and what grows meanwhile.
+  if (!run.DriveThere()) return false;
+  std::uint64_t need = 0;
+  if (!follow) {
+    // What is read here serves again later in the run: the data folder's
+    // listing for the proof of its copy, the settings for the logo step.
+    std::string source, target;
+    if (run.DataFolders(source, target)) {
+      run.reads.dataFolder = source;
+      run.reads.dataFiles = FilesBelow(source, &run.reads.dataTimes);
+      need += TotalSize(run.reads.dataFiles);
+    }
+    for (const std::string& client : run.clients) {
+      const std::string file = SettingsFileFor(client);
+      Profile settings;
+      const bool read = !file.empty() && settings.Load(file) && Readable(settings);
+      for (const LogoEntry& entry : kLogoEntries) {
+        const std::string logo =
+            FenStrings().NormalisePath(read ? ValueOf(settings, file, entry.section, entry.key)
+                                            : IniAccessor(file).ReadString(entry.section, entry.key, ""));
+        if (!logo.empty()) need += SizeOf(logo);
+      }
+      if (read) run.reads.settings[file] = std::move(settings);
+    }
+    run.reads.settingsFolder = FenPfade().AppDataFolder() + "\\Voro";
+    run.reads.settingsFiles = FilesBelow(run.reads.settingsFolder);
+    need += TotalSize(run.reads.settingsFiles);
+  } else {
+    IniMandant published(kPublished);
+    std::vector<std::string> clients;
+    published.ListClients(clients);
+    const RegisterRead entries(published);
+    for (const std::string& client : clients) {
+      std::string data = FenStrings().NormalisePath(entries.Entry(client, "VoroIniPfad"));
+      for (const char* file : {"\\Stammdaten\\Doku.3db", "\\Stammdaten\\Projekt.3db"}) need += SizeOf(data + file);
+    }
+  }
+  need += need / 10 + (32u << 20);
+  const std::string drive = follow ? "C:" : "P:";
+  std::uint64_t free = 0;
+  if (FreeBytes(follow ? "c:\\" : "p:\\", free) && free < need) {
+    run.StepFailed("Auf " + drive + " sind nur " + Amount(free) + A(" frei, ben\xC3\xB6tigt werden ") +
+                   Amount(need) + ".");
+    return false;
+  }
+  run.report.Detail("Platz auf " + drive + " " + Amount(free) + A(" frei, ben\xC3\xB6tigt ") + Amount(need));
+  if (follow || run.checkOnly) return true;
+  // The drive must take a file, give it back, rename it (the mark is put in
+  // place by a rename) and delete it.
+  const std::string probe = "p:\\Shiftra-Schreibprobe.tmp", renamed = "p:\\Shiftra-Schreibprobe-2.tmp";
+  std::string failure;
+  {
+    std::string bytes(64 << 10, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+    fen::UniqueFile file(
+        CreateFileW(W(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    if (!file || !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size() || !FlushFileBuffers(file.get()))
+      failure = Reason(GetLastError());
+    file.reset();
+    std::string back;
+    if (failure.empty() && (!ReadWhole(probe, back) || back != bytes)) failure = A("gelesen wird etwas anderes");
+  }
+  if (failure.empty() && !MoveFileExW(W(probe).c_str(), W(renamed).c_str(), MOVEFILE_REPLACE_EXISTING))
+    failure = Reason(GetLastError());
+  DeleteFileW(W(probe).c_str());
+  if (failure.empty() && !DeleteFileW(W(renamed).c_str())) failure = Reason(GetLastError());
+  if (!failure.empty()) {
+    DeleteFileW(W(renamed).c_str());
+    run.StepFailed(A("Schreibprobe auf P: misslungen: ") + failure);
+    return false;
+  }
+  return true;
+}
+
+// ---- the master's run, seen from a follow PC -------------------------------
+
+bool CheckMasterFinished(RunContext& run) {
+  const std::string notFinished = A("Die Umstellung des MASTER PC ist nicht abgeschlossen: ");
+  const std::string whatToDo =
+      A("\n\nZuerst auf dem MASTER PC die Umstellung zu Ende f\xC3\xBChren (dort START erneut klicken), "
+        "dann diesen PC umstellen");
+  if (!run.DriveThere()) return false;
+  if (!IsFile(kPublished)) {
+    run.StepFailed(notFinished + A("p:\\Temp\\Mandanten.ini fehlt.") + whatToDo);
+    return false;
+  }
+  // A register that cannot be read would look like one without clients.
+  if (!fen::UniqueFile(CreateFileW(W(kPublished).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr))) {
+    run.StepFailed(A("p:\\Temp\\Mandanten.ini kann nicht gelesen werden: ") + Reason(GetLastError()));
+    return false;
+  }
+  // A register that a finished run adjusted marks every client for pCloud.
+  IniAccessor published(kPublished);
+  const std::vector<std::string> clients = published.ReadSections();
+  Profile read;
+  const bool whole = read.Load(kPublished) && Readable(read);
+  for (const std::string& client : clients) {
+    if ((whole ? ValueOf(read, kPublished, client, "pCloud") : published.ReadString(client, "pCloud", "")) == "1")
+      continue;
+    run.StepFailed(notFinished + A("p:\\Temp\\Mandanten.ini ist nicht angepasst (Mandant ") + client + ")." +
+                   whatToDo);
+    return false;
+  }
+  if (clients.empty()) {
+    run.StepFailed(notFinished + A("p:\\Temp\\Mandanten.ini nennt keinen Mandanten.") + whatToDo);
+    return false;
+  }
+  // Its names become this PC's files and folders: other people and programs
+  // can write the drive.
+  return ClientsUsable(run, IniMandant(kPublished), clients);
+}
+
+bool CheckMasterData(RunContext& run) {
+  // What this run takes from P: must be there: each client's databases, and
+  // the settings when the answer is known already. Each is taken as it is
+  // now: the office may have worked on P: since the master's run, which also
+  // deletes and adds files that this run does not take.
+  std::set<std::wstring> databases;
+  IniMandant published(kPublished);
+  std::vector<std::string> clients;
+  published.ListClients(clients);
+  const RegisterRead entries(published);
+  for (const std::string& client : clients) {
+    const std::wstring data = W(FenStrings().NormalisePath(entries.Entry(client, "VoroIniPfad")));
+    if (data.size() < 4 || CompareStringOrdinal(data.c_str(), 3, L"p:\\", 3, TRUE) != CSTR_EQUAL) continue;
+    for (const wchar_t* file : {L"\\Stammdaten\\Doku.3db", L"\\Stammdaten\\Projekt.3db"})
+      databases.insert(Folded(data.substr(3) + file));
+  }
+  const bool withSettings = run.settingsAnswer.value_or(false);
+  std::vector<std::wstring> gone;
+  FileSizes listed;
+  if (!run.MasterFilesThere(
+          [&](const std::wstring& path) {
+            return databases.count(Folded(path)) != 0 || (withSettings && IsSettingsOnP(path));
+          },
+          &gone, &listed))
+    return false;
+  run.report.Detail(A("Verzeichnis der Dateien vom ") + fen::ToAnsi(ManifestTime()) + ": " +
+                    std::to_string(listed.size()) + " Dateien, " + Amount(TotalSize(listed)) +
+                    A(", was dieser Lauf holt, ist da"));
+  if (!gone.empty()) {
+    run.report.Detail(CountOfFiles(gone.size()) +
+                      A(" seit der Umstellung gel\xC3\xB6scht oder noch nicht hochgeladen:"));
+    for (const std::wstring& path : gone) run.report.Detail(L"  p:\\" + path);
+  }
+  return true;
+}
+
+// ---- the master's claim on P: ----------------------------------------------
+
+bool ClaimCloudDrive(RunContext& run) {
+  if (!run.DriveThere()) return false;
+  const Claim self = ThisMaster();
+  Claim found;
+  std::wstring unreadable;
+  if (ReadClaim(found, &unreadable)) {
+    // This master again, after a stop or after its mark was removed: the
+    // copies never replace what is newer on P:.
+    if (found.SameMaster(self)) {
+      run.report.Detail(fen::ToAnsi(L"P: geh\u00F6rt diesem PC seit " + found.since));
+      return true;
+    }
+    run.Inform(L"Eine zweite Umstellung ist nicht m\u00F6glich: P: wird seit " + found.since + L" vom " +
+               MasterOf(found) +
+               L" umgestellt.\n\nDie Umstellung dort zu Ende f\u00FChren (START unter \"MASTER PC\" erneut "
+               L"klicken), danach auf diesem PC \"FOLGE PC\" verwenden. Soll stattdessen dieser PC der MASTER PC "
+               L"sein: siehe Kurzanleitung, \"Umstellung wiederholen\".");
+    return false;
+  }
+  if (!unreadable.empty()) {
+    // Whose it is stays open: no master run over it.
+    run.StepFailed(fen::ToAnsi(std::wstring(kClaimFile) + L" kann nicht gelesen werden: " + unreadable));
+    return false;
+  }
+  if (run.checkOnly) return true;
+  const std::wstring failure = WriteClaim(self);
+  if (!failure.empty()) {
+    run.StepFailed(A("P: konnte nicht f\xC3\xBCr diesen MASTER PC belegt werden: ") + fen::ToAnsi(failure) +
+                   "\n\n" + fen::ToAnsi(kClaimFile) + SpaceLeft("p:\\"));
+    return false;
+  }
+  run.report.Detail(fen::ToAnsi(L"P: belegt: " + std::wstring(kClaimFile) + L" (" + self.pc + L", " + self.user +
+                                L", " + self.since + L")"));
+  return true;
+}
+}  // namespace steps
+}  // namespace shiftra
