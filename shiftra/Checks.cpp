@@ -42,7 +42,6 @@ std::wstring Folded(std::wstring path) {
   return path;
 }
 
-
 bool ClientsUsable(RunContext& run, const IniMandant& reg, const std::vector<std::string>& clients) {
   // The register read once for all clients: a question per client reads the
   // whole file each time.

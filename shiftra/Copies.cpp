@@ -25,7 +25,6 @@ bool OnDriveP(const std::string& path) {
   return path.size() >= 2 && (path[0] == 'p' || path[0] == 'P') && path[1] == ':';
 }
 
-
 bool KeepDatabase(RunContext& run, const std::string& database) {
   // Beside the settings' backup of this run, in the tree of c:\pTarvosSynch,
   // so that it can be put back where it was.
@@ -51,7 +50,7 @@ bool KeepDatabase(RunContext& run, const std::string& database) {
 }
 
 bool CopyDatabase(RunContext& run, const std::string& client, const std::string& folder,
-                         const std::string& dataFolder, const char* file, FileSizes& copies, bool keep) {
+                  const std::string& dataFolder, const char* file, FileSizes& copies, bool keep) {
   MakeFolder(folder);
   const std::string source = dataFolder + "\\Stammdaten\\" + file;
   const std::string target = folder + "\\" + file;

@@ -58,7 +58,6 @@ void RecordFolderCopy(RunRecord& record, const std::wstring& target, const FileS
   }
 }
 
-
 bool SettingsAsRead(RunContext& run, const std::string& file, Profile& settings) {
   std::string bytes;
   auto read = run.reads.settings.find(file);
@@ -250,10 +249,10 @@ bool CopyLogos(RunContext& run) {
       run.view.Tick(Box::MasterDrive, false);
       return false;
     }
-    run.SplitPath(path);
+    const std::vector<std::string> parts = SplitPath(path);
     std::string target = "p:";
-    for (size_t j = 1; j < run.pathParts.size(); ++j) {
-      target += "\\" + run.pathParts[j];
+    for (size_t j = 1; j < parts.size(); ++j) {
+      target += "\\" + parts[j];
       MakeFolder(target);
     }
     if (!TransferLogoFiles(run, client, target)) return false;
@@ -343,14 +342,15 @@ bool TransferLogoFiles(RunContext& run, const std::string& client, const std::st
       // proven: a copy cut short never holds a logo's name.
       const std::string passing = copy + ".shiftra";
       const RunContext::CopyFault fault =
-          there ? RunContext::CopyFault{} : run.CopyProven(value, copy, true, passing, MOVEFILE_WRITE_THROUGH, &size);
+          there ? RunContext::CopyFault{}
+                : run.CopyProven(value, copy, true, passing, MOVEFILE_WRITE_THROUGH, &size);
       if (there) SizeIfFile(copy, size);
       if (fault) {
-        const std::string failure =
-            fault.part == RunContext::CopyFault::Proof
-                ? A("Datei auf P: weicht von ihrer Quelle ab: ") + value + " -> " + copy
-                : A("Datei konnte nicht kopiert werden: ") + Reason(fault.error) + "\n\n" +
-                      (fault.part == RunContext::CopyFault::Renaming ? passing : value) + " -> " + copy;
+        const std::string failure = fault.part == RunContext::CopyFault::Proof
+                                        ? A("Datei auf P: weicht von ihrer Quelle ab: ") + value + " -> " + copy
+                                        : A("Datei konnte nicht kopiert werden: ") + Reason(fault.error) + "\n\n" +
+                                              (fault.part == RunContext::CopyFault::Renaming ? passing : value) +
+                                              " -> " + copy;
         finish();
         run.StepFailed(failure + "\n\nMandant " + client + SpaceLeft(copy));
         return false;

@@ -71,29 +71,17 @@ void RunContext::Stop(Note kind, const std::wstring& text) {
   view.Tell(kind, text, fen::ToWide(report.Path()));
 }
 
-bool RunContext::SplitPath(std::string path) {
-  pathParts.clear();
-  std::vector<char> buffer(path.begin(), path.end());
-  buffer.push_back('\0');
-  FenStrings strings;
-  char* token = strings.NextToken(buffer.data(), "\\");
-  pathParts.push_back(token ? token : "");
-  if (token)
-    while ((token = strings.NextToken(nullptr, "\\")) != nullptr) pathParts.push_back(token);
-  return true;
-}
-
 bool RunContext::DataFolders(std::string& source, std::string& target) {
   IniMandant reg;
   FenStrings strings;
   const std::string first = clients.empty() ? std::string() : clients.front();
-  SplitPath(strings.NormalisePath(reg.ReadEntry(first, "VoroIniPfad")));
-  const int n = static_cast<int>(pathParts.size());
-  source = pathParts[0];
+  const std::vector<std::string> parts = SplitPath(strings.NormalisePath(reg.ReadEntry(first, "VoroIniPfad")));
+  const int n = static_cast<int>(parts.size());
+  source = parts[0];
   target = "p:";
   for (int i = 1; i <= n - 2; ++i) {
-    source += "\\" + pathParts[i];
-    target += "\\" + pathParts[i];
+    source += "\\" + parts[i];
+    target += "\\" + parts[i];
   }
   return strings.CountChar(target, '\\') != 0;
 }

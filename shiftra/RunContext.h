@@ -53,9 +53,6 @@ struct RunContext {
   // keeps question and answer.
   bool SettingsWanted(const std::wstring& question);
 
-  // Splits a path at its backslashes into pathParts.
-  bool SplitPath(std::string path);
-
   // The source of the data folder copy and its place on P:; false when the
   // first client's data folder is too short to have one.
   bool DataFolders(std::string& source, std::string& target);
@@ -106,7 +103,6 @@ struct RunContext {
   std::vector<std::string> missingLogos;  // logo files an entry names but that are not there
   std::string backupStamp;                // the name of the run's settings backup; kept databases share it
   std::string databaseBackup;             // where this run keeps the databases it replaces
-  std::vector<std::string> pathParts;     // components of the last split path
   CachedReads reads;
 };
 

@@ -38,6 +38,16 @@ std::string ValueOf(const Profile& profile, const std::string& file, const std::
 
 bool Readable(const Profile& profile) { return profile.TextEncoding() != Profile::Encoding::Other; }
 
+std::vector<std::string> SplitPath(const std::string& path) {
+  std::vector<std::string> parts;
+  for (size_t from = 0;;) {
+    const size_t cut = path.find('\\', from);
+    parts.push_back(path.substr(from, cut == std::string::npos ? std::string::npos : cut - from));
+    if (cut == std::string::npos || cut + 1 == path.size()) return parts;
+    from = cut + 1;
+  }
+}
+
 std::string RegisterRead::Entry(const std::string& client, const char* key) const {
   return whole_ ? ValueOf(read_, file_, client, key) : reg_.ReadEntry(client, key);
 }

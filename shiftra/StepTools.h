@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "Initexte.h"
 #include "Profile.h"
@@ -64,6 +65,11 @@ class RegisterRead {
   Profile read_;
   bool whole_;
 };
+
+// The parts of a path between its backslashes, empty ones included; a
+// backslash at the end ends the last part. Keeps no state: the sequences
+// run on a worker thread.
+std::vector<std::string> SplitPath(const std::string& path);
 
 // Paths and names compare as Windows does, without regard to case.
 bool SameText(const std::string& a, const std::string& b);

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "Claim.h"
+#include "Fenstrings.h"
 #include "Files.h"
 #include "Iniaccessor.h"
 #include "Profile.h"
@@ -14,6 +15,7 @@
 #include "Proof.h"
 #include "Robocopy.h"
 #include "ShiftraFixture.h"
+#include "StepTools.h"
 
 namespace {
 using namespace fentest;
@@ -225,10 +227,16 @@ TEST_F(DataFolderTest, SplitPath) {
   };
   for (const Case& c : cases) {
     std::string path = c.path;
-    EXPECT_TRUE(RunState().SplitPath(path));
-    EXPECT_EQ(RunState().pathParts, c.parts) << c.path;
+    EXPECT_EQ(shiftra::SplitPath(path), c.parts) << c.path;
     EXPECT_EQ(path, c.path);
   }
+  // It leaves the token position of the library's tokenizer alone: another
+  // caller in the middle of a string goes on where it was.
+  char text[] = "a;b;c";
+  FenStrings strings;
+  EXPECT_STREQ(strings.NextToken(text, ";"), "a");
+  EXPECT_EQ(shiftra::SplitPath("x\\y"), (std::vector<std::string>{"x", "y"}));
+  EXPECT_STREQ(strings.NextToken(nullptr, ";"), "b");
 }
 
 TEST_F(DataFolderTest, CopiesTheFolderAboveTheFirstClientsFolder) {
