@@ -19,6 +19,7 @@
 #include "RunContext.h"
 #include "StepTools.h"
 #include "Steps.h"
+#include "Texts.h"
 
 namespace shiftra {
 namespace steps {
@@ -26,9 +27,7 @@ namespace steps {
 namespace {
 
 // "MASTER PC BUERO1 (Windows-Benutzer anna)"
-std::wstring MasterOf(const Claim& claim) {
-  return L"MASTER PC " + claim.pc + L" (Windows-Benutzer " + claim.user + L")";
-}
+std::wstring MasterOf(const Claim& claim) { return text::MasterPc(claim.pc, claim.user); }
 
 // The settings file of a client, as TransferLogoFiles reads and writes it.
 std::string SettingsFileFor(const std::string& client) {
@@ -66,8 +65,8 @@ bool ClientsUsable(RunContext& run, const IniMandant& reg, const std::vector<std
     // The longest path built from it: the client's second database.
     const std::string sync = SyncFolderOf(folder.name);
     if (!fen::LiesInside(kDatabaseFolder, sync) || sync.size() + sizeof "\\Projekt.3db" > MAX_PATH) {
-      run.StepFailed(fen::ClientFolderMessage(client, {folder.name, fen::NameProblem::TooLong}) +
-                     A(" f\xC3\xBCr ") + kDatabaseFolder);
+      run.StepFailed(A(text::FolderNameFor(
+          W(fen::ClientFolderMessage(client, {folder.name, fen::NameProblem::TooLong})), W(kDatabaseFolder))));
       return false;
     }
   }
@@ -83,12 +82,12 @@ bool CountClients(RunContext& run) {
   IniMandant().ListClients(clients);
   if (!clients.empty()) {
     run.clients = clients;
-    run.report.Detail(std::to_string(clients.size()) + " Mandanten in " + IniMandant().RegisterFile());
+    run.report.Detail(A(text::ClientsIn(std::to_wstring(clients.size()), W(IniMandant().RegisterFile()))));
     run.view.ShowClientCount(static_cast<int>(clients.size()));
     run.view.Tick(Box::ClientCount, true);
     return true;
   }
-  run.StepFailed("Keine Mandanten.ini vorhanden");
+  run.StepFailed(A(text::kNoRegister));
   run.view.ShowClientCount(0);
   return false;
 }
@@ -97,13 +96,7 @@ bool CheckRegisterInUse(RunContext& run) {
   const std::string inUse = IniMandant().RegisterFile();
   const std::string name = inUse.substr(inUse.rfind('\\') + 1);
   if (!SameText(name, "Mandanten.fxt")) return true;
-  run.StepFailed(
-      A("Tarvos Voro liest die Mandanten auf diesem PC aus der Mandanten.fxt, nicht aus der Mandanten.ini: ") +
-      inUse +
-      A("\n\nShiftra stellt nur die Mandanten.ini um; Tarvos Voro bliebe mit der Mandanten.fxt auf dem alten "
-        "Stand. Mandanten.fxt mit der Mandanten.ini vergleichen, die g\xC3\xBCltigen Mandanten in die "
-        "Mandanten.ini \xC3\xBC"
-        "bernehmen und Mandanten.fxt umbenennen (etwa in Mandanten.fxt.alt), dann erneut START."));
+  run.StepFailed(A(text::RegisterIsFxt(W(inUse))));
   return false;
 }
 
@@ -124,13 +117,7 @@ bool CheckDataFolders(RunContext& run) {
     if (!fen::LiesInside(source, path)) outside += "\n" + client + ": " + path;
   }
   if (outside.empty()) return true;
-  run.StepFailed(
-      A("Die Datenordner dieser Mandanten liegen nicht im Ordner, den die Umstellung kopiert (") + source +
-      "):" + outside +
-      A("\n\nSie w\xC3\xBCrden auf P: umgestellt, ihre Daten aber nicht kopiert. Ihre Datenordner nach ") +
-      source +
-      A(" verlegen und VoroIniPfad in der Mandanten.ini anpassen, oder die Mandanten aus der Mandanten.ini "
-        "nehmen; dann erneut START."));
+  run.StepFailed(A(text::DataFoldersOutside(W(source), W(outside))));
   return false;
 }
 
@@ -150,18 +137,17 @@ bool CheckCloudDrive(RunContext& run, bool follow) {
     run.view.Tick(box, true);
     return true;
   }
-  run.StepFailed("pCloud Laufwerk P: nicht aktiv");
+  run.StepFailed(A(text::kDriveInactive));
   run.view.Tick(box, false);
   return false;
 }
 
 bool IsAlreadyMigrated(RunContext& run) {
   if (!FenFiles().Exists(W(kPublished))) return false;
-  std::wstring text = fen::Utf8ToWide("Eine zweite Umstellung ist nicht m\xC3\xB6glich!");
+  std::wstring told = text::kSecondMigration;
   Claim claim;
-  if (ReadClaim(claim))
-    text += L"\n\nUmgestellt hat der " + MasterOf(claim) + L", begonnen am " + claim.since + L".";
-  run.Inform(text);
+  if (ReadClaim(claim)) told += text::MigratedBy(MasterOf(claim), claim.since);
+  run.Inform(told);
   return true;
 }
 
@@ -208,11 +194,10 @@ bool CheckSpace(RunContext& run, bool follow) {
   const std::string drive = follow ? "C:" : "P:";
   std::uint64_t free = 0;
   if (FreeBytes(follow ? "c:\\" : "p:\\", free) && free < need) {
-    run.StepFailed("Auf " + drive + " sind nur " + Amount(free) + A(" frei, ben\xC3\xB6tigt werden ") +
-                   Amount(need) + ".");
+    run.StepFailed(A(text::NoRoom(W(drive), W(Amount(free)), W(Amount(need)))));
     return false;
   }
-  run.report.Detail("Platz auf " + drive + " " + Amount(free) + A(" frei, ben\xC3\xB6tigt ") + Amount(need));
+  run.report.Detail(A(text::Room(W(drive), W(Amount(free)), W(Amount(need)))));
   if (follow || run.checkOnly) return true;
   // The drive must take a file, give it back, rename it (the mark is put in
   // place by a rename) and delete it.
@@ -229,7 +214,7 @@ bool CheckSpace(RunContext& run, bool follow) {
       failure = Reason(GetLastError());
     file.reset();
     std::string back;
-    if (failure.empty() && (!ReadWhole(probe, back) || back != bytes)) failure = A("gelesen wird etwas anderes");
+    if (failure.empty() && (!ReadWhole(probe, back) || back != bytes)) failure = A(text::kProbeReadsOther);
   }
   if (failure.empty() && !MoveFileExW(W(probe).c_str(), W(renamed).c_str(), MOVEFILE_REPLACE_EXISTING))
     failure = Reason(GetLastError());
@@ -237,7 +222,7 @@ bool CheckSpace(RunContext& run, bool follow) {
   if (failure.empty() && !DeleteFileW(W(renamed).c_str())) failure = Reason(GetLastError());
   if (!failure.empty()) {
     DeleteFileW(W(renamed).c_str());
-    run.StepFailed(A("Schreibprobe auf P: misslungen: ") + failure);
+    run.StepFailed(A(text::ProbeFailed(W(failure))));
     return false;
   }
   return true;
@@ -246,19 +231,15 @@ bool CheckSpace(RunContext& run, bool follow) {
 // ---- the master's run, seen from a follow PC -------------------------------
 
 bool CheckMasterFinished(RunContext& run) {
-  const std::string notFinished = A("Die Umstellung des MASTER PC ist nicht abgeschlossen: ");
-  const std::string whatToDo =
-      A("\n\nZuerst auf dem MASTER PC die Umstellung zu Ende f\xC3\xBChren (dort START erneut klicken), "
-        "dann diesen PC umstellen");
   if (!run.DriveThere()) return false;
   if (!IsFile(kPublished)) {
-    run.StepFailed(notFinished + A("p:\\Temp\\Mandanten.ini fehlt.") + whatToDo);
+    run.StepFailed(A(text::MasterNotFinished(std::wstring(text::kPublishedMissing))));
     return false;
   }
   // A register that cannot be read would look like one without clients.
   if (!fen::UniqueFile(CreateFileW(W(kPublished).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                    nullptr, OPEN_EXISTING, 0, nullptr))) {
-    run.StepFailed(A("p:\\Temp\\Mandanten.ini kann nicht gelesen werden: ") + Reason(GetLastError()));
+    run.StepFailed(A(text::PublishedUnreadable(W(Reason(GetLastError())))));
     return false;
   }
   // A register that a finished run adjusted marks every client for pCloud.
@@ -269,12 +250,11 @@ bool CheckMasterFinished(RunContext& run) {
   for (const std::string& client : clients) {
     if ((whole ? ValueOf(read, kPublished, client, "pCloud") : published.ReadString(client, "pCloud", "")) == "1")
       continue;
-    run.StepFailed(notFinished + A("p:\\Temp\\Mandanten.ini ist nicht angepasst (Mandant ") + client + ")." +
-                   whatToDo);
+    run.StepFailed(A(text::MasterNotFinished(text::PublishedNotAdjusted(W(client)))));
     return false;
   }
   if (clients.empty()) {
-    run.StepFailed(notFinished + A("p:\\Temp\\Mandanten.ini nennt keinen Mandanten.") + whatToDo);
+    run.StepFailed(A(text::MasterNotFinished(std::wstring(text::kPublishedWithoutClients))));
     return false;
   }
   // Its names become this PC's files and folders: other people and programs
@@ -307,12 +287,10 @@ bool CheckMasterData(RunContext& run) {
           },
           &gone, &listed))
     return false;
-  run.report.Detail(A("Verzeichnis der Dateien vom ") + fen::ToAnsi(ManifestTime()) + ": " +
-                    std::to_string(listed.size()) + " Dateien, " + Amount(TotalSize(listed)) +
-                    A(", was dieser Lauf holt, ist da"));
+  run.report.Detail(A(text::ManifestTaken(W(fen::ToAnsi(ManifestTime())), std::to_wstring(listed.size()),
+                                          W(Amount(TotalSize(listed))))));
   if (!gone.empty()) {
-    run.report.Detail(CountOfFiles(gone.size()) +
-                      A(" seit der Umstellung gel\xC3\xB6scht oder noch nicht hochgeladen:"));
+    run.report.Detail(A(text::GoneSince(W(CountOfFiles(gone.size())))));
     for (const std::wstring& path : gone) run.report.Detail(L"  p:\\" + path);
   }
   return true;
@@ -329,30 +307,25 @@ bool ClaimCloudDrive(RunContext& run) {
     // This master again, after a stop or after its mark was removed: the
     // copies never replace what is newer on P:.
     if (found.SameMaster(self)) {
-      run.report.Detail(fen::ToAnsi(L"P: geh\u00F6rt diesem PC seit " + found.since));
+      run.report.Detail(A(text::DriveIsThisPcs(found.since)));
       return true;
     }
-    run.Inform(L"Eine zweite Umstellung ist nicht m\u00F6glich: P: wird seit " + found.since + L" vom " +
-               MasterOf(found) +
-               L" umgestellt.\n\nDie Umstellung dort zu Ende f\u00FChren (START unter \"MASTER PC\" erneut "
-               L"klicken), danach auf diesem PC \"FOLGE PC\" verwenden. Soll stattdessen dieser PC der MASTER PC "
-               L"sein: siehe Kurzanleitung, \"Umstellung wiederholen\".");
+    run.Inform(text::DriveClaimed(found.since, MasterOf(found)));
     return false;
   }
   if (!unreadable.empty()) {
     // Whose it is stays open: no master run over it.
-    run.StepFailed(fen::ToAnsi(std::wstring(kClaimFile) + L" kann nicht gelesen werden: " + unreadable));
+    run.StepFailed(A(text::ClaimUnreadable(std::wstring(kClaimFile), unreadable)));
     return false;
   }
   if (run.checkOnly) return true;
   const std::wstring failure = WriteClaim(self);
   if (!failure.empty()) {
-    run.StepFailed(A("P: konnte nicht f\xC3\xBCr diesen MASTER PC belegt werden: ") + fen::ToAnsi(failure) +
-                   "\n\n" + fen::ToAnsi(kClaimFile) + SpaceLeft("p:\\"));
+    run.StepFailed(
+        A(text::ClaimNotWritten(W(fen::ToAnsi(failure)), W(fen::ToAnsi(kClaimFile)), W(SpaceLeft("p:\\")))));
     return false;
   }
-  run.report.Detail(fen::ToAnsi(L"P: belegt: " + std::wstring(kClaimFile) + L" (" + self.pc + L", " + self.user +
-                                L", " + self.since + L")"));
+  run.report.Detail(A(text::DriveClaimedNow(std::wstring(kClaimFile), self.pc, self.user, self.since)));
   return true;
 }
 }  // namespace steps

@@ -13,6 +13,7 @@
 #include "RunContext.h"
 #include "StepTools.h"
 #include "Steps.h"
+#include "Texts.h"
 
 namespace shiftra {
 namespace steps {
@@ -40,12 +41,11 @@ bool KeepDatabase(RunContext& run, const std::string& database) {
   for (size_t at = run.databaseBackup.size(); made && (at = backup.find('\\', at + 1)) != std::string::npos;)
     made = MakeFolder(backup.substr(0, at));
   if (!made || !CopyFileW(W(database).c_str(), W(backup).c_str(), FALSE)) {
-    run.StepFailed(A("Sicherung nicht m\xC3\xB6glich: ") + Reason(GetLastError()) + "\n\n" + database + " -> " +
-                   backup);
+    run.StepFailed(A(text::NoBackup(W(Reason(GetLastError())), W(database), W(backup))));
     return false;
   }
   run.record.Kept(W(database), W(backup));
-  run.report.Detail("gesichert: " + database + " -> " + backup);
+  run.report.Detail(A(text::KeptAs(W(database), W(backup))));
   return true;
 }
 
@@ -65,13 +65,11 @@ bool CopyDatabase(RunContext& run, const std::string& client, const std::string&
   const RunContext::CopyFault fault = there ? run.CopyProven(source, target, false) : RunContext::CopyFault{};
   if (there) run.record.Wrote(W(target));
   if (fault.part == RunContext::CopyFault::Copying) {
-    run.StepFailed(A("Datenbank konnte nicht kopiert werden: ") + Reason(fault.error) + "\n\n" + source + " -> " +
-                   target + "\n\nMandant " + client);
+    run.StepFailed(A(text::DatabaseNotCopied(W(Reason(fault.error)), W(source), W(target), W(client))));
     return false;
   }
   if (fault) {
-    run.StepFailed(A("Datenbank ist nicht vollst\xC3\xA4ndig angekommen: ") + source + " -> " + target +
-                   "\n\nMandant " + client);
+    run.StepFailed(A(text::DatabaseIncomplete(W(source), W(target), W(client))));
     return false;
   }
   if (there) copies[W(target)] = SizeOf(target);
@@ -85,15 +83,15 @@ bool CopyDatabase(RunContext& run, const std::string& client, const std::string&
 bool CopyDataFolder(RunContext& run) {
   std::string source, target;
   if (!run.DataFolders(source, target)) {
-    run.StepFailed(A("Bei Data-Ordner stimmt L\xC3\xA4nge nicht") + "\n\n" +
-                   (run.clients.empty() ? "" : run.clients.front()));
+    run.StepFailed(A(text::DataFolderLength(W(run.clients.empty() ? "" : run.clients.front()))));
     run.view.Tick(Box::MasterDrive, false);
     return false;
   }
   // A file the office has changed on P: since (the mark deleted to redo a
   // migration) is newer than its source here: it stays.
   const Box row = Box::DataCopy;
-  if (!run.RunCopy(source, target, true, &row) || !run.Proven(source, target, false, "Data", true)) return false;
+  if (!run.RunCopy(source, target, true, &row) || !run.Proven(source, target, false, text::kDataCopy, true))
+    return false;
   run.view.Tick(Box::DataCopy, true);
   return true;
 }
@@ -114,12 +112,11 @@ bool KeepLocalFiles(RunContext& run) {
     }
     const std::string backup = IsFile(first) ? FreeName(file + "." + stamp, ".bak") : first;
     if (!CopyFileW(W(file).c_str(), W(backup).c_str(), TRUE)) {
-      run.StepFailed(A("Sicherung nicht m\xC3\xB6glich: ") + Reason(GetLastError()) + "\n\n" + file + " -> " +
-                     backup);
+      run.StepFailed(A(text::NoBackup(W(Reason(GetLastError())), W(file), W(backup))));
       return false;
     }
     run.record.Kept(W(file), W(backup));
-    run.report.Detail("gesichert: " + file + " -> " + backup);
+    run.report.Detail(A(text::KeptAs(W(file), W(backup))));
   }
   // The settings folder, beside it: inside, it would travel to P: with it.
   const std::string settings = FenPfade().AppDataFolder() + "\\Voro";
@@ -128,12 +125,11 @@ bool KeepLocalFiles(RunContext& run) {
   const std::string backup = FreeName(backups + "\\" + stamp, "");
   run.backupStamp = backup.substr(backups.size() + 1);  // a database kept later goes beside it
   if (!MakeFolder(backups) || !CopyFolderFiles(settings, backup)) {
-    run.StepFailed(A("Sicherung nicht m\xC3\xB6glich: ") + Reason(GetLastError()) + "\n\n" + settings + " -> " +
-                   backup);
+    run.StepFailed(A(text::NoBackup(W(Reason(GetLastError())), W(settings), W(backup))));
     return false;
   }
   run.record.KeptFolder(W(settings), W(backup));
-  run.report.Detail("gesichert: " + settings + " -> " + backup);
+  run.report.Detail(A(text::KeptAs(W(settings), W(backup))));
   return true;
 }
 
@@ -179,7 +175,7 @@ bool CreateSyncFolders(RunContext& run, bool follow) {
   run.record.Wrote(W(reg.RegisterFile()));
   const std::string userFolder = kUserFolders + ("\\" + run.userName);
   if (!fen::LiesInside(kUserFolders, userFolder)) {
-    run.StepFailed(A("User-Name ist als Ordnername nicht zul\xC3\xA4ssig: ") + userFolder);
+    run.StepFailed(A(text::UserFolderRefused(W(userFolder))));
     return false;
   }
   folders.push_back(kUserFolders);
@@ -190,7 +186,7 @@ bool CreateSyncFolders(RunContext& run, bool follow) {
     if (!OnDriveP(folder)) run.record.MakingFolder(W(folder));
     if (MakeFolder(folder)) continue;
     DWORD error = GetLastError();
-    run.StepFailed(A("Ordner konnte nicht angelegt werden: ") + Reason(error) + "\n\n" + folder);
+    run.StepFailed(A(text::FolderNotMade(W(Reason(error)), W(folder))));
     return false;
   }
   run.view.Tick(follow ? Box::FollowSyncFolders : Box::MasterSyncFolders, true);
@@ -206,8 +202,8 @@ bool CopyLocalDatabases(RunContext& run, bool follow) {
   ProgressShown progress(run.view, follow ? Box::FollowDatabases : Box::MasterDatabases);
   const size_t files = 2 * run.clients.size();
   auto shown = [&] {
-    progress.Show({L"Datenbanken " + std::to_wstring(copies.size()) + L" von " + std::to_wstring(files),
-                   copies.size(), files});
+    progress.Show(
+        {text::DatabasesDone(std::to_wstring(copies.size()), std::to_wstring(files)), copies.size(), files});
   };
   for (const std::string& client : run.clients) {
     const CachedReads::ClientFolders& folders = run.reads.clientFolders[client];
@@ -220,8 +216,8 @@ bool CopyLocalDatabases(RunContext& run, bool follow) {
     shown();
     run.view.Tick(follow ? Box::FollowDatabases : Box::MasterDatabases, true);
   }
-  run.report.Detail(std::string(kDatabaseFolder) + ": " + std::to_string(copies.size()) + " Datenbanken, " +
-                    Amount(TotalSize(copies)) + A(", jede so gro\xC3\x9F wie ihre Quelle"));
+  run.report.Detail(
+      A(text::DatabasesCopied(W(kDatabaseFolder), std::to_wstring(copies.size()), W(Amount(TotalSize(copies))))));
   return true;
 }
 

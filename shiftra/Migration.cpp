@@ -11,6 +11,7 @@
 #include "PcStatus.h"
 #include "RunContext.h"
 #include "Steps.h"
+#include "Texts.h"
 
 namespace shiftra {
 
@@ -20,10 +21,6 @@ namespace {
 // CreateDirectory sets (MAX_PATH less room for an 8.3 name).
 constexpr size_t kUserFolderBase = sizeof "p:\\pTarvosSynch\\" - 1;
 constexpr size_t kLongestUserName = MAX_PATH - 12 - 1 - kUserFolderBase;
-
-const wchar_t kMasterStillOnC[] =
-    L"Dieser PC arbeitet weiter mit den Daten auf C:. Ein Lauf \"FOLGE PC\" stellt auch ihn auf P: um: "
-    L"Shiftra hier erneut starten und START unter \"FOLGE PC\" klicken, danach die anderen PCs umstellen.";
 
 struct Step {
   const char* name;
@@ -156,8 +153,8 @@ Migration::Outcome Migration::RunChecked(bool master, const std::wstring& userNa
     run_->report.End(run_->lastMessage);
     return stopped();
   }
-  const std::wstring done = run_->checkOnly ? L"Pr\u00FCfung OK: Die Umstellung kann beginnen."
-                                            : L"Verarbeitung OK" + ClosingNotes(master);
+  const std::wstring done =
+      run_->checkOnly ? std::wstring(text::kCheckPassed) : text::kDone + ClosingNotes(master);
   run_->lastMessage = done;
   run_->report.End(run_->lastMessage);
   run_->view.Tell(Note::Information, done, fen::ToWide(run_->report.Path()));
@@ -168,14 +165,13 @@ std::wstring Migration::ClosingNotes(bool master) const {
   std::wstring notes;
   if (!run_->missingLogos.empty()) {
     const bool one = run_->missingLogos.size() == 1;
-    notes +=
-        L"\n\n" + std::to_wstring(run_->missingLogos.size()) + (one ? L" Logo" : L" Logos") + L" nicht gefunden: ";
+    std::wstring logos;
     for (size_t i = 0; i < run_->missingLogos.size(); ++i)
-      notes += (i ? L", " : L"") + fen::ToWide(run_->missingLogos[i]);
-    notes += one ? L" (Eintrag unver\u00E4ndert)" : L" (Eintr\u00E4ge unver\u00E4ndert)";
+      logos += (i ? L", " : L"") + fen::ToWide(run_->missingLogos[i]);
+    notes += text::LogosNotFound(std::to_wstring(run_->missingLogos.size()), one, logos);
   }
   // The master PC's own installation stays on C: until a follow run on it.
-  if (master) notes += L"\n\n" + std::wstring(kMasterStillOnC);
+  if (master) notes += L"\n\n" + std::wstring(text::kMasterStillOnC);
   return notes;
 }
 
@@ -185,10 +181,9 @@ bool Migration::RunSteps(bool master) {
 }
 
 std::string Migration::ReportText() const {
-  return run_->report.Started() ? run_->report.Text()
-                                : "\xEF\xBB\xBF"
-                                  "Ergebnis: " +
-                                      fen::ToUtf8(run_->lastMessage) + "\r\n";
+  return run_->report.Started()
+             ? run_->report.Text()
+             : "\xEF\xBB\xBF" + std::string(text::kResultUtf8) + fen::ToUtf8(run_->lastMessage) + "\r\n";
 }
 
 void Migration::ResetProgress() {
@@ -201,13 +196,13 @@ void Migration::ResetProgress() {
 
 bool Migration::UserNameUsable(const std::wstring& name) {
   if (name.empty()) {
-    run_->Inform(L"User-Name ist leer.");
+    run_->Inform(text::kUserNameEmpty);
     return false;
   }
   // The name becomes the user's folder on P:. Refuse before anything moves
   // what cannot be one: found only at the last step, it would stop a run
   // that has already moved everything.
-  const std::wstring refused = L"User-Name ist als Ordnername nicht zul\u00E4ssig: der Name ";
+  const std::wstring refused = text::kUserNameRefused;
   fen::NameProblem problem = fen::SingleNameProblem(name);
   if (problem != fen::NameProblem::None && problem != fen::NameProblem::TooLong) {
     run_->Inform(refused + fen::ToWide(fen::NameProblemText(problem)) + L".");
@@ -216,15 +211,15 @@ bool Migration::UserNameUsable(const std::wstring& name) {
   // The register's reader drops a leading blank: the product would look for
   // another user's folder.
   if (name.front() == L' ') {
-    run_->Inform(refused + L"beginnt mit einem Leerzeichen.");
+    run_->Inform(refused + text::kStartsWithBlank);
     return false;
   }
   if (fen::ToWide(fen::ToAnsi(name)) != name) {
-    run_->Inform(refused + L"enth\u00E4lt Zeichen, die die Zeichentabelle von Windows hier nicht kennt.");
+    run_->Inform(refused + text::kOutsideCodePage);
     return false;
   }
   if (name.size() > kLongestUserName) {
-    run_->Inform(L"User-Name ist zu lang: h\u00F6chstens " + std::to_wstring(kLongestUserName) + L" Zeichen.");
+    run_->Inform(text::UserNameTooLong(std::to_wstring(kLongestUserName)));
     return false;
   }
   return true;

@@ -17,6 +17,7 @@
 #include "RunContext.h"
 #include "StepTools.h"
 #include "Steps.h"
+#include "Texts.h"
 
 namespace shiftra {
 namespace steps {
@@ -83,8 +84,7 @@ bool PublishClientRegister(RunContext& run) {
   MakeFolder(staged.substr(0, staged.rfind('\\')));
   if (!CopyReplacing(local, staged)) {
     DWORD error = GetLastError();
-    run.StepFailed(A("Mandanten.ini konnte nicht f\xC3\xBCr p:\\Temp vorbereitet werden: ") + Reason(error) +
-                   "\n\n" + local + " -> " + staged);
+    run.StepFailed(A(text::RegisterNotStaged(W(Reason(error)), W(local), W(staged))));
     return false;
   }
   run.view.Tick(Box::RegisterToP, true);
@@ -127,7 +127,7 @@ bool AdjustClientRegister(RunContext& run) {
     ProofTimer timing(run.report);
     Profile back;
     if (!back.Load(staged) || back != reg) {
-      run.StepFailed(A("Die angepasste Mandanten.ini liest sich anders, als sie geschrieben wurde: ") + staged);
+      run.StepFailed(A(text::StagedReadsOther(W(staged))));
       return false;
     }
   }
@@ -142,13 +142,11 @@ bool FetchClientRegister(RunContext& run, bool /*follow*/) {
   const RunContext::CopyFault fault = run.CopyProven(kPublished, local, true);
   run.record.Wrote(W(local));
   if (fault.part == RunContext::CopyFault::Copying) {
-    run.StepFailed(A("Mandanten.ini konnte nicht von p:\\Temp geholt werden: ") + Reason(fault.error) + "\n\n" +
-                   local);
+    run.StepFailed(A(text::RegisterNotFetched(W(Reason(fault.error)), W(local))));
     return false;
   }
   if (fault) {
-    run.StepFailed(A("Mandanten.ini ist nicht vollst\xC3\xA4ndig angekommen: ") + std::string(kPublished) +
-                   " -> " + local);
+    run.StepFailed(A(text::RegisterIncomplete(W(kPublished), W(local))));
     return false;
   }
   // Clients of this PC's register that the fetched one no longer lists: the
@@ -159,8 +157,7 @@ bool FetchClientRegister(RunContext& run, bool /*follow*/) {
   for (const std::string& client : run.clients)
     if (std::none_of(fetched.begin(), fetched.end(), [&](const std::string& c) { return SameText(c, client); }))
       dropped += (dropped.empty() ? "" : ", ") + client;
-  run.report.Detail(A("Mandanten, die die geholte Mandanten.ini nicht mehr nennt: ") +
-                    (dropped.empty() ? A("keine") : dropped));
+  run.report.Detail(A(text::ClientsDropped(W(dropped))));
   // From here on the run serves the clients of the fetched register: asking
   // a dropped client's data folder would write it into the register again.
   run.clients = fetched;
@@ -171,20 +168,18 @@ bool FetchClientRegister(RunContext& run, bool /*follow*/) {
 bool PublishFinishedRegister(RunContext& run) {
   // What a follow PC must find on P: before it may start, written first.
   if (!WriteManifest(run.manifest)) {
-    run.StepFailed(A("Das Verzeichnis der Dateien auf P: konnte nicht geschrieben werden: ") + kManifest +
-                   SpaceLeft(kManifest));
+    run.StepFailed(A(text::ManifestNotWritten(W(kManifest), W(SpaceLeft(kManifest)))));
     return false;
   }
-  run.report.Detail("Manifest: " + std::to_string(run.manifest.size()) + " Dateien, " +
-                    Amount(TotalSize(run.manifest)));
+  run.report.Detail(
+      A(text::ManifestWritten(std::to_wstring(run.manifest.size()), W(Amount(TotalSize(run.manifest))))));
   const std::string staged = StagedRegister();
   const RunContext::CopyFault fault =
       run.CopyProven(staged, kPublished, true, kPublishing, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   if (fault) {
     const std::string failure =
-        fault.part == RunContext::CopyFault::Proof ? A("die Kopie auf P: weicht ab") : Reason(fault.error);
-    run.StepFailed(A("Mandanten.ini konnte nicht nach p:\\Temp gestellt werden: ") + failure + "\n\n" + staged +
-                   " -> " + kPublished + SpaceLeft(kPublished));
+        fault.part == RunContext::CopyFault::Proof ? A(text::kPublishedCopyDiffers) : Reason(fault.error);
+    run.StepFailed(A(text::RegisterNotPublished(W(failure), W(staged), W(kPublished), W(SpaceLeft(kPublished)))));
     return false;
   }
   DeleteFileW(W(staged).c_str());
@@ -199,14 +194,14 @@ bool CopySettingsToCloud(RunContext& run) {
   MakeFolder("p:\\Temp\\Voro");
   const Box row = Box::SettingsToP;
   if (!run.RunCopy(settings, "p:\\Temp\\Voro", false, &row) ||
-      !run.Proven(settings, "p:\\Temp\\Voro", true, "Einstellungen"))
+      !run.Proven(settings, "p:\\Temp\\Voro", true, text::kSettingsCopy))
     return false;
   run.view.Tick(Box::SettingsToP, true);
   return true;
 }
 
 bool FetchSettings(RunContext& run) {
-  if (!run.SettingsWanted(L"Einstellungen nach %AppData% kopieren?")) {
+  if (!run.SettingsWanted(text::kSettingsQuestion)) {
     run.view.Tick(Box::SettingsToC, true);
     return true;
   }
@@ -225,8 +220,7 @@ bool FetchSettings(RunContext& run) {
     differ = Differences("p:\\Temp\\Voro", settings, true);
   }
   if (!differ.empty()) {
-    run.StepFailed(L"Einstellungen: hier fehlen oder weichen ab: " + FirstOf(differ) +
-                   W("\n\np:\\Temp\\Voro -> " + settings));
+    run.StepFailed(text::SettingsDiffer(FirstOf(differ), W(settings)));
     return false;
   }
   run.view.Tick(Box::SettingsToC, true);
@@ -245,7 +239,7 @@ bool CopyLogos(RunContext& run) {
     std::string path = strings.NormalisePath(entries.Entry(client, "VoroIniPfad"));
     if (!path.empty()) path[0] = 'p';
     if (strings.CountChar(path, '\\') == 0) {
-      run.StepFailed(A("Bei Data-Ordner stimmt L\xC3\xA4nge nicht") + "\n\n" + client);
+      run.StepFailed(A(text::DataFolderLength(W(client))));
       run.view.Tick(Box::MasterDrive, false);
       return false;
     }
@@ -256,7 +250,7 @@ bool CopyLogos(RunContext& run) {
       MakeFolder(target);
     }
     if (!TransferLogoFiles(run, client, target)) return false;
-    progress.Show(ClientsDone(L"Logos", c + 1, run.clients.size()), c + 1 == run.clients.size());
+    progress.Show(ClientsDone(text::kLogos, c + 1, run.clients.size()), c + 1 == run.clients.size());
   }
   return true;
 }
@@ -276,7 +270,7 @@ bool TransferLogoFiles(RunContext& run, const std::string& client, const std::st
   // A client whose user never had settings keeps none: a file made up here
   // would travel to P: and replace a follow user's own.
   if (!IsFile(file)) {
-    run.report.Detail("Mandant " + client + A(": keine Einstellungsdatei, keine Logos"));
+    run.report.Detail(A(text::NoSettingsFile(W(client))));
     run.view.Tick(Box::Logos, true);
     return true;
   }
@@ -329,7 +323,7 @@ bool TransferLogoFiles(RunContext& run, const std::string& client, const std::st
     std::uint64_t size = 0;
     if (inPlace ? !SizeIfFile(value, size) : !IsFile(value)) {
       // A drive not connected, a file moved away: the entry stays, and is told.
-      run.report.Detail(A("Logo nicht gefunden: ") + value + A(" (Eintrag unver\xC3\xA4ndert)"));
+      run.report.Detail(A(text::LogoMissing(W(value))));
       if (std::find(run.missingLogos.begin(), run.missingLogos.end(), value) == run.missingLogos.end())
         run.missingLogos.push_back(value);
       continue;
@@ -346,27 +340,24 @@ bool TransferLogoFiles(RunContext& run, const std::string& client, const std::st
                 : run.CopyProven(value, copy, true, passing, MOVEFILE_WRITE_THROUGH, &size);
       if (there) SizeIfFile(copy, size);
       if (fault) {
-        const std::string failure = fault.part == RunContext::CopyFault::Proof
-                                        ? A("Datei auf P: weicht von ihrer Quelle ab: ") + value + " -> " + copy
-                                        : A("Datei konnte nicht kopiert werden: ") + Reason(fault.error) + "\n\n" +
-                                              (fault.part == RunContext::CopyFault::Renaming ? passing : value) +
-                                              " -> " + copy;
+        const std::wstring failure =
+            fault.part == RunContext::CopyFault::Proof
+                ? text::LogoDiffers(W(value), W(copy))
+                : text::FileNotCopied(W(Reason(fault.error)),
+                                      W(fault.part == RunContext::CopyFault::Renaming ? passing : value), W(copy));
         finish();
-        run.StepFailed(failure + "\n\nMandant " + client + SpaceLeft(copy));
+        run.StepFailed(A(failure + text::ForClient(W(client)) + W(SpaceLeft(copy))));
         return false;
       }
       if (!SameText(copy.substr(copy.rfind('\\') + 1), value.substr(cut + 1)))
-        run.report.Detail(A("gleicher Name, andere Datei: ") + value + " -> " + copy);
+        run.report.Detail(A(text::SameNameOtherFile(W(value), W(copy))));
     }
     run.manifest[W(copy.substr(3))] = size;
     ++copied;
     write(entry, copy);
   }
   finish();
-  run.report.Detail("Mandant " + client + ": " + std::to_string(copied) +
-                    A(" Dateien kopiert und Byte f\xC3\xBCr Byte gepr\xC3\xBC"
-                      "ft nach ") +
-                    targetFolder);
+  run.report.Detail(A(text::LogosCopied(W(client), std::to_wstring(copied), W(targetFolder))));
   run.view.Tick(Box::Logos, true);
   return true;
 }

@@ -11,6 +11,7 @@
 #include "Files.h"
 #include "Robocopy.h"
 #include "StepTools.h"
+#include "Texts.h"
 
 namespace shiftra {
 
@@ -47,8 +48,7 @@ void RunContext::Reset() {
 
 bool RunContext::SettingsWanted(const std::wstring& question) {
   const bool yes = settingsAnswer ? *settingsAnswer : view.Ask(question);
-  report.Detail("Frage: " + fen::ToAnsi(question) + (yes ? " Ja" : " Nein") +
-                (settingsAnswer ? " (/einstellungen)" : ""));
+  report.Detail(A(text::Question(W(fen::ToAnsi(question)), yes, settingsAnswer.has_value())));
   return yes;
 }
 
@@ -67,7 +67,7 @@ void RunContext::Inform(const std::wstring& text) {
 
 void RunContext::Stop(Note kind, const std::wstring& text) {
   lastMessage = text;
-  report.Detail(L"Meldung: " + lastMessage);
+  report.Detail(text::Message(lastMessage));
   view.Tell(kind, text, fen::ToWide(report.Path()));
 }
 
@@ -88,7 +88,7 @@ bool RunContext::DataFolders(std::string& source, std::string& target) {
 
 bool RunContext::DriveThere() {
   if (IsFolder("p:\\")) return true;
-  StepFailed("pCloud Laufwerk P: nicht aktiv");
+  StepFailed(A(text::kDriveInactive));
   return false;
 }
 
@@ -114,13 +114,12 @@ bool RunContext::RunCopy(const std::string& source, const std::string& target, b
     for (const std::string& line : CopySummary(log)) report.Detail("  " + line);
   }
   if (!result.started) {
-    StepFailed(A("robocopy konnte nicht gestartet werden: ") + Reason(result.error) + "\n\n" + source + " -> " +
-               target);
+    StepFailed(A(text::RobocopyNotStarted(W(Reason(result.error)), W(source), W(target))));
     return false;
   }
   if (!RobocopySucceeded(result)) {
-    StepFailed(A("Kopieren fehlgeschlagen (robocopy-Code ") + std::to_string(result.exitCode) + ")\n\n" + source +
-               " -> " + target + SpaceLeft(target));
+    StepFailed(
+        A(text::RobocopyFailed(std::to_wstring(result.exitCode), W(source), W(target), W(SpaceLeft(target)))));
     return false;
   }
   return true;
@@ -168,36 +167,25 @@ bool RunContext::Proven(const std::string& source, const std::string& target, bo
   const std::vector<std::wstring> differ =
       Differences(source, files, target, byContent, newerKept ? &kept : nullptr);
   if (!differ.empty()) {
-    StepFailed(W(what) + L": auf P: fehlen oder weichen ab: " + FirstOf(differ) +
-               W("\n\n" + source + " -> " + target + SpaceLeft(target)));
+    StepFailed(text::CopyDiffers(W(what), FirstOf(differ), W(source), W(target), W(SpaceLeft(target))));
     return false;
   }
   const std::wstring below = W(target.substr(3)) + L"\\";  // past "p:\\"
   for (const auto& [path, size] : files) manifest[below + path] = size;
   if (!kept.paths.empty()) {
-    report.Detail(A("nicht ersetzt, auf P: neuer als die Quelle: ") + CountOfFiles(kept.paths.size()));
+    report.Detail(A(text::NewerKept(W(CountOfFiles(kept.paths.size())))));
     for (const std::wstring& path : kept.paths) report.Detail(L"  " + path);
   }
-  report.Detail(A("gepr\xC3\xBC"
-                  "ft: ") +
-                std::to_string(files.size()) + " Dateien, " + Amount(TotalSize(files)) +
-                (byContent ? A(", Byte f\xC3\xBCr Byte")
-                           : A(", nach Gr\xC3\xB6\xC3\x9F"
-                               "e")) +
-                A(" wie die Quelle"));
+  report.Detail(A(text::CopyProven(std::to_wstring(files.size()), W(Amount(TotalSize(files))), byContent)));
   return true;
 }
 
 bool RunContext::MasterFilesThere(const std::function<bool(const std::wstring&)>& taken,
                                   std::vector<std::wstring>* gone, FileSizes* listed) {
-  const std::wstring waitForUpload = fen::Utf8ToWide(
-      "Die Daten des MASTER PC sind noch nicht vollst\xC3\xA4ndig auf P: \xE2\x80\x94 pCloud-Synchronisation "
-      "abwarten und "
-      "erneut starten.\n\n");
   if (!DriveThere()) return false;
   FileSizes expected;
   if (!ReadManifest(expected)) {
-    StepFailed(waitForUpload + L"Es fehlt das Verzeichnis der Dateien: " + W(kManifest));
+    StepFailed(text::ManifestMissing(W(kManifest)));
     return false;
   }
   std::vector<std::wstring> missing;
@@ -213,8 +201,7 @@ bool RunContext::MasterFilesThere(const std::function<bool(const std::wstring&)>
   }
   if (!missing.empty()) {
     // How long the master's run is past tells whether waiting still helps.
-    StepFailed(waitForUpload + L"Noch nicht da: " + FirstOf(missing) + L"\n\nDas Verzeichnis der Dateien (" +
-               W(kManifest) + L") besteht seit " + ManifestTime() + L".");
+    StepFailed(text::NotYetThere(FirstOf(missing), W(kManifest), ManifestTime()));
     return false;
   }
   if (listed) *listed = std::move(expected);

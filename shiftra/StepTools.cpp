@@ -7,6 +7,7 @@
 #include "Files.h"
 #include "Iniaccessor.h"
 #include "Proof.h"
+#include "Texts.h"
 
 namespace shiftra {
 
@@ -16,15 +17,15 @@ std::string SyncFolderOf(const std::string& folderName) {
 
 std::wstring W(const std::string& ansi) { return fen::ToWide(ansi); }
 
-std::string A(const char* utf8) { return fen::Utf8ToAnsi(utf8); }
+std::string A(const std::wstring& text) { return fen::ToAnsi(text); }
 
 std::string Reason(DWORD error) { return fen::ToAnsi(fen::SystemMessage(error)); }
 
 std::string SpaceLeft(const std::string& target) {
   std::uint64_t free = 0;
   if (target.size() < 2 || target[1] != ':' || !FreeBytes(target.substr(0, 2) + "\\", free)) return {};
-  return "\n\nAuf " + std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(target[0])))) +
-         ": sind noch " + Amount(free) + " frei.";
+  return A(text::SpaceLeftOn(
+      W(std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(target[0]))))), W(Amount(free))));
 }
 
 std::string ValueOf(const Profile& profile, const std::string& file, const std::string& section,
@@ -56,7 +57,7 @@ bool SameText(const std::string& a, const std::string& b) {
   return CompareStringOrdinal(W(a).c_str(), -1, W(b).c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
-std::string CountOfFiles(size_t count) { return std::to_string(count) + (count == 1 ? " Datei" : " Dateien"); }
+std::string CountOfFiles(size_t count) { return A(text::CountOfFiles(std::to_wstring(count), count == 1)); }
 
 bool IsSettingsOnP(const std::wstring& path) {
   return path.size() > 10 && CompareStringOrdinal(path.c_str(), 10, L"Temp\\Voro\\", 10, TRUE) == CSTR_EQUAL;

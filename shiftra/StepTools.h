@@ -22,9 +22,8 @@ inline constexpr char kDatabaseFolder[] = "c:\\pTarvosSynch\\SQL_DB";
 std::string SyncFolderOf(const std::string& folderName);
 
 std::wstring W(const std::string& ansi);
-
-// German literals live in the UTF-8 source; the steps work in ANSI.
-std::string A(const char* utf8);
+// The steps' ANSI text of a text of the texts unit.
+std::string A(const std::wstring& text);
 
 // The system's own words for an error code, in the steps' ANSI text.
 std::string Reason(DWORD error);
