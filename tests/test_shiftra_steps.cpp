@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "Claim.h"
+#include "Fenerrortext.h"
 #include "Fenstrings.h"
 #include "Files.h"
 #include "Iniaccessor.h"
@@ -1000,6 +1001,24 @@ TEST_F(SyncTest, ADatabaseThatCannotBeCopiedStops) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.find(L"Datenbank konnte nicht kopiert werden"), 0u);
   EXPECT_FALSE(Ticked(Box::MasterDatabases));
+}
+
+// It says why with the copy's own error, also in a whole run, which records
+// each file it writes between the copy and the message.
+TEST_F(SyncTest, ADatabaseThatCannotBeCopiedSaysWhy) {
+  InstallationPlan plan = Plan({"Eins"});
+  MakeInstallation(plan);
+  const std::wstring folder = L"c:\\pTarvosSynch\\SQL_DB\\" + ClientFolder(plan.clients[0]);
+  MakeFolders(folder);
+  WriteBytes(folder + L"\\Doku.3db", "hier bearbeitet");
+  {
+    HeldOpen locked(folder + L"\\Doku.3db", false);
+    EXPECT_EQ(M().RunMaster(L"Anna"), shiftra::Migration::Outcome::Stopped);
+  }
+  ASSERT_FALSE(messages_.empty());
+  const std::wstring why = fen::SystemMessage(ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(messages_.back().text.find(L"Datenbank konnte nicht kopiert werden: " + why + L"\n\n"), 0u)
+      << U8(messages_.back().text);
 }
 
 // What the profile reader returns is what a file written from it holds.
