@@ -12,9 +12,26 @@
 #include "Installation.h"
 #include "Migration.h"
 #include "Sandbox.h"
-#include "WizardWindow.h"
+#include "Steps.h"
+
+namespace shiftra {
+// The tests' way to a single step: the run state it works on.
+struct StepSeam {
+  static RunContext& Of(Migration& migration) { return *migration.run_; }
+};
+}  // namespace shiftra
 
 namespace fentest {
+
+// What the engine told, as the wizard's window would show it: a step's
+// failure in the message window, a standard message box (information,
+// question), or the error box of an error that left a step.
+struct Told {
+  enum Kind { StepError, Box, Error } kind;
+  std::wstring text;
+  UINT style;           // message-box style; 0 otherwise
+  std::wstring report;  // with a message that ends a run: where its report is
+};
 
 // Records ticks, the count and every message; answers questions as told.
 class RecordingView : public shiftra::MigrationView {
@@ -23,14 +40,14 @@ class RecordingView : public shiftra::MigrationView {
   void ShowClientCount(int count) override { count_ = std::to_wstring(count); }
   void Tell(shiftra::Note kind, const std::wstring& text, const std::wstring& report) override {
     if (kind == shiftra::Note::StepFailed)
-      messages.push_back({WizardMessage::StepError, text, 0, report});
+      messages.push_back({Told::StepError, text, 0, report});
     else if (kind == shiftra::Note::Error)
-      messages.push_back({WizardMessage::Error, text, 0, report});
+      messages.push_back({Told::Error, text, 0, report});
     else
-      messages.push_back({WizardMessage::Box, text, MB_OK | MB_ICONINFORMATION, report});
+      messages.push_back({Told::Box, text, MB_OK | MB_ICONINFORMATION, report});
   }
   bool Ask(const std::wstring& question) override {
-    messages.push_back({WizardMessage::Box, question, MB_YESNO | MB_ICONQUESTION, L""});
+    messages.push_back({Told::Box, question, MB_YESNO | MB_ICONQUESTION, L""});
     return answerYes;
   }
 
@@ -47,7 +64,7 @@ class RecordingView : public shiftra::MigrationView {
   const std::wstring& Count() const { return count_; }
   void ClearBoxes() { ticked_.clear(); }
 
-  std::vector<WizardMessage> messages;
+  std::vector<Told> messages;
   std::vector<std::pair<shiftra::Box, std::wstring>> progress;  // each figure shown, by its row
   bool answerYes = true;
 
@@ -71,6 +88,8 @@ class WizardTest : public SandboxTest {
   }
 
   shiftra::Migration& M() { return migration_; }
+  // The run state, to drive a single step on it.
+  shiftra::RunContext& RunState() { return shiftra::StepSeam::Of(migration_); }
   bool Ticked(shiftra::Box box) const { return view_.Ticked(box); }
   RecordingView& View() { return view_; }
 
@@ -97,7 +116,7 @@ class WizardTest : public SandboxTest {
   // Where the master prepares the register for P:.
   std::wstring Staged() const { return Temp() + L"\\Shiftra\\Mandanten.ini"; }
 
-  std::vector<WizardMessage>& messages_ = view_.messages;
+  std::vector<Told>& messages_ = view_.messages;
 
  private:
   RecordingView view_;

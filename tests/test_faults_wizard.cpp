@@ -115,7 +115,7 @@ class FaultWizardTest : public WizardTest {
     SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", nullptr);
     M().SetStepHook(nullptr);
     user_ = L"Anna";
-    M().ClientList.clear();
+    RunState().clients.clear();
     View().ClearBoxes();
     messages_.clear();
     View().answerYes = true;
@@ -135,7 +135,7 @@ class FaultWizardTest : public WizardTest {
     messages_.clear();
     shiftra::Migration::Outcome end = master ? M().RunMaster(user_) : M().RunFollow(user_);
     Outcome o;
-    for (const WizardMessage& m : messages_) {
+    for (const Told& m : messages_) {
       o.texts.push_back(m.text);
       if (IsFinishedText(m.text, master)) {
         o.ok = true;
@@ -913,7 +913,7 @@ TEST_F(FaultWizardTest, EveryRunLeavesItsReport) {
     DriveP::GiveBack();
     EXPECT_EQ(o.ok, row.stoppedAt == nullptr);
     ASSERT_FALSE(messages_.empty());
-    const WizardMessage& last = messages_.back();
+    const Told& last = messages_.back();
     ASSERT_FALSE(last.report.empty()) << "the last message says where the report is";
     const std::wstring where = row.onP ? L"p:\\Temp\\Shiftra\\" : Root() + L"localappdata\\Shiftra\\";
     EXPECT_EQ(0, _wcsnicmp(last.report.c_str(), where.c_str(), where.size())) << U8(last.report);

@@ -27,6 +27,7 @@
 #include "ShiftraFixture.h"
 #include "StatusWindow.h"
 #include "Undo.h"
+#include "WizardWindow.h"
 
 namespace fentest {
 namespace {

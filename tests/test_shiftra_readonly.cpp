@@ -80,7 +80,7 @@ class ReadOnlyTest : public WizardTest {
         (master ? M().RunMaster(L"Anna") : M().RunFollow(L"Bert")) == shiftra::Migration::Outcome::Completed;
     if (!ok) {
       std::string told;
-      for (const WizardMessage& m : messages_) told += "[" + U8(m.text) + "] ";
+      for (const Told& m : messages_) told += "[" + U8(m.text) + "] ";
       ADD_FAILURE() << (master ? "master" : "follow") << " run stopped: " << told;
     }
     return ok;

@@ -7,6 +7,8 @@
 #include <regex>
 
 #include "Claim.h"
+#include "Fenerrortext.h"
+#include "Fenstrings.h"
 #include "Files.h"
 #include "Iniaccessor.h"
 #include "Profile.h"
@@ -14,9 +16,11 @@
 #include "Proof.h"
 #include "Robocopy.h"
 #include "ShiftraFixture.h"
+#include "StepTools.h"
 
 namespace {
 using namespace fentest;
+namespace steps = shiftra::steps;
 using shiftra::Box;
 
 const std::wstring kLength = L"Bei Data-Ordner stimmt L\u00E4nge nicht\n\n";
@@ -24,58 +28,58 @@ const std::wstring kLength = L"Bei Data-Ordner stimmt L\u00E4nge nicht\n\n";
 class PreconditionsTest : public WizardTest {};
 
 TEST_F(PreconditionsTest, CountClientsFromTheRegisterInUse) {
-  M().ClientList = {"alt"};
-  EXPECT_FALSE(M().CountClients());
+  RunState().clients = {"alt"};
+  EXPECT_FALSE(steps::CountClients(RunState()));
   EXPECT_EQ(Texts(), std::vector<std::wstring>{L"Keine Mandanten.ini vorhanden"});
   EXPECT_EQ(View().Count(), L"0");
   EXPECT_FALSE(Ticked(Box::ClientCount));
-  EXPECT_EQ(M().ClientList, std::vector<std::string>{"alt"});
+  EXPECT_EQ(RunState().clients, std::vector<std::string>{"alt"});
 
   // A register without sections counts as missing, also when it is the .fxt.
   WriteText(ExeFolder() + L"Mandanten.fxt", {"; leer"});
   WriteText(Register(), {"[A]", "[B]"});
-  EXPECT_FALSE(M().CountClients());
+  EXPECT_FALSE(steps::CountClients(RunState()));
   EXPECT_EQ(messages_.back().text, L"Keine Mandanten.ini vorhanden");
 
   WriteText(ExeFolder() + L"Mandanten.fxt", {"[F1]", "[F2]", "[F3]"});
   messages_.clear();
-  EXPECT_TRUE(M().CountClients());
+  EXPECT_TRUE(steps::CountClients(RunState()));
   EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(View().Count(), L"3");
   EXPECT_TRUE(Ticked(Box::ClientCount));
-  EXPECT_EQ(M().ClientList, (std::vector<std::string>{"F1", "F2", "F3"}));
+  EXPECT_EQ(RunState().clients, (std::vector<std::string>{"F1", "F2", "F3"}));
 }
 
 TEST_F(PreconditionsTest, CloudDriveMustTakeAWrite) {
   WriteBytes(L"p:\\Test.txt", "alt");
-  EXPECT_TRUE(M().CheckCloudDrive(false));
+  EXPECT_TRUE(steps::CheckCloudDrive(RunState(), false));
   EXPECT_TRUE(Ticked(Box::MasterDrive));
   EXPECT_FALSE(Ticked(Box::FollowDrive));
   EXPECT_EQ(ReadBytes(L"p:\\Test.txt"), "alt");
-  EXPECT_TRUE(M().CheckCloudDrive(true));
+  EXPECT_TRUE(steps::CheckCloudDrive(RunState(), true));
   EXPECT_TRUE(Ticked(Box::FollowDrive));
   EXPECT_TRUE(messages_.empty());
 
   {
     HeldOpen busy(L"p:\\Test.txt");
     ASSERT_TRUE(busy.ok());
-    EXPECT_FALSE(M().CheckCloudDrive(true));
+    EXPECT_FALSE(steps::CheckCloudDrive(RunState(), true));
     EXPECT_FALSE(Ticked(Box::FollowDrive));
     EXPECT_TRUE(Ticked(Box::MasterDrive));  // the other panel's box stays
   }
   DriveP::TakeAway();
-  EXPECT_FALSE(M().CheckCloudDrive(false));
+  EXPECT_FALSE(steps::CheckCloudDrive(RunState(), false));
   EXPECT_FALSE(Ticked(Box::MasterDrive));
   EXPECT_EQ(Texts(), std::vector<std::wstring>(2, L"pCloud Laufwerk P: nicht aktiv"));
 }
 
 TEST_F(PreconditionsTest, SecondMigrationIsRefused) {
-  EXPECT_FALSE(M().IsAlreadyMigrated());
+  EXPECT_FALSE(steps::IsAlreadyMigrated(RunState()));
   EXPECT_TRUE(messages_.empty());
   MakeFolders(L"p:\\Temp\\Mandanten.ini");  // a folder of that name counts too
-  EXPECT_TRUE(M().IsAlreadyMigrated());
+  EXPECT_TRUE(steps::IsAlreadyMigrated(RunState()));
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].kind, WizardMessage::Box);
+  EXPECT_EQ(messages_[0].kind, Told::Box);
   EXPECT_EQ(messages_[0].text, L"Eine zweite Umstellung ist nicht m\u00F6glich!");
   EXPECT_EQ(messages_[0].style, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
 }
@@ -86,7 +90,7 @@ const wchar_t kClaim[] = L"p:\\Temp\\Shiftra\\MASTER PC.txt";
 TEST_F(PreconditionsTest, AFinishedRunIsNamedByItsMaster) {
   WriteBytes(L"p:\\Temp\\Mandanten.ini", "[A]\r\npCloud=1\r\n");
   WriteBytes(kClaim, "MASTER PC: BUERO9\r\nWindows-Benutzer: emil\r\nseit: 16.12.2026 08:15:00\r\n");
-  EXPECT_TRUE(M().IsAlreadyMigrated());
+  EXPECT_TRUE(steps::IsAlreadyMigrated(RunState()));
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text,
             L"Eine zweite Umstellung ist nicht m\u00F6glich!\n\nUmgestellt hat der MASTER PC BUERO9 "
@@ -98,7 +102,7 @@ TEST_F(PreconditionsTest, AFinishedRunIsNamedByItsMaster) {
 // and a claim that cannot be read refuses everyone. A refused claim stays.
 TEST_F(PreconditionsTest, OneMasterClaimsTheDrive) {
   const shiftra::Claim self = shiftra::ThisMaster();
-  EXPECT_TRUE(M().ClaimCloudDrive());
+  EXPECT_TRUE(steps::ClaimCloudDrive(RunState()));
   EXPECT_TRUE(messages_.empty());
   shiftra::Claim found;
   ASSERT_TRUE(shiftra::ReadClaim(found));
@@ -111,7 +115,7 @@ TEST_F(PreconditionsTest, OneMasterClaimsTheDrive) {
       << claimed;
   // The same master again: it goes on, and the claim keeps its first time.
   Sleep(1100);
-  EXPECT_TRUE(M().ClaimCloudDrive());
+  EXPECT_TRUE(steps::ClaimCloudDrive(RunState()));
   EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(ReadBytes(kClaim), claimed);
 
@@ -134,7 +138,7 @@ TEST_F(PreconditionsTest, OneMasterClaimsTheDrive) {
     SCOPED_TRACE(row.what);
     WriteBytes(kClaim, row.claim);
     messages_.clear();
-    EXPECT_FALSE(M().ClaimCloudDrive());
+    EXPECT_FALSE(steps::ClaimCloudDrive(RunState()));
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].text.find(row.says), 0u) << U8(messages_[0].text);
     EXPECT_EQ(ReadBytes(kClaim), row.claim) << "the claim stays";
@@ -145,20 +149,20 @@ TEST_F(PreconditionsTest, OneMasterClaimsTheDrive) {
     HeldOpen held(kClaim, false);
     ASSERT_TRUE(held.ok());
     messages_.clear();
-    EXPECT_FALSE(M().ClaimCloudDrive());
+    EXPECT_FALSE(steps::ClaimCloudDrive(RunState()));
   }
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.find(L"p:\\Temp\\Shiftra\\MASTER PC.txt kann nicht gelesen werden: "), 0u);
-  EXPECT_EQ(messages_[0].kind, WizardMessage::StepError);
+  EXPECT_EQ(messages_[0].kind, Told::StepError);
 }
 
 // Before anything is copied: a register in use that the hand-over does not
 // carry, and clients whose data the copy of the data folder would miss.
 TEST_F(PreconditionsTest, WhatTheRunCannotCarryIsRefused) {
   WriteText(Register(), {"[A]", "VoroIniPfad=" + A(Root() + L"Daten\\A")});
-  EXPECT_TRUE(M().CheckRegisterInUse());
+  EXPECT_TRUE(steps::CheckRegisterInUse(RunState()));
   WriteText(ExeFolder() + L"Mandanten.fxt", {"[A]", "VoroIniPfad=" + A(Root() + L"Daten\\A")});
-  EXPECT_FALSE(M().CheckRegisterInUse());
+  EXPECT_FALSE(steps::CheckRegisterInUse(RunState()));
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.find(L"Tarvos Voro liest die Mandanten auf diesem PC aus der Mandanten.fxt, nicht "
                                    L"aus der Mandanten.ini: " +
@@ -192,9 +196,9 @@ TEST_F(PreconditionsTest, WhatTheRunCannotCarryIsRefused) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     WriteText(Register(), row.reg);
-    ASSERT_TRUE(M().CountClients());
+    ASSERT_TRUE(steps::CountClients(RunState()));
     messages_.clear();
-    EXPECT_EQ(M().CheckDataFolders(), row.named.empty());
+    EXPECT_EQ(steps::CheckDataFolders(RunState()), row.named.empty());
     if (row.named.empty()) {
       EXPECT_TRUE(messages_.empty());
       continue;
@@ -224,10 +228,16 @@ TEST_F(DataFolderTest, SplitPath) {
   };
   for (const Case& c : cases) {
     std::string path = c.path;
-    EXPECT_TRUE(M().SplitPath(path));
-    EXPECT_EQ(M().PathParts, c.parts) << c.path;
+    EXPECT_EQ(shiftra::SplitPath(path), c.parts) << c.path;
     EXPECT_EQ(path, c.path);
   }
+  // It leaves the token position of the library's tokenizer alone: another
+  // caller in the middle of a string goes on where it was.
+  char text[] = "a;b;c";
+  FenStrings strings;
+  EXPECT_STREQ(strings.NextToken(text, ";"), "a");
+  EXPECT_EQ(shiftra::SplitPath("x\\y"), (std::vector<std::string>{"x", "y"}));
+  EXPECT_STREQ(strings.NextToken(nullptr, ";"), "b");
 }
 
 TEST_F(DataFolderTest, CopiesTheFolderAboveTheFirstClientsFolder) {
@@ -238,9 +248,9 @@ TEST_F(DataFolderTest, CopiesTheFolderAboveTheFirstClientsFolder) {
   IniAccessor(A(Register()))
       .WriteString(plan.clients[0], "VoroIniPfad",
                    A(plan.dataRoot + L"\\" + ClientFolder(plan.clients[0]) + L"\\"));
-  ASSERT_TRUE(M().CountClients());
+  ASSERT_TRUE(steps::CountClients(RunState()));
   View().Set(Box::MasterDrive);
-  EXPECT_TRUE(M().CopyDataFolder());
+  EXPECT_TRUE(steps::CopyDataFolder(RunState()));
   EXPECT_TRUE(Ticked(Box::DataCopy));
   EXPECT_TRUE(messages_.empty());
   // /XO: a file on P: newer than its source stays.
@@ -257,11 +267,11 @@ TEST_F(DataFolderTest, AFileChangedAfterTheSpaceCheckIsProvenAsItIsNow) {
   MakeInstallation(plan);
   WriteBytes(plan.dataRoot + L"\\" + ClientFolder(plan.clients[1]) + L"\\Rechnung \u0141\u00F3d\u017A.txt",
              "Lodz");
-  ASSERT_TRUE(M().CountClients());
-  ASSERT_TRUE(M().CheckSpace(false));
+  ASSERT_TRUE(steps::CountClients(RunState()));
+  ASSERT_TRUE(steps::CheckSpace(RunState(), false));
   WriteBytes(plan.dataRoot + L"\\" + ClientFolder(plan.clients[0]) + L"\\Stammdaten\\Doku.3db",
              "inzwischen gewachsen");
-  EXPECT_TRUE(M().CopyDataFolder());
+  EXPECT_TRUE(steps::CopyDataFolder(RunState()));
   EXPECT_TRUE(messages_.empty()) << U8(messages_.empty() ? L"" : messages_[0].text);
   EXPECT_EQ(ReadBytes(OnP(plan.dataRoot) + L"\\" + ClientFolder(plan.clients[0]) + L"\\Stammdaten\\Doku.3db"),
             "inzwischen gewachsen");
@@ -270,10 +280,10 @@ TEST_F(DataFolderTest, AFileChangedAfterTheSpaceCheckIsProvenAsItIsNow) {
 TEST_F(DataFolderTest, ShortPathsStopWithTheClientsName) {
   for (const char* path : {"c:\\Firma", "", "Firma"}) {
     WriteText(Register(), {"[Erster Mandant]", std::string("VoroIniPfad=") + path, "[Zweiter]"});
-    ASSERT_TRUE(M().CountClients());
+    ASSERT_TRUE(steps::CountClients(RunState()));
     View().Set(Box::MasterDrive);
     messages_.clear();
-    EXPECT_FALSE(M().CopyDataFolder()) << path;
+    EXPECT_FALSE(steps::CopyDataFolder(RunState())) << path;
     EXPECT_EQ(Texts(), std::vector<std::wstring>{kLength + L"Erster Mandant"}) << path;
     EXPECT_FALSE(Ticked(Box::MasterDrive));
     EXPECT_FALSE(Ticked(Box::DataCopy));
@@ -283,26 +293,26 @@ TEST_F(DataFolderTest, ShortPathsStopWithTheClientsName) {
 
 TEST_F(DataFolderTest, FailedRobocopyStopsWithAMessage) {
   MakeInstallation(Plan());
-  ASSERT_TRUE(M().CountClients());
+  ASSERT_TRUE(steps::CountClients(RunState()));
   for (const wchar_t* code : {L"8", L"16"}) {
     SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", code);
     messages_.clear();
-    EXPECT_FALSE(M().CopyDataFolder());
+    EXPECT_FALSE(steps::CopyDataFolder(RunState()));
     EXPECT_FALSE(Ticked(Box::DataCopy));
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0].kind, WizardMessage::StepError);
+    EXPECT_EQ(messages_[0].kind, Told::StepError);
     EXPECT_NE(messages_[0].text.find(L"robocopy-Code " + std::wstring(code)), std::wstring::npos);
   }
   // Codes below 8 are robocopy's successes, but only what arrived counts: a
   // "success" that copied nothing stops at the proof, naming what is missing.
   SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", L"3");
   messages_.clear();
-  EXPECT_FALSE(M().CopyDataFolder());
+  EXPECT_FALSE(steps::CopyDataFolder(RunState()));
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.find(L"Data: auf P: fehlen oder weichen ab: "), 0u) << U8(messages_[0].text);
   EXPECT_NE(messages_[0].text.find(L"Dateien, zuerst:\n  "), std::wstring::npos);
   SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", nullptr);
-  EXPECT_TRUE(M().CopyDataFolder());
+  EXPECT_TRUE(steps::CopyDataFolder(RunState()));
   EXPECT_TRUE(Ticked(Box::DataCopy));
 }
 
@@ -322,12 +332,12 @@ TEST_F(DataFolderTest, RobocopyThatCannotStartStopsWithAMessage) {
   if (!moved.Move())
     GTEST_SKIP() << "robocopy cannot be moved aside in " << U8(moved.robocopy) << ": case skipped";
   MakeInstallation(Plan());
-  ASSERT_TRUE(M().CountClients());
-  const bool copied = M().CopyDataFolder();
+  ASSERT_TRUE(steps::CountClients(RunState()));
+  const bool copied = steps::CopyDataFolder(RunState());
   EXPECT_FALSE(copied);
   EXPECT_FALSE(Ticked(Box::DataCopy));
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].kind, WizardMessage::StepError);
+  EXPECT_EQ(messages_[0].kind, Told::StepError);
   EXPECT_EQ(messages_[0].text.rfind(L"robocopy konnte nicht gestartet werden: ", 0), 0u) << U8(messages_[0].text);
 }
 
@@ -337,7 +347,7 @@ class RegisterHandOverTest : public WizardTest {};
 // marks a finished migration, appears only when the run has finished.
 TEST_F(RegisterHandOverTest, PreparedAwayAndPublishedLast) {
   WriteText(Register(), {"[A]", "VoroIniPfad=c:\\D\\A"});
-  EXPECT_TRUE(M().PublishClientRegister());
+  EXPECT_TRUE(steps::PublishClientRegister(RunState()));
   EXPECT_TRUE(Ticked(Box::RegisterToP));
   EXPECT_EQ(ReadBytes(Staged()), ReadBytes(Register()));
   EXPECT_FALSE(Exists(L"p:\\Temp\\Mandanten.ini"));
@@ -345,7 +355,7 @@ TEST_F(RegisterHandOverTest, PreparedAwayAndPublishedLast) {
 
   WriteText(Staged(), {"[A]", "VoroIniPfad=p:\\D\\A", "pCloud=1"});
   const std::string adjusted = ReadBytes(Staged());
-  EXPECT_TRUE(M().PublishFinishedRegister());
+  EXPECT_TRUE(steps::PublishFinishedRegister(RunState()));
   EXPECT_EQ(ReadBytes(L"p:\\Temp\\Mandanten.ini"), adjusted);
   EXPECT_EQ(ListTree(L"p:\\Temp"),
             (std::vector<std::string>{"Mandanten.ini", "Shiftra\\", "Shiftra\\Manifest.txt"}))
@@ -357,18 +367,18 @@ TEST_F(RegisterHandOverTest, PreparedAwayAndPublishedLast) {
 TEST_F(RegisterHandOverTest, PublishFailuresStopWithoutTheMark) {
   // Only Mandanten.fxt: there is no Mandanten.ini to hand over.
   WriteText(ExeFolder() + L"Mandanten.fxt", {"[A]"});
-  EXPECT_FALSE(M().PublishClientRegister());
+  EXPECT_FALSE(steps::PublishClientRegister(RunState()));
   EXPECT_FALSE(Ticked(Box::RegisterToP));
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.find(L"Mandanten.ini konnte nicht f\u00FCr p:\\Temp vorbereitet werden"), 0u);
 
   // The published name held by another program: the rename over it fails.
   WriteText(Register(), {"[A]"});
-  ASSERT_TRUE(M().PublishClientRegister());
+  ASSERT_TRUE(steps::PublishClientRegister(RunState()));
   WriteBytes(L"p:\\Temp\\Mandanten.ini", "alt");
   {
     HeldOpen busy(L"p:\\Temp\\Mandanten.ini");
-    EXPECT_FALSE(M().PublishFinishedRegister());
+    EXPECT_FALSE(steps::PublishFinishedRegister(RunState()));
   }
   ASSERT_EQ(messages_.size(), 2u);
   EXPECT_EQ(messages_[1].text.find(L"Mandanten.ini konnte nicht nach p:\\Temp gestellt werden"), 0u);
@@ -377,7 +387,7 @@ TEST_F(RegisterHandOverTest, PublishFailuresStopWithoutTheMark) {
   // Nothing to publish from: no mark.
   DeleteFileW(L"p:\\Temp\\Mandanten.ini");
   DeleteFileW(Staged().c_str());
-  EXPECT_FALSE(M().PublishFinishedRegister());
+  EXPECT_FALSE(steps::PublishFinishedRegister(RunState()));
   EXPECT_FALSE(Exists(L"p:\\Temp\\Mandanten.ini"));
 }
 
@@ -393,18 +403,18 @@ TEST_F(RegisterHandOverTest, AdjustPointsEveryClientToP) {
       {"", ""},
   };
   std::vector<std::string> lines;
-  M().ClientList.clear();
+  RunState().clients.clear();
   for (size_t i = 0; i < std::size(cases); ++i) {
     std::string client = "K" + std::to_string(i);
     lines.push_back("[" + client + "]");
     lines.push_back("VoroIniPfad=" + cases[i].stored);
     lines.push_back("Andere=bleibt");
-    M().ClientList.push_back(client);
+    RunState().clients.push_back(client);
   }
-  M().ClientList.push_back("Ohne Abschnitt");
+  RunState().clients.push_back("Ohne Abschnitt");
   WriteText(Staged(), lines);
-  M().SetUserName("Anna");
-  EXPECT_TRUE(M().AdjustClientRegister());
+  RunState().userName = "Anna";
+  EXPECT_TRUE(steps::AdjustClientRegister(RunState()));
   EXPECT_TRUE(Ticked(Box::RegisterAdjusted));
   IniAccessor published(A(Staged()));
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -436,9 +446,9 @@ TEST_F(RegisterHandOverTest, TheAdjustedStageKeepsItsEncoding) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     WriteBytes(Staged(), row.mark + row.bytes);
-    M().ClientList = {"A", "B", "C"};
-    M().SetUserName("Anna");
-    ASSERT_TRUE(M().AdjustClientRegister());
+    RunState().clients = {"A", "B", "C"};
+    RunState().userName = "Anna";
+    ASSERT_TRUE(steps::AdjustClientRegister(RunState()));
     const std::string bytes = ReadBytes(Staged());
     EXPECT_EQ(bytes.substr(0, row.mark.size()), row.mark);
     if (row.mark.empty()) {
@@ -459,13 +469,13 @@ TEST_F(RegisterHandOverTest, FetchReplacesTheLocalRegister) {
   WriteText(Register(), {"[Lokal]"});
   WriteText(L"p:\\Temp\\Mandanten.ini", {"[Veroeffentlicht]", "pCloud=1"});
   SetFileAttributesW(Register().c_str(), FILE_ATTRIBUTE_READONLY);
-  EXPECT_TRUE(M().FetchClientRegister(true));
+  EXPECT_TRUE(steps::FetchClientRegister(RunState(), true));
   EXPECT_TRUE(Ticked(Box::RegisterFetched));
   EXPECT_EQ(ReadBytes(Register()), ReadBytes(L"p:\\Temp\\Mandanten.ini"));
   EXPECT_FALSE(GetFileAttributesW(Register().c_str()) & FILE_ATTRIBUTE_READONLY);
   EXPECT_TRUE(messages_.empty());
   DeleteFileW(L"p:\\Temp\\Mandanten.ini");
-  EXPECT_FALSE(M().FetchClientRegister(true));
+  EXPECT_FALSE(steps::FetchClientRegister(RunState(), true));
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.find(L"Mandanten.ini konnte nicht von p:\\Temp geholt werden"), 0u);
 }
@@ -477,17 +487,17 @@ TEST_F(RegisterHandOverTest, LocalFilesAreKeptBeforeTheyChange) {
   const std::string first = ReadBytes(Register());
   WriteText(SettingsDir() + L"\\VoroAppData_A.fen", {"[Logo1]", "Pfad=c:\\x.png"});
   WriteText(SettingsDir() + L"\\Unterordner\\x.txt", {"x"});
-  EXPECT_TRUE(M().KeepLocalFiles());
+  EXPECT_TRUE(steps::KeepLocalFiles(RunState()));
   EXPECT_EQ(ReadBytes(Register() + L".bak"), first);
   std::vector<std::string> kept = ListTree(AppData() + L"\\Voro Sicherung");
   ASSERT_EQ(kept.size(), 4u);  // one folder of this run, its files
   EXPECT_EQ(ListTree(AppData() + L"\\Voro Sicherung\\" + W(kept[0])), ListTree(SettingsDir()));
 
   // The same register again: nothing more. A different one: kept as well.
-  EXPECT_TRUE(M().KeepLocalFiles());
+  EXPECT_TRUE(steps::KeepLocalFiles(RunState()));
   WriteText(Register(), {"[Zweit]"});
   const std::string second = ReadBytes(Register());
-  EXPECT_TRUE(M().KeepLocalFiles());
+  EXPECT_TRUE(steps::KeepLocalFiles(RunState()));
   EXPECT_EQ(ReadBytes(Register() + L".bak"), first);
   std::vector<std::string> registers;
   for (const std::string& file : ListTree(ExeFolder()))
@@ -514,14 +524,14 @@ TEST_F(RegisterHandOverTest, AFollowPcTakesOnlyAFinishedMasterRun) {
     RemoveTree(L"p:\\Temp");
     if (!row.published.empty()) WriteText(L"p:\\Temp\\Mandanten.ini", row.published);
     messages_.clear();
-    EXPECT_FALSE(M().CheckMasterFinished()) << row.what;
+    EXPECT_FALSE(steps::CheckMasterFinished(RunState())) << row.what;
     ASSERT_EQ(messages_.size(), 1u) << row.what;
     EXPECT_EQ(messages_[0].text.find(L"Die Umstellung des MASTER PC ist nicht abgeschlossen"), 0u) << row.what;
     EXPECT_NE(messages_[0].text.find(row.says), std::wstring::npos) << U8(messages_[0].text);
   }
   WriteText(L"p:\\Temp\\Mandanten.ini", {"[A]", "pCloud=1", "[B]", "pCloud=1"});
   messages_.clear();
-  EXPECT_TRUE(M().CheckMasterFinished());
+  EXPECT_TRUE(steps::CheckMasterFinished(RunState()));
   EXPECT_TRUE(messages_.empty());
 }
 
@@ -536,8 +546,8 @@ class LogoTest : public WizardTest {
 TEST_F(LogoTest, EveryNamedFileIsCopiedAndItsEntryRewritten) {
   InstallationPlan plan = Plan();
   MakeInstallation(plan);
-  ASSERT_TRUE(M().CountClients());
-  EXPECT_TRUE(M().CopyLogos());
+  ASSERT_TRUE(steps::CountClients(RunState()));
+  EXPECT_TRUE(steps::CopyLogos(RunState()));
   EXPECT_TRUE(messages_.empty());
   EXPECT_TRUE(Ticked(Box::Logos));
   for (const std::string& client : plan.clients) {
@@ -553,8 +563,8 @@ TEST_F(LogoTest, EveryNamedFileIsCopiedAndItsEntryRewritten) {
 TEST_F(LogoTest, TheStepCountsItsClientsUnderItsRow) {
   InstallationPlan plan = Plan();
   MakeInstallation(plan);
-  ASSERT_TRUE(M().CountClients());
-  ASSERT_TRUE(M().CopyLogos());
+  ASSERT_TRUE(steps::CountClients(RunState()));
+  ASSERT_TRUE(steps::CopyLogos(RunState()));
   const auto& shown = View().progress;
   const std::wstring all = std::to_wstring(plan.clients.size());
   ASSERT_GE(shown.size(), 3u);
@@ -575,8 +585,8 @@ TEST_F(LogoTest, EntryEdgeCases) {
             {"[Logo1]", "Pfad=" + slashed, "[FussLogo1]", "Pfad=" + A(images + L"\\b\\logo.bmp"), "[Logo2]",
              "Pfad=" + A(images + L"\\fehlt.png"), "[EZ]", "Pfad=ohneOrdner.png", "[RegieRechnung]",
              "Pfad=" + A(images + L"\\a\\logo.bmp"), "PfadFS=" + A(images + L"\\b\\")});
-  ASSERT_TRUE(M().CountClients());
-  EXPECT_TRUE(M().CopyLogos());
+  ASSERT_TRUE(steps::CountClients(RunState()));
+  EXPECT_TRUE(steps::CopyLogos(RunState()));
   EXPECT_TRUE(messages_.empty());
   const std::string target = A(OnP(Root() + L"Daten\\Firma"));
   // Same names from two folders: each keeps its file; one file named twice
@@ -613,8 +623,8 @@ TEST_F(LogoTest, LogosKeepTheirIdentity) {
             {"[Logo1]", "Pfad=" + A(images + L"\\Kopf\\logo.bmp"), "[FussLogo1]",
              "Pfad=" + A(images + L"\\Fuss\\logo.bmp"), "[Logo2]", "Pfad=" + A(images + L"\\Alt\\stempel.png"),
              "[EZ]", "Pfad=" + A(images + L"\\Gleich\\marke"), "[LogoAus1]", "Pfad=n:\\Logos\\weg.png"});
-  ASSERT_TRUE(M().CountClients());
-  EXPECT_TRUE(M().CopyLogos());
+  ASSERT_TRUE(steps::CountClients(RunState()));
+  EXPECT_TRUE(steps::CopyLogos(RunState()));
   EXPECT_TRUE(messages_.empty());
   const struct {
     const char* section;
@@ -638,7 +648,7 @@ TEST_F(LogoTest, LogosKeepTheirIdentity) {
   EXPECT_EQ(ReadBytes(target + L"\\stempel (2).png"), "AUCH ALT");
 
   const std::string settings = ReadBytes(SettingsDir() + L"\\VoroAppData_Firma.fen");
-  EXPECT_TRUE(M().CopyLogos());
+  EXPECT_TRUE(steps::CopyLogos(RunState()));
   EXPECT_EQ(ReadBytes(SettingsDir() + L"\\VoroAppData_Firma.fen"), settings);
   EXPECT_EQ(ListTree(target), onP);
 }
@@ -697,9 +707,9 @@ TEST_F(LogoTest, StopsAtTheFirstClientWithoutDataFolder) {
   InstallationPlan plan = Plan({"Eins", "Zwei", "Drei"});
   MakeInstallation(plan);
   IniAccessor(A(Register())).WriteString("Zwei", "VoroIniPfad", "");
-  ASSERT_TRUE(M().CountClients());
+  ASSERT_TRUE(steps::CountClients(RunState()));
   View().Set(Box::MasterDrive);
-  EXPECT_FALSE(M().CopyLogos());
+  EXPECT_FALSE(steps::CopyLogos(RunState()));
   EXPECT_EQ(Texts(), std::vector<std::wstring>{kLength + L"Zwei"});
   EXPECT_FALSE(Ticked(Box::MasterDrive));
   EXPECT_EQ(Entry("Eins", "Logo1", "Pfad").substr(0, 2), "p:");
@@ -712,11 +722,11 @@ TEST_F(LogoTest, AFileThatCannotBeCopiedStopsAndKeepsItsEntry) {
   plan.logosPerClient = 3;
   MakeInstallation(plan);
   const std::string before = Entry("Eins", "FussLogo1", "Pfad");
-  ASSERT_TRUE(M().CountClients());
+  ASSERT_TRUE(steps::CountClients(RunState()));
   {
     HeldOpen locked(fen::ToWide(before), false);
     ASSERT_TRUE(locked.ok());
-    EXPECT_FALSE(M().CopyLogos());
+    EXPECT_FALSE(steps::CopyLogos(RunState()));
   }
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.find(L"Datei konnte nicht kopiert werden"), 0u);
@@ -748,8 +758,8 @@ TEST_F(LogoTest, SettingsKeepWhatTheyHoldBesideTheEntries) {
   std::vector<std::string> commented = settings;
   commented.insert(commented.begin() + 3, "; vom Anwender");
   WriteText(SettingsDir() + L"\\VoroAppData_Kommentiert.fen", commented);
-  ASSERT_TRUE(M().CountClients());
-  EXPECT_TRUE(M().CopyLogos());
+  ASSERT_TRUE(steps::CountClients(RunState()));
+  EXPECT_TRUE(steps::CopyLogos(RunState()));
   EXPECT_TRUE(messages_.empty());
   for (const std::string client : {"Schlicht", "Kommentiert"}) {
     SCOPED_TRACE(client);
@@ -768,12 +778,12 @@ TEST_F(LogoTest, SettingsKeepWhatTheyHoldBesideTheEntries) {
 TEST_F(LogoTest, ASettingsFileChangedAfterTheSpaceCheckIsReadAgain) {
   InstallationPlan plan = Plan({"Eins"});
   MakeInstallation(plan);
-  ASSERT_TRUE(M().CountClients());
-  ASSERT_TRUE(M().CheckSpace(false));
+  ASSERT_TRUE(steps::CountClients(RunState()));
+  ASSERT_TRUE(steps::CheckSpace(RunState(), false));
   const std::wstring other = plan.imageRoot + L"\\anders.png";
   WriteBytes(other, "anders");
   IniAccessor(A(SettingsDir() + L"\\VoroAppData_Eins.fen")).WriteString("Logo1", "Pfad", A(other));
-  EXPECT_TRUE(M().CopyLogos());
+  EXPECT_TRUE(steps::CopyLogos(RunState()));
   const std::wstring target = OnP(plan.dataRoot) + L"\\Eins";
   EXPECT_EQ(Entry("Eins", "Logo1", "Pfad"), A(target + L"\\anders.png"));
   EXPECT_EQ(ReadBytes(target + L"\\anders.png"), "anders");
@@ -792,7 +802,7 @@ class SettingsTransferTest : public WizardTest {
 
 TEST_F(SettingsTransferTest, RoundTripThroughP) {
   MakeInstallation(Plan());
-  EXPECT_TRUE(M().CopySettingsToCloud());
+  EXPECT_TRUE(steps::CopySettingsToCloud(RunState()));
   EXPECT_TRUE(Ticked(Box::SettingsToP));
   EXPECT_EQ(ListTree(L"p:\\Temp\\Voro"), ListTree(SettingsDir()));
   ManifestOfSettings();
@@ -800,7 +810,7 @@ TEST_F(SettingsTransferTest, RoundTripThroughP) {
   // A follow machine with its own, empty settings folder (with a blank in its path).
   SetEnvironmentVariableW(L"APPDATA", (Root() + L"Folge Roaming").c_str());
   View().answerYes = false;
-  EXPECT_TRUE(M().FetchSettings());
+  EXPECT_TRUE(steps::FetchSettings(RunState()));
   EXPECT_TRUE(Ticked(Box::SettingsToC));
   EXPECT_FALSE(Exists(Root() + L"Folge Roaming\\Voro"));
   ASSERT_EQ(messages_.size(), 1u);
@@ -809,7 +819,7 @@ TEST_F(SettingsTransferTest, RoundTripThroughP) {
 
   View().answerYes = true;
   View().Untick(Box::SettingsToC);
-  EXPECT_TRUE(M().FetchSettings());
+  EXPECT_TRUE(steps::FetchSettings(RunState()));
   EXPECT_TRUE(Ticked(Box::SettingsToC));
   EXPECT_EQ(ListTree(Root() + L"Folge Roaming\\Voro"), ListTree(L"p:\\Temp\\Voro"));
 }
@@ -818,7 +828,7 @@ TEST_F(SettingsTransferTest, RoundTripThroughP) {
 // master's manifest has arrived; "Nein" waits for nothing.
 TEST_F(SettingsTransferTest, FetchWaitsForEverySettingsFileOfTheMaster) {
   MakeInstallation(Plan());
-  ASSERT_TRUE(M().CopySettingsToCloud());
+  ASSERT_TRUE(steps::CopySettingsToCloud(RunState()));
   ManifestOfSettings();
   SetEnvironmentVariableW(L"APPDATA", (Root() + L"Folge").c_str());
   const std::wstring aside = Root() + L"aside.fen";
@@ -840,7 +850,7 @@ TEST_F(SettingsTransferTest, FetchWaitsForEverySettingsFileOfTheMaster) {
     messages_.clear();
     View().answerYes = row.answerYes;
     M().AnswerSettingsQuestion(row.told);
-    EXPECT_EQ(M().FetchSettings(), row.goesOn);
+    EXPECT_EQ(steps::FetchSettings(RunState()), row.goesOn);
     EXPECT_EQ(Ticked(Box::SettingsToC), row.goesOn);
     View().Untick(Box::SettingsToC);
     ASSERT_EQ(messages_.size(), row.asked + (row.goesOn ? 0 : 1));
@@ -860,23 +870,23 @@ TEST_F(SettingsTransferTest, FetchWaitsForEverySettingsFileOfTheMaster) {
   ASSERT_TRUE(MoveFileW(aside.c_str(), L"p:\\Temp\\Voro\\AktMandant.fen"));
   messages_.clear();
   View().answerYes = true;
-  EXPECT_TRUE(M().FetchSettings());
+  EXPECT_TRUE(steps::FetchSettings(RunState()));
   EXPECT_EQ(ListTree(Root() + L"Folge\\Voro"), ListTree(L"p:\\Temp\\Voro"));
 }
 
 TEST_F(SettingsTransferTest, FetchWithoutMasterCopyFails) {
   View().answerYes = true;
-  EXPECT_FALSE(M().FetchSettings());
+  EXPECT_FALSE(steps::FetchSettings(RunState()));
   EXPECT_FALSE(Ticked(Box::SettingsToC));
   ASSERT_EQ(messages_.size(), 2u);
-  EXPECT_EQ(messages_[1].kind, WizardMessage::StepError);
+  EXPECT_EQ(messages_[1].kind, Told::StepError);
   EXPECT_NE(messages_[1].text.find(L"Es fehlt das Verzeichnis der Dateien: p:\\Temp\\Shiftra\\Manifest.txt"),
             std::wstring::npos)
       << U8(messages_[1].text);
   // A master without settings: nothing to wait for, and nothing to copy.
   ASSERT_TRUE(shiftra::WriteManifest({}));
   messages_.clear();
-  EXPECT_FALSE(M().FetchSettings());
+  EXPECT_FALSE(steps::FetchSettings(RunState()));
   ASSERT_EQ(messages_.size(), 2u);
   EXPECT_NE(messages_[1].text.find(L"robocopy-Code 16"), std::wstring::npos);
 }
@@ -891,9 +901,9 @@ TEST_F(SyncTest, DatabasesOfEveryClientAreCopied) {
   IniAccessor(A(Register()))
       .WriteString(plan.clients[2], "VoroIniPfad",
                    A(plan.dataRoot + L"\\" + ClientFolder(plan.clients[2]) + L"\\"));
-  M().SetUserName("Anna");
-  M().ClientList = {"Alt"};  // the list is read anew from the register
-  EXPECT_TRUE(M().CopyLocalDatabases(false));
+  RunState().userName = "Anna";
+  RunState().clients = {"Alt"};  // the list is read anew from the register
+  EXPECT_TRUE(steps::CopyLocalDatabases(RunState(), false));
   EXPECT_TRUE(messages_.empty());
   EXPECT_TRUE(Ticked(Box::MasterSyncFolders));
   EXPECT_TRUE(Ticked(Box::MasterDatabases));
@@ -916,7 +926,7 @@ TEST_F(SyncTest, DatabasesOfEveryClientAreCopied) {
 
   // A second run replaces the copies.
   WriteBytes(plan.dataRoot + L"\\" + f0 + L"\\Stammdaten\\Doku.3db", "neu");
-  EXPECT_TRUE(M().CopyLocalDatabases(true));
+  EXPECT_TRUE(steps::CopyLocalDatabases(RunState(), true));
   EXPECT_EQ(ReadBytes(sql + f0 + L"\\Doku.3db"), "neu");
   EXPECT_TRUE(Ticked(Box::FollowDatabases));
 }
@@ -969,13 +979,13 @@ TEST_F(SyncTest, ARepeatFollowRunKeepsTheDatabasesItReplaces) {
 TEST_F(SyncTest, ARegisterChangedAfterTheSyncFoldersIsAskedAgain) {
   InstallationPlan plan = Plan({"Eins"});
   MakeInstallation(plan);
-  M().SetUserName("Anna");
-  ASSERT_TRUE(M().CountClients());
-  ASSERT_TRUE(M().CreateSyncFolders(false));
+  RunState().userName = "Anna";
+  ASSERT_TRUE(steps::CountClients(RunState()));
+  ASSERT_TRUE(steps::CreateSyncFolders(RunState(), false));
   const std::wstring moved = Root() + L"Umgezogen";
   WriteBytes(moved + L"\\Stammdaten\\Doku.3db", "umgezogen");
   IniAccessor(A(Register())).WriteString("Eins", "VoroIniPfad", A(moved));
-  EXPECT_TRUE(M().CopyLocalDatabases(false));
+  EXPECT_TRUE(steps::CopyLocalDatabases(RunState(), false));
   EXPECT_EQ(ReadBytes(L"c:\\pTarvosSynch\\SQL_DB\\Umgezogen\\Doku.3db"), "umgezogen");
   EXPECT_TRUE(messages_.empty());
 }
@@ -986,11 +996,29 @@ TEST_F(SyncTest, ADatabaseThatCannotBeCopiedStops) {
   std::wstring doku = plan.dataRoot + L"\\Eins\\Stammdaten\\Doku.3db";
   {
     HeldOpen locked(doku, false);
-    EXPECT_FALSE(M().CopyLocalDatabases(false));
+    EXPECT_FALSE(steps::CopyLocalDatabases(RunState(), false));
   }
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.find(L"Datenbank konnte nicht kopiert werden"), 0u);
   EXPECT_FALSE(Ticked(Box::MasterDatabases));
+}
+
+// It says why with the copy's own error, also in a whole run, which records
+// each file it writes between the copy and the message.
+TEST_F(SyncTest, ADatabaseThatCannotBeCopiedSaysWhy) {
+  InstallationPlan plan = Plan({"Eins"});
+  MakeInstallation(plan);
+  const std::wstring folder = L"c:\\pTarvosSynch\\SQL_DB\\" + ClientFolder(plan.clients[0]);
+  MakeFolders(folder);
+  WriteBytes(folder + L"\\Doku.3db", "hier bearbeitet");
+  {
+    HeldOpen locked(folder + L"\\Doku.3db", false);
+    EXPECT_EQ(M().RunMaster(L"Anna"), shiftra::Migration::Outcome::Stopped);
+  }
+  ASSERT_FALSE(messages_.empty());
+  const std::wstring why = fen::SystemMessage(ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(messages_.back().text.find(L"Datenbank konnte nicht kopiert werden: " + why + L"\n\n"), 0u)
+      << U8(messages_.back().text);
 }
 
 // What the profile reader returns is what a file written from it holds.

@@ -12,6 +12,7 @@
 #include "Iniaccessor.h"
 #include "Proof.h"
 #include "ShiftraFixture.h"
+#include "WizardWindow.h"
 
 namespace {
 using namespace fentest;

@@ -1,0 +1,332 @@
+// The checks of both sequences: each comes before the first change and
+// changes nothing (the probe files excepted) before it passes.
+#include <windows.h>
+
+#include <set>
+
+#include "Claim.h"
+#include "Fenappdata.h"
+#include "Fenfiles.h"
+#include "Fenhandles.h"
+#include "Fennames.h"
+#include "Fenpcloud.h"
+#include "Fenstrings.h"
+#include "Fentext.h"
+#include "Files.h"
+#include "Iniaccessor.h"
+#include "Initexte.h"
+#include "Profile.h"
+#include "RunContext.h"
+#include "StepTools.h"
+#include "Steps.h"
+#include "Texts.h"
+
+namespace shiftra {
+namespace steps {
+
+namespace {
+
+// "MASTER PC BUERO1 (Windows-Benutzer anna)"
+std::wstring MasterOf(const Claim& claim) { return text::MasterPc(claim.pc, claim.user); }
+
+// The settings file of a client, as TransferLogoFiles reads and writes it.
+std::string SettingsFileFor(const std::string& client) {
+  const std::string file = FenAppData::SettingsFileOf(client);
+  return file.empty() ? file : FenStrings().NormalisePath(file);
+}
+
+// For comparing paths as Windows does: without regard to case.
+std::wstring Folded(std::wstring path) {
+  CharUpperBuffW(path.data(), static_cast<DWORD>(path.size()));
+  return path;
+}
+
+bool ClientsUsable(RunContext& run, const IniMandant& reg, const std::vector<std::string>& clients) {
+  // The register read once for all clients: a question per client reads the
+  // whole file each time.
+  const std::string file = reg.RegisterFile();
+  Profile read;
+  const bool whole = read.Load(file) && Readable(read);
+  for (const std::string& client : clients) {
+    const fen::NameCheck name{client, IniMandant::ClientNameProblem(client)};
+    if (!name.ok()) {
+      run.StepFailed(fen::ClientNameMessage(name));
+      return false;
+    }
+    std::string data = whole ? ValueOf(read, file, client, "VoroIniPfad") : std::string();
+    if (whole && data.empty()) data = ValueOf(read, file, client, "MandPfadInt");
+    // Without a data folder the register's reader knows the fallback.
+    const fen::NameCheck folder =
+        data.empty() ? reg.CheckClientFolderName(client) : IniMandant::CheckFolderNameOf(data);
+    if (!folder.ok()) {
+      run.StepFailed(fen::ClientFolderMessage(client, folder));
+      return false;
+    }
+    // The longest path built from it: the client's second database.
+    const std::string sync = SyncFolderOf(folder.name);
+    if (!fen::LiesInside(kDatabaseFolder, sync) || sync.size() + sizeof "\\Projekt.3db" > MAX_PATH) {
+      run.StepFailed(A(text::FolderNameFor(
+          W(fen::ClientFolderMessage(client, {folder.name, fen::NameProblem::TooLong})), W(kDatabaseFolder))));
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---- what the run works on -------------------------------------------------
+
+bool CountClients(RunContext& run) {
+  std::vector<std::string> clients;
+  IniMandant().ListClients(clients);
+  if (!clients.empty()) {
+    run.clients = clients;
+    run.report.Detail(A(text::ClientsIn(std::to_wstring(clients.size()), W(IniMandant().RegisterFile()))));
+    run.view.ShowClientCount(static_cast<int>(clients.size()));
+    run.view.Tick(Box::ClientCount, true);
+    return true;
+  }
+  run.StepFailed(A(text::kNoRegister));
+  run.view.ShowClientCount(0);
+  return false;
+}
+
+bool CheckRegisterInUse(RunContext& run) {
+  const std::string inUse = IniMandant().RegisterFile();
+  const std::string name = inUse.substr(inUse.rfind('\\') + 1);
+  if (!SameText(name, "Mandanten.fxt")) return true;
+  run.StepFailed(A(text::RegisterIsFxt(W(inUse))));
+  return false;
+}
+
+bool CheckClientNames(RunContext& run) { return ClientsUsable(run, IniMandant(), run.clients); }
+
+bool CheckDataFolders(RunContext& run) {
+  // A data folder too short to have a parent is told by CopyDataFolder.
+  std::string source, target;
+  if (!run.DataFolders(source, target)) return true;
+  IniMandant reg;
+  FenStrings strings;
+  std::string outside;
+  const RegisterRead entries(reg);
+  for (const std::string& client : run.clients) {
+    std::string path = strings.NormalisePath(entries.Entry(client, "VoroIniPfad"));
+    if (strings.CountChar(path, '\\') == 0) continue;  // told by CopyLogos, as before
+    if (path.back() == '\\') path.pop_back();
+    if (!fen::LiesInside(source, path)) outside += "\n" + client + ": " + path;
+  }
+  if (outside.empty()) return true;
+  run.StepFailed(A(text::DataFoldersOutside(W(source), W(outside))));
+  return false;
+}
+
+// ---- drive P: and this PC --------------------------------------------------
+
+bool CheckCloudDrive(RunContext& run, bool follow) {
+  const Box box = follow ? Box::FollowDrive : Box::MasterDrive;
+  // A check-only run creates no probe: an existing one must open for
+  // writing, else the drive's root must be there.
+  if (run.checkOnly && !IsFile("p:\\Test.txt") && IsFolder("p:\\")) {
+    run.view.Tick(box, true);
+    return true;
+  }
+  // Keeps an existing probe's content; only whether it opens for writing counts.
+  if (fen::UniqueFile(CreateFileW(L"p:\\Test.txt", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  run.checkOnly ? OPEN_EXISTING : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr))) {
+    run.view.Tick(box, true);
+    return true;
+  }
+  run.StepFailed(A(text::kDriveInactive));
+  run.view.Tick(box, false);
+  return false;
+}
+
+bool IsAlreadyMigrated(RunContext& run) {
+  if (!FenFiles().Exists(W(kPublished))) return false;
+  std::wstring told = text::kSecondMigration;
+  Claim claim;
+  if (ReadClaim(claim)) told += text::MigratedBy(MasterOf(claim), claim.since);
+  run.Inform(told);
+  return true;
+}
+
+bool CheckSpace(RunContext& run, bool follow) {
+  // What the run will write, with room to spare for folders, the register,
+  // the report and what grows meanwhile.
+  if (!run.DriveThere()) return false;
+  std::uint64_t need = 0;
+  if (!follow) {
+    // What is read here serves again later in the run: the data folder's
+    // listing for the proof of its copy, the settings for the logo step.
+    std::string source, target;
+    if (run.DataFolders(source, target)) {
+      run.reads.dataFolder = source;
+      run.reads.dataFiles = FilesBelow(source, &run.reads.dataTimes);
+      need += TotalSize(run.reads.dataFiles);
+    }
+    for (const std::string& client : run.clients) {
+      const std::string file = SettingsFileFor(client);
+      Profile settings;
+      const bool read = !file.empty() && settings.Load(file) && Readable(settings);
+      for (const LogoEntry& entry : kLogoEntries) {
+        const std::string logo =
+            FenStrings().NormalisePath(read ? ValueOf(settings, file, entry.section, entry.key)
+                                            : IniAccessor(file).ReadString(entry.section, entry.key, ""));
+        if (!logo.empty()) need += SizeOf(logo);
+      }
+      if (read) run.reads.settings[file] = std::move(settings);
+    }
+    run.reads.settingsFolder = FenPfade().AppDataFolder() + "\\Voro";
+    run.reads.settingsFiles = FilesBelow(run.reads.settingsFolder);
+    need += TotalSize(run.reads.settingsFiles);
+  } else {
+    IniMandant published(kPublished);
+    std::vector<std::string> clients;
+    published.ListClients(clients);
+    const RegisterRead entries(published);
+    for (const std::string& client : clients) {
+      std::string data = FenStrings().NormalisePath(entries.Entry(client, "VoroIniPfad"));
+      for (const char* file : {"\\Stammdaten\\Doku.3db", "\\Stammdaten\\Projekt.3db"}) need += SizeOf(data + file);
+    }
+  }
+  need += need / 10 + (32u << 20);
+  const std::string drive = follow ? "C:" : "P:";
+  std::uint64_t free = 0;
+  if (FreeBytes(follow ? "c:\\" : "p:\\", free) && free < need) {
+    run.StepFailed(A(text::NoRoom(W(drive), W(Amount(free)), W(Amount(need)))));
+    return false;
+  }
+  run.report.Detail(A(text::Room(W(drive), W(Amount(free)), W(Amount(need)))));
+  if (follow || run.checkOnly) return true;
+  // The drive must take a file, give it back, rename it (the mark is put in
+  // place by a rename) and delete it.
+  const std::string probe = "p:\\Shiftra-Schreibprobe.tmp", renamed = "p:\\Shiftra-Schreibprobe-2.tmp";
+  std::string failure;
+  {
+    std::string bytes(64 << 10, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+    fen::UniqueFile file(
+        CreateFileW(W(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    if (!file || !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size() || !FlushFileBuffers(file.get()))
+      failure = Reason(GetLastError());
+    file.reset();
+    std::string back;
+    if (failure.empty() && (!ReadWhole(probe, back) || back != bytes)) failure = A(text::kProbeReadsOther);
+  }
+  if (failure.empty() && !MoveFileExW(W(probe).c_str(), W(renamed).c_str(), MOVEFILE_REPLACE_EXISTING))
+    failure = Reason(GetLastError());
+  DeleteFileW(W(probe).c_str());
+  if (failure.empty() && !DeleteFileW(W(renamed).c_str())) failure = Reason(GetLastError());
+  if (!failure.empty()) {
+    DeleteFileW(W(renamed).c_str());
+    run.StepFailed(A(text::ProbeFailed(W(failure))));
+    return false;
+  }
+  return true;
+}
+
+// ---- the master's run, seen from a follow PC -------------------------------
+
+bool CheckMasterFinished(RunContext& run) {
+  if (!run.DriveThere()) return false;
+  if (!IsFile(kPublished)) {
+    run.StepFailed(A(text::MasterNotFinished(std::wstring(text::kPublishedMissing))));
+    return false;
+  }
+  // A register that cannot be read would look like one without clients.
+  if (!fen::UniqueFile(CreateFileW(W(kPublished).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr))) {
+    run.StepFailed(A(text::PublishedUnreadable(W(Reason(GetLastError())))));
+    return false;
+  }
+  // A register that a finished run adjusted marks every client for pCloud.
+  IniAccessor published(kPublished);
+  const std::vector<std::string> clients = published.ReadSections();
+  Profile read;
+  const bool whole = read.Load(kPublished) && Readable(read);
+  for (const std::string& client : clients) {
+    if ((whole ? ValueOf(read, kPublished, client, "pCloud") : published.ReadString(client, "pCloud", "")) == "1")
+      continue;
+    run.StepFailed(A(text::MasterNotFinished(text::PublishedNotAdjusted(W(client)))));
+    return false;
+  }
+  if (clients.empty()) {
+    run.StepFailed(A(text::MasterNotFinished(std::wstring(text::kPublishedWithoutClients))));
+    return false;
+  }
+  // Its names become this PC's files and folders: other people and programs
+  // can write the drive.
+  return ClientsUsable(run, IniMandant(kPublished), clients);
+}
+
+bool CheckMasterData(RunContext& run) {
+  // What this run takes from P: must be there: each client's databases, and
+  // the settings when the answer is known already. Each is taken as it is
+  // now: the office may have worked on P: since the master's run, which also
+  // deletes and adds files that this run does not take.
+  std::set<std::wstring> databases;
+  IniMandant published(kPublished);
+  std::vector<std::string> clients;
+  published.ListClients(clients);
+  const RegisterRead entries(published);
+  for (const std::string& client : clients) {
+    const std::wstring data = W(FenStrings().NormalisePath(entries.Entry(client, "VoroIniPfad")));
+    if (data.size() < 4 || CompareStringOrdinal(data.c_str(), 3, L"p:\\", 3, TRUE) != CSTR_EQUAL) continue;
+    for (const wchar_t* file : {L"\\Stammdaten\\Doku.3db", L"\\Stammdaten\\Projekt.3db"})
+      databases.insert(Folded(data.substr(3) + file));
+  }
+  const bool withSettings = run.settingsAnswer.value_or(false);
+  std::vector<std::wstring> gone;
+  FileSizes listed;
+  if (!run.MasterFilesThere(
+          [&](const std::wstring& path) {
+            return databases.count(Folded(path)) != 0 || (withSettings && IsSettingsOnP(path));
+          },
+          &gone, &listed))
+    return false;
+  run.report.Detail(A(text::ManifestTaken(W(fen::ToAnsi(ManifestTime())), std::to_wstring(listed.size()),
+                                          W(Amount(TotalSize(listed))))));
+  if (!gone.empty()) {
+    run.report.Detail(A(text::GoneSince(W(CountOfFiles(gone.size())))));
+    for (const std::wstring& path : gone) run.report.Detail(L"  p:\\" + path);
+  }
+  return true;
+}
+
+// ---- the master's claim on P: ----------------------------------------------
+
+bool ClaimCloudDrive(RunContext& run) {
+  if (!run.DriveThere()) return false;
+  const Claim self = ThisMaster();
+  Claim found;
+  std::wstring unreadable;
+  if (ReadClaim(found, &unreadable)) {
+    // This master again, after a stop or after its mark was removed: the
+    // copies never replace what is newer on P:.
+    if (found.SameMaster(self)) {
+      run.report.Detail(A(text::DriveIsThisPcs(found.since)));
+      return true;
+    }
+    run.Inform(text::DriveClaimed(found.since, MasterOf(found)));
+    return false;
+  }
+  if (!unreadable.empty()) {
+    // Whose it is stays open: no master run over it.
+    run.StepFailed(A(text::ClaimUnreadable(std::wstring(kClaimFile), unreadable)));
+    return false;
+  }
+  if (run.checkOnly) return true;
+  const std::wstring failure = WriteClaim(self);
+  if (!failure.empty()) {
+    run.StepFailed(
+        A(text::ClaimNotWritten(W(fen::ToAnsi(failure)), W(fen::ToAnsi(kClaimFile)), W(SpaceLeft("p:\\")))));
+    return false;
+  }
+  run.report.Detail(A(text::DriveClaimedNow(std::wstring(kClaimFile), self.pc, self.user, self.since)));
+  return true;
+}
+}  // namespace steps
+}  // namespace shiftra

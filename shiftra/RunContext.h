@@ -1,0 +1,109 @@
+// What the steps of one run share: the view they report to, the report, the
+// record of local changes, the manifest of what went onto P:, and what the
+// run has read once and reads again. The engine's own; the window never sees it.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Iniaccessor.h"
+#include "Migration.h"
+#include "Profile.h"
+#include "Proof.h"
+#include "Report.h"
+#include "RunRecord.h"
+
+namespace shiftra {
+
+// What a run reads more than once, kept while it cannot have changed.
+struct CachedReads {
+  std::string dataFolder;  // the data folder as CheckSpace walked it
+  FileSizes dataFiles;
+  FileTimes dataTimes;
+  std::string settingsFolder;  // the settings folder, as CheckSpace listed it
+  FileSizes settingsFiles;
+  std::map<std::string, Profile> settings;  // settings files CheckSpace read, by path
+  // Each client's sync folder and data folder, as CreateSyncFolders asked
+  // them, and the register's stamp after it asked.
+  struct ClientFolders {
+    std::string sync, data;
+  };
+  std::map<std::string, ClientFolders> clientFolders;
+  std::string registerStamp;
+};
+
+struct RunContext {
+  explicit RunContext(MigrationView& shownOn) : view(shownOn) {}
+
+  // Back to the state before a run; the view and the settings answer stay.
+  void Reset();
+
+  // How a step stops the run: the message is recorded, then shown with the
+  // report's path (before the report has begun, alone).
+  void StepFailed(const std::string& ansiText);
+  void StepFailed(const std::wstring& text);
+  void Inform(const std::wstring& text);
+  void Stop(Note kind, const std::wstring& text);
+  // Drive P: is there; else the run stops with the drive's message.
+  bool DriveThere();
+  // The settings question, answered by the view or beforehand; the report
+  // keeps question and answer.
+  bool SettingsWanted(const std::wstring& question);
+
+  // The source of the data folder copy and its place on P:; false when the
+  // first client's data folder is too short to have one.
+  bool DataFolders(std::string& source, std::string& target);
+  // robocopy SOURCE TARGET; a run that cannot start or fails is told.
+  // With `shown`, the copy's progress goes under that row while it runs.
+  bool RunCopy(const std::string& source, const std::string& target, bool keepNewer = false,
+               const Box* shown = nullptr);
+  // The proof of a copy onto P:: files missing or different stop the run;
+  // what arrived goes into the manifest.
+  // With `newerKept`, a file on P: newer than its source (which the copy
+  // left there) counts as it is there, and the report names it.
+  bool Proven(const std::string& source, const std::string& target, bool byContent, const char* what,
+              bool newerKept = false);
+  // Which part of a single file's copy failed, with the system's error of a
+  // failed copy or rename.
+  struct CopyFault {
+    enum Part { None, Copying, Proof, Renaming } part = None;
+    unsigned long error = 0;
+    explicit operator bool() const { return part != None; }
+  };
+  // Copies one file over `target` and proves the copy: byte for byte (its
+  // size to `size`), or by size; a full cloud drive can take a copy and keep
+  // only part of it. With `passing`, the copy arrives under that name and
+  // takes the target's only once proven (MoveFileEx with `renameFlags`), so
+  // a copy cut short never holds the target's name; a failed one is removed.
+  CopyFault CopyProven(const std::string& source, const std::string& target, bool byContent,
+                       const std::string& passing = {}, unsigned long renameFlags = 0,
+                       std::uint64_t* size = nullptr);
+  // One copy against its source, byte for byte or by size; timed as proof.
+  bool ProvenSame(const std::string& source, const std::string& copy, std::uint64_t* size = nullptr);
+  bool ProvenSameSize(const std::string& source, const std::string& copy);
+  // The files of the master's manifest that `taken` picks are on P:; else
+  // the run stops, saying to wait for the upload. `gone` gets the others
+  // that are not there, `listed` the manifest.
+  bool MasterFilesThere(const std::function<bool(const std::wstring&)>& taken,
+                        std::vector<std::wstring>* gone = nullptr, FileSizes* listed = nullptr);
+
+  MigrationView& view;
+  RunReport report;
+  RunRecord record;                       // what this run changed locally, for undo
+  FileSizes manifest;                     // path below p:\ -> size, of what this run put there
+  std::wstring lastMessage;               // the message that stopped the run
+  std::optional<bool> settingsAnswer;     // given beforehand: the view is not asked
+  bool checkOnly = false;                 // only the checks, without a trace
+  std::string userName;                   // ANSI, as the register and the folders take it
+  std::vector<std::string> clients;       // section names of the register, in file order
+  IniAccessor ini;                        // re-pointed by the logo and register steps
+  std::vector<std::string> missingLogos;  // logo files an entry names but that are not there
+  std::string backupStamp;                // the name of the run's settings backup; kept databases share it
+  std::string databaseBackup;             // where this run keeps the databases it replaces
+  CachedReads reads;
+};
+
+}  // namespace shiftra
