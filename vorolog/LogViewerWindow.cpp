@@ -579,95 +579,128 @@ void LogViewerWindow::SearchResults(WPARAM detail) {
     ShowFindCount();
 }
 
+bool LogViewerWindow::OnTimer(WPARAM id) {
+  if (id == kProgressTimerId || id == kStateTimerId) {
+    ShowState();
+    return true;
+  }
+  if (id == kWakeTimerId) KillTimer(hwnd(), kWakeTimerId);
+  if (id != kReloadTimerId && id != kWakeTimerId) return false;
+  Reload();
+  return true;
+}
+
+void LogViewerWindow::OnLoaded() {
+  KillTimer(hwnd(), kProgressTimerId);
+  Show(session_.Loaded());
+  ShowState();
+}
+
+void LogViewerWindow::OnFolderChanged(WPARAM folder) {
+  watch_.Taken(folder);
+  if (folder == kLogFolder)
+    Wake();
+  else
+    ShowLogging();
+}
+
+void LogViewerWindow::OnHighlighted() {
+  if (highlights_.Finished(session_.Lines())) logView_.Refresh();
+}
+
+bool LogViewerWindow::OnCommand(WPARAM wParam) {
+  // What a click on each button and check box of the strip does.
+  static constexpr struct {
+    int id;
+    void (LogViewerWindow::*click)();
+  } kClicks[] = {
+      {kClearId, &LogViewerWindow::Clear},          {kSaveId, &LogViewerWindow::SaveAs},
+      {kMarkId, &LogViewerWindow::AddMarker},       {kHighlightsId, &LogViewerWindow::EditHighlights},
+      {kFilterId, &LogViewerWindow::FilterChanged}, {kMatchCaseId, &LogViewerWindow::FindChanged},
+  };
+  if (HIWORD(wParam) == BN_CLICKED) {
+    for (const auto& c : kClicks) {
+      if (LOWORD(wParam) != c.id) continue;
+      (this->*c.click)();
+      return true;
+    }
+  }
+  if (LOWORD(wParam) == kFindId && HIWORD(wParam) == EN_CHANGE) {
+    FindChanged();
+    return true;
+  }
+  return false;
+}
+
+void LogViewerWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
+  ApplyDpi(dpi ? dpi : 96);
+  SetWindowPos(hwnd(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void LogViewerWindow::OnClose() {
+  Shutdown();
+  DestroyWindow(hwnd());
+}
+
+void LogViewerWindow::OnEndSession(bool ending) {
+  // The process may end without WM_CLOSE once this returns.
+  if (ending) Shutdown();
+}
+
+void LogViewerWindow::OnDestroy() {
+  KillTimer(hwnd(), kReloadTimerId);
+  KillTimer(hwnd(), kWakeTimerId);
+  KillTimer(hwnd(), kProgressTimerId);
+  KillTimer(hwnd(), kStateTimerId);
+  PostQuitMessage(0);
+}
+
 LRESULT LogViewerWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_TIMER:
-      if (wParam == kProgressTimerId || wParam == kStateTimerId) {
-        ShowState();
-        return 0;
-      }
-      if (wParam == kWakeTimerId) KillTimer(hwnd(), kWakeTimerId);
-      if (wParam == kReloadTimerId || wParam == kWakeTimerId) {
-        Reload();
-        return 0;
-      }
+      if (OnTimer(wParam)) return 0;
       break;
     case kMsgLoaded:
-      KillTimer(hwnd(), kProgressTimerId);
-      Show(session_.Loaded());
-      ShowState();
+      OnLoaded();
       return 0;
     case kMsgFolderChanged:
-      watch_.Taken(wParam);
-      if (wParam == kLogFolder)
-        Wake();
-      else
-        ShowLogging();
+      OnFolderChanged(wParam);
       return 0;
     case kMsgSearched:
       SearchResults(wParam);
       return 0;
     case kMsgHighlighted:
-      if (highlights_.Finished(session_.Lines())) logView_.Refresh();
+      OnHighlighted();
       return 0;
     case winui::LogView::kMsgKey:
       OnKey(wParam);
       return 0;
-    case WM_COMMAND: {
-      // What a click on each button and check box of the strip does.
-      static constexpr struct {
-        int id;
-        void (LogViewerWindow::*click)();
-      } kClicks[] = {
-          {kClearId, &LogViewerWindow::Clear},          {kSaveId, &LogViewerWindow::SaveAs},
-          {kMarkId, &LogViewerWindow::AddMarker},       {kHighlightsId, &LogViewerWindow::EditHighlights},
-          {kFilterId, &LogViewerWindow::FilterChanged}, {kMatchCaseId, &LogViewerWindow::FindChanged},
-      };
-      if (HIWORD(wParam) == BN_CLICKED) {
-        for (const auto& c : kClicks) {
-          if (LOWORD(wParam) != c.id) continue;
-          (this->*c.click)();
-          return 0;
-        }
-      }
-      if (LOWORD(wParam) == kFindId && HIWORD(wParam) == EN_CHANGE) {
-        FindChanged();
-        return 0;
-      }
+    case WM_COMMAND:
+      if (OnCommand(wParam)) return 0;
       break;
-    }
     case WM_SIZE:
       Layout();
       return 0;
     case WM_GETMINMAXINFO:
       reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize.x = Px(kMinWidth);
       return 0;
-    case WM_DPICHANGED: {
-      ApplyDpi(HIWORD(wParam) ? HIWORD(wParam) : 96);
-      const RECT* r = reinterpret_cast<const RECT*>(lParam);
-      SetWindowPos(hwnd(), nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
-    }
     case WM_SETFOCUS:
       SetFocus(logView_.hwnd());
       return 0;
     case WM_CLOSE:
-      Shutdown();
-      DestroyWindow(hwnd());
+      OnClose();
       return 0;
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:
-      // The process may end without WM_CLOSE once this returns.
-      if (wParam) Shutdown();
+      OnEndSession(wParam != 0);
       return 0;
     case WM_DESTROY:
-      KillTimer(hwnd(), kReloadTimerId);
-      KillTimer(hwnd(), kWakeTimerId);
-      KillTimer(hwnd(), kProgressTimerId);
-      KillTimer(hwnd(), kStateTimerId);
-      PostQuitMessage(0);
+      OnDestroy();
       return 0;
   }
   return Window::HandleMessage(message, wParam, lParam);

@@ -161,6 +161,18 @@ class LogViewerWindow : public winui::Window {
     const vorolog::LogHighlights& highlights_;
   };
 
+  // One handler per message; those returning false leave the message to the default handling.
+  bool OnTimer(WPARAM id);
+  // A whole read ended: its lines in the view.
+  void OnLoaded();
+  void OnFolderChanged(WPARAM folder);
+  void OnHighlighted();
+  bool OnCommand(WPARAM wParam);
+  void OnDpiChanged(UINT dpi, const RECT& suggested);
+  void OnClose();
+  void OnEndSession(bool ending);
+  void OnDestroy();
+
   void Layout();
   // Fonts and metrics for the DPI of the window's monitor.
   void ApplyDpi(UINT dpi);

@@ -190,6 +190,21 @@ class LogView : public Window {
   void ScrollTo(size_t top, size_t left);
   void ScrollCaretIntoView();
   void MoveCaret(const Position& to, bool extend);
+  // One handler per message.
+  void OnSize();
+  LRESULT OnGetText(size_t capacity, wchar_t* out) const;
+  // Ctrl+wheel: the font size; else the lines scroll.
+  void OnMouseWheel(WPARAM wParam);
+  void OnSetFocus();
+  void OnKillFocus();
+  // A click on the marker follows the end; elsewhere it places the caret and starts a drag.
+  void OnButtonDown(WPARAM keys, POINT at);
+  void OnMouseMove(POINT at);
+  void OnDragTimer();
+  void EndDrag(bool buttonUp);
+  void SelectWordAt(POINT at);
+  // `at` in screen coordinates, {-1, -1} from the keyboard.
+  void ShowContextMenu(POINT at);
   void OnKey(WPARAM key);
   void OnScroll(int bar, WORD request);
   Position HitTest(int x, int y) const;
