@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "Clipboard.h"
+
 namespace winui {
 
 namespace {
@@ -440,20 +442,7 @@ std::wstring LogView::AllText() const {
 bool LogView::Copy() const {
   std::wstring text = SelectedText();
   if (text.empty()) return false;
-  if (!OpenClipboard(hwnd())) return false;
-  bool done = false;
-  EmptyClipboard();
-  size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-    if (void* p = GlobalLock(memory)) {
-      memcpy(p, text.c_str(), bytes);
-      GlobalUnlock(memory);
-      done = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
-    }
-    if (!done) GlobalFree(memory);
-  }
-  CloseClipboard();
-  return done;
+  return PutTextOnClipboard(hwnd(), text);
 }
 
 std::vector<LogView::MenuEntry> LogView::ContextMenuEntries() const {
