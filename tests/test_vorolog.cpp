@@ -1220,6 +1220,32 @@ TEST_F(VoroLogSelection, MouseDragSelectsAndCtrlCCopiesUnicodeText) {
   EXPECT_EQ(Clipboard(), L"Zeile\r\nzweite");
 }
 
+// Another program holds the clipboard open: a copy takes nothing, leaves
+// what is there and the other's hold, and works once it lets go.
+TEST_F(VoroLogSelection, CopyWhileAnotherProgramHoldsTheClipboardLeavesItToThatProgram) {
+  form->View().Select({0, 0}, {0, 5});
+  ASSERT_TRUE(form->View().Copy());
+  fen::UniqueHandle held(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  std::atomic<bool> stillHeld{false};
+  std::thread other([&] {
+    const bool open = OpenClipboard(nullptr) != FALSE;
+    SetEvent(held.get());
+    WaitForSingleObject(release.get(), 10000);
+    // Closing succeeds only while this thread still has it open.
+    stillHeld = open && CloseClipboard() != FALSE;
+  });
+  WaitForSingleObject(held.get(), 10000);
+  form->View().SelectAll();
+  EXPECT_FALSE(form->View().Copy());
+  SetEvent(release.get());
+  other.join();
+  EXPECT_TRUE(stillHeld);
+  EXPECT_EQ(Clipboard(), L"erste");
+  EXPECT_TRUE(form->View().Copy());
+  EXPECT_EQ(Clipboard(), L"erste Zeile\r\nzweite Zeile\r\nsiehe www.tarvos.de");
+}
+
 TEST_F(VoroLogSelection, ShiftArrowsExtendPlainArrowsCollapse) {
   Mouse(WM_LBUTTONDOWN, {1, 0}, MK_LBUTTON);
   Mouse(WM_LBUTTONUP, {1, 0});
