@@ -418,16 +418,20 @@ int ChildMarks(int mb) {
   form.Highlights().SetUserWords({{vorolog::LogString(L"mandant"), 2}}, form.Session().Lines());
   AwaitIdle(form);
   const double scan = Now() - scan0;
+  // The window thread's share of each append: the strip beside the scroll
+  // bar is drawn anew on each, so its cost shows here.
+  std::vector<double> appendUi;
   for (int r = 0; r < 200; ++r) {
     AppendLines(log, lines, 5);
     lines += 5;
-    Tick(form);
+    appendUi.push_back(Tick(form).ui);
   }
   AwaitIdle(form);
   const double pieces = static_cast<double>(form.Session().Lines().Count());
-  std::printf("%.2f %.2f %.0f %.0f %.4f\n", static_cast<double>(form.Session().ArrivalBytes()) / pieces,
+  std::printf("%.2f %.2f %.0f %.0f %.4f %.4f %.4f\n", static_cast<double>(form.Session().ArrivalBytes()) / pieces,
               static_cast<double>(form.Highlights().Bytes()) / pieces, pieces,
-              static_cast<double>(form.Highlights().Lines().size()), scan);
+              static_cast<double>(form.Highlights().Lines().size()), scan, Median(appendUi),
+              *std::max_element(appendUi.begin(), appendUi.end()));
   form.View().SetSource(nullptr);
   return 0;
 }
@@ -575,12 +579,13 @@ int wmain(int argc, wchar_t** argv) {
       "message 0x%04X; goal <= 16)\n",
       filter[0] * 1000, filter[1] * 1000, filter[2] * 1000, filter[3] * 1000, static_cast<unsigned>(filter[5]));
 
-  std::vector<double> marks = Runs(L"marks 100", 1, 5, failed);
+  std::vector<double> marks = Runs(L"marks 100", 1, 7, failed);
   if (failed) return Fail("marks");
   std::printf(
       "arrival times and highlight marks of a 100 MB log (%.0f lines, all highlighted, 200 reads of new lines): "
-      "%.2f + %.2f bytes per line (goal <= 16); the scan for a new word took %.0f ms beside the window\n",
-      marks[2], marks[0], marks[1], marks[4] * 1000);
+      "%.2f + %.2f bytes per line (goal <= 16); the scan for a new word took %.0f ms beside the window; "
+      "an append took the window thread %.1f ms (median; max %.1f ms)\n",
+      marks[2], marks[0], marks[1], marks[4] * 1000, marks[5] * 1000, marks[6] * 1000);
   std::printf("landed figures to keep: unchanged tick <= 1 ms, 100 appended lines <= 5 ms (table above)\n");
   RemoveTree(work);
   return 0;

@@ -74,6 +74,16 @@ class VoroLogTest : public SandboxTest {
     WriteBytes(Log(), bytes);
     Reload();
   }
+  // Until the highlight scan has ended, then everything painted anew.
+  void AwaitHighlights() {
+    for (DWORD start = GetTickCount(); form->Highlighting() && GetTickCount() - start < 20000;) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      Pump();
+    }
+    ASSERT_FALSE(form->Highlighting());
+    InvalidateRect(View().hwnd(), nullptr, FALSE);
+    UpdateWindow(View().hwnd());
+  }
   winui::LogView& View() const { return form->View(); }
   void Mouse(UINT message, const winui::LogView::Position& at, WPARAM keys = 0) {
     POINT p = View().PointOf(at);
@@ -1311,13 +1321,7 @@ TEST_F(VoroLogTest, HighlightsTintLinesAndMarkThemBesideTheScrollBar) {
   for (const std::string& line : lines) bytes += line + "\r\n";
   auto showAll = [&] {
     ShowFile(bytes);
-    for (DWORD start = GetTickCount(); form->Highlighting() && GetTickCount() - start < 20000;) {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-      Pump();
-    }
-    ASSERT_FALSE(form->Highlighting());
-    InvalidateRect(View().hwnd(), nullptr, FALSE);
-    UpdateWindow(View().hwnd());
+    AwaitHighlights();
   };
   showAll();
   ASSERT_EQ(form->LineCount(), 3000u);
@@ -1349,12 +1353,7 @@ TEST_F(VoroLogTest, HighlightsTintLinesAndMarkThemBesideTheScrollBar) {
   ASSERT_TRUE(closed) << "the dialog did not show";
   EXPECT_EQ(form->Highlights().UserWords(),
             (std::vector<vorolog::HighlightWord>{{vorolog::LogString(L"buchen"), 2}}));
-  for (DWORD start = GetTickCount(); form->Highlighting() && GetTickCount() - start < 20000;) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    Pump();
-  }
-  InvalidateRect(View().hwnd(), nullptr, FALSE);
-  UpdateWindow(View().hwnd());
+  AwaitHighlights();
   EXPECT_EQ(form->LineTint(1200), vorolog::kHighlightColours[2].tint);
   EXPECT_EQ(markOf(1200), vorolog::kHighlightColours[2].mark);
 
@@ -1369,6 +1368,42 @@ TEST_F(VoroLogTest, HighlightsTintLinesAndMarkThemBesideTheScrollBar) {
   Reload();
   EXPECT_EQ(form->LineTint(3000), vorolog::kHighlightColours[vorolog::kRed].tint);
   EXPECT_EQ(form->LineTint(3001), vorolog::kHighlightColours[2].tint);
+}
+
+// Many lines share a pixel row of the strip: the row shows its strongest
+// colour, so one error among 100,000 warnings is red at its row, also past a
+// marker; a stretch without highlights stays empty.
+TEST_F(VoroLogTest, OneErrorAmongManyWarningsIsRedInTheStrip) {
+  Open();
+  const int kLines = 100000, kError = 54321, kQuietFrom = 20000, kQuietTo = 30000;
+  auto text = [&](int from, int to) {
+    std::string bytes;
+    for (int i = from; i < to; ++i)
+      bytes += "Zeile " + std::to_string(i) +
+               (i == kError                       ? " Fehler\r\n"
+                : i >= kQuietFrom && i < kQuietTo ? " ruhig\r\n"
+                                                  : " Warnung\r\n");
+    return bytes;
+  };
+  ShowFile(text(0, kLines / 2));
+  AwaitHighlights();
+  form->AddMarker();
+  AppendBytes(Log(), text(kLines / 2, kLines));
+  Reload();
+  AwaitHighlights();
+  ASSERT_EQ(form->LineCount(), static_cast<size_t>(kLines) + 1);
+  const size_t errorRow = kError + 1;  // the marker stands before the second half
+  ASSERT_EQ(form->LineNumber(errorRow), static_cast<size_t>(kError) + 1);
+  const std::vector<COLORREF>& track = View().LastTrack();
+  ASSERT_GT(static_cast<size_t>(kLines) / track.size(), 10u) << "many lines share a pixel row";
+  auto markOf = [&](size_t row) { return track.at(static_cast<size_t>(View().TrackY(row))); };
+  EXPECT_EQ(markOf(errorRow), vorolog::kHighlightColours[vorolog::kRed].mark);
+  EXPECT_EQ(markOf(errorRow - 2000), vorolog::kHighlightColours[vorolog::kAmber].mark);
+  EXPECT_EQ(markOf(errorRow + 2000), vorolog::kHighlightColours[vorolog::kAmber].mark);
+  EXPECT_EQ(markOf((kQuietFrom + kQuietTo) / 2), CLR_INVALID);
+  EXPECT_EQ(std::count(track.begin(), track.end(), vorolog::kHighlightColours[vorolog::kRed].mark),
+            std::max(2, MulDiv(3, static_cast<int>(winui::DpiOf(View().hwnd())), 96)))
+      << "one red mark, as high as a single line's";
 }
 
 // Place, size and font size (Ctrl+wheel, Ctrl+0) are kept per Windows user;

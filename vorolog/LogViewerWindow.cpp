@@ -123,18 +123,50 @@ COLORREF LogViewerWindow::Lines::Tint(size_t index) const {
   return colour == vorolog::kNoHighlight ? CLR_INVALID : vorolog::kHighlightColours[colour].tint;
 }
 
-void LogViewerWindow::Lines::TrackMarks(std::vector<TrackMark>& marks) const {
-  const std::vector<uint32_t>& lines = highlights_.Lines();
-  const std::vector<uint8_t>& colours = highlights_.Colours();
+size_t LogViewerWindow::Lines::ShownBefore(size_t row) const {
+  // Markers are few: each one before `row` is a row that shows no piece.
+  const auto& markers = session_.Markers();
+  size_t before = 0;
+  while (before < markers.size() && Rank(markers[before].before) + before < row) ++before;
+  return row - before;
+}
+
+uint8_t LogViewerWindow::Lines::StrongestShown(size_t first, size_t end) const {
+  if (!filter) return highlights_.StrongestIn(first, end);
   const std::vector<size_t>& shown = search_.MatchLines();
-  // By colour, the strongest (red) first.
-  for (uint8_t colour = 0; colour < vorolog::kColourCount; ++colour) {
-    for (size_t i = 0; i < lines.size(); ++i) {
-      if (colours[i] != colour) continue;
-      if (filter && !std::binary_search(shown.begin(), shown.end(), lines[i])) continue;
-      marks.push_back({RowOf(lines[i]), vorolog::kHighlightColours[colour].mark});
-    }
+  end = std::min(end, shown.size());
+  if (first >= end) return vorolog::kNoHighlight;
+  // Matches side by side are a range of pieces; else each match is looked up.
+  if (shown[end - 1] - shown[first] == end - 1 - first)
+    return highlights_.StrongestIn(shown[first], shown[end - 1] + 1);
+  uint8_t best = vorolog::kNoHighlight;
+  for (size_t i = first; i < end && best != vorolog::kRed; ++i)
+    best = std::min(best, highlights_.ColourOf(shown[i]));
+  return best;
+}
+
+void LogViewerWindow::Lines::TrackMarks(int rows, std::vector<TrackMark>& marks) const {
+  const size_t count = LineCount();
+  if (count == 0 || highlights_.Lines().empty()) return;
+  struct RowMark {
+    uint8_t colour;
+    size_t line;
+  };
+  std::vector<RowMark> found;
+  size_t first = 0, shownFirst = 0;
+  for (int row = 0; row < rows; ++row) {
+    const size_t end = winui::LogView::TrackFirstLine(row + 1, count, rows);
+    if (end <= first) continue;
+    const size_t shownEnd = ShownBefore(end);
+    const uint8_t colour = StrongestShown(shownFirst, shownEnd);
+    if (colour != vorolog::kNoHighlight) found.push_back({colour, first});
+    first = end;
+    shownFirst = shownEnd;
   }
+  // The strongest (red) first.
+  std::stable_sort(found.begin(), found.end(),
+                   [](const RowMark& a, const RowMark& b) { return a.colour < b.colour; });
+  for (const RowMark& m : found) marks.push_back({m.line, vorolog::kHighlightColours[m.colour].mark});
 }
 
 void LogViewerWindow::Lines::Marks(size_t index, const std::wstring& text, std::vector<Mark>& marks) const {

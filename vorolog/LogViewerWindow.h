@@ -134,7 +134,7 @@ class LogViewerWindow : public winui::Window {
     size_t PrefixColumns() const override { return times ? 12 : 0; }
     std::wstring Prefix(size_t index) const override { return Time(index); }
     COLORREF Tint(size_t index) const override;
-    void TrackMarks(std::vector<TrackMark>& marks) const override;
+    void TrackMarks(int rows, std::vector<TrackMark>& marks) const override;
 
     std::wstring Time(size_t index) const;
     // A row holds a piece of the log or a marker (its index in either).
@@ -156,6 +156,10 @@ class LogViewerWindow : public winui::Window {
     size_t Shown() const;
     // Pieces shown before `piece`.
     size_t Rank(size_t piece) const;
+    // Pieces shown in the rows before `row`.
+    size_t ShownBefore(size_t row) const;
+    // The strongest highlight of the shown pieces [first, end) (their ranks).
+    uint8_t StrongestShown(size_t first, size_t end) const;
     const vorolog::LogSession& session_;
     const vorolog::LogSearch& search_;
     const vorolog::LogHighlights& highlights_;

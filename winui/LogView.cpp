@@ -149,11 +149,18 @@ RECT LogView::TrackRect() const {
   return {std::max<LONG>(0, c.right - Px(kTrackWidth)), 0, c.right, c.bottom};
 }
 
-int LogView::TrackY(size_t line) const {
-  RECT t = TrackRect();
-  const size_t count = std::max<size_t>(1, LineCount());
+int LogView::TrackY(size_t line) const { return TrackRowOf(line, LineCount(), TrackRect().bottom); }
+
+int LogView::TrackRowOf(size_t line, size_t count, int rows) {
+  count = std::max<size_t>(1, count);
   return static_cast<int>(static_cast<unsigned long long>(std::min(line, count - 1)) *
-                          static_cast<unsigned long long>(std::max<LONG>(1, t.bottom)) / count);
+                          static_cast<unsigned long long>(std::max(1, rows)) / count);
+}
+
+size_t LogView::TrackFirstLine(int row, size_t count, int rows) {
+  // The smallest line whose TrackRowOf is `row`: row * count / rows rounded up.
+  const unsigned long long height = static_cast<unsigned long long>(std::max(1, rows));
+  return static_cast<size_t>((static_cast<unsigned long long>(std::max(0, row)) * count + height - 1) / height);
 }
 
 bool LogView::UpdateGutter() {
@@ -283,12 +290,14 @@ std::vector<COLORREF> LogView::TrackColours() const {
   RECT strip = TrackRect();
   std::vector<COLORREF> rows(static_cast<size_t>(std::max<LONG>(0, strip.bottom)), CLR_INVALID);
   if (!source_ || rows.empty()) return rows;
+  const int stripRows = static_cast<int>(rows.size());
+  const size_t count = LineCount();
   std::vector<Source::TrackMark> marks;
-  source_->TrackMarks(marks);
+  source_->TrackMarks(stripRows, marks);
   // Each mark at least this high, so one line in 100,000 is seen.
-  const int height = std::min(static_cast<int>(rows.size()), std::max(2, Px(3)));
+  const int height = std::min(stripRows, std::max(2, Px(3)));
   for (const Source::TrackMark& m : marks) {
-    const int y = std::min(TrackY(m.line), static_cast<int>(rows.size()) - height);
+    const int y = std::min(TrackRowOf(m.line, count, stripRows), stripRows - height);
     // The first mark of a pixel row keeps it: the strongest come first.
     for (int row = std::max(0, y); row < y + height; ++row)
       if (rows[static_cast<size_t>(row)] == CLR_INVALID) rows[static_cast<size_t>(row)] = m.colour;
