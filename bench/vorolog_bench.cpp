@@ -26,7 +26,7 @@
 
 #include "LogFile.h"
 #include "LogText.h"
-#include "Main.h"
+#include "LogViewerWindow.h"
 #include "Sandbox.h"
 #include "Timing.h"
 #include "ViewerSettings.h"
@@ -150,7 +150,7 @@ std::wstring PrepareSandbox(const std::wstring& name) {
 }
 
 // Paints the window and its children that wait for it.
-void PaintNow(const TpMainfrm& form) {
+void PaintNow(const LogViewerWindow& form) {
   RedrawWindow(form.hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
@@ -179,7 +179,7 @@ const char* PathName(vorolog::LogFileReader::Outcome o) {
 
 // Waits while a worker is `busy` for its `message`; returns the window
 // thread's time for taking the result, paints included.
-double AwaitWorker(TpMainfrm& form, UINT message, const std::function<bool()>& busy) {
+double AwaitWorker(LogViewerWindow& form, UINT message, const std::function<bool()>& busy) {
   double ui = 0;
   while (busy()) {
     MSG msg;
@@ -203,14 +203,14 @@ struct TickTime {
   double ui = 0, shown = 0;
   vorolog::LogFileReader::Outcome path = vorolog::LogFileReader::Outcome::Missing;
 };
-TickTime Tick(TpMainfrm& form) {
+TickTime Tick(LogViewerWindow& form) {
   TickTime t;
   double t0 = Now();
-  form.pTimer1Timer();
+  form.Reload();
   PaintNow(form);
   t.ui = Now() - t0;
   t.path = form.Session().LastTick();
-  t.ui += AwaitWorker(form, TpMainfrm::kMsgLoaded, [&] { return form.Loading(); });
+  t.ui += AwaitWorker(form, LogViewerWindow::kMsgLoaded, [&] { return form.Loading(); });
   t.shown = Now() - t0;
   return t;
 }
@@ -222,7 +222,7 @@ bool Expect(const TickTime& t, vorolog::LogFileReader::Outcome path, const char*
 }
 
 // Waits until `form`'s workers are idle, dispatching their messages.
-void AwaitIdle(TpMainfrm& form) {
+void AwaitIdle(LogViewerWindow& form) {
   while (form.Loading() || form.Searching() || form.Highlighting()) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     PumpAll();
@@ -231,7 +231,7 @@ void AwaitIdle(TpMainfrm& form) {
 }
 
 // A window on a log of `mb` MB, read and scanned; the log's lines, 0 on failure.
-size_t OpenWithLog(TpMainfrm& form, const wchar_t* name, int mb, std::wstring& log) {
+size_t OpenWithLog(LogViewerWindow& form, const wchar_t* name, int mb, std::wstring& log) {
   log = PrepareSandbox(name);
   if (!form.Create()) return 0;
   size_t lines = MakeLog(log, mb);
@@ -242,7 +242,7 @@ size_t OpenWithLog(TpMainfrm& form, const wchar_t* name, int mb, std::wstring& l
 
 int ChildTick(int mb) {
   std::wstring log = PrepareSandbox(L"tick");
-  TpMainfrm form;
+  LogViewerWindow form;
   if (!form.Create()) return 1;
   size_t lines = MakeLog(log, mb);
   const double before = PagefileMB();
@@ -260,10 +260,10 @@ int ChildTick(int mb) {
     right = Expect(grown, vorolog::LogFileReader::Outcome::Tail, "100 lines") && right;
     grownUi.push_back(grown.ui);
     grownShown.push_back(grown.shown);
-    unsigned paints = form.pAdvMemo1.PaintCount();
+    unsigned paints = form.View().PaintCount();
     TickTime same = Tick(form);
     right = Expect(same, vorolog::LogFileReader::Outcome::Unchanged, "unchanged") && right;
-    if (form.pAdvMemo1.PaintCount() != paints) {
+    if (form.View().PaintCount() != paints) {
       std::fprintf(stderr, "unchanged: the tick painted the view\n");
       right = false;
     }
@@ -281,7 +281,7 @@ int ChildTick(int mb) {
   std::printf("%.4f %.4f %.4f %.4f %.4f %.4f %.4f %.1f %.1f %.1f %.1f %zu\n", first.ui, first.shown,
               Median(unchanged), Median(grownUi), Median(grownShown), Median(replacedUi), Median(replacedShown),
               fileMB, peakFirst, peakFirst - before, PeakPagefileMB(), form.LineCount());
-  form.pAdvMemo1.SetSource(nullptr);
+  form.View().SetSource(nullptr);
   return right ? 0 : 2;
 }
 
@@ -289,7 +289,7 @@ int ChildTick(int mb) {
 // its file until the line is painted, with the window's own message loop.
 int ChildLatency(int mb) {
   std::wstring log = PrepareSandbox(L"latency");
-  TpMainfrm form;
+  LogViewerWindow form;
   if (!form.Create()) return 1;
   size_t lines = MakeLog(log, mb);
   Tick(form);
@@ -302,10 +302,10 @@ int ChildLatency(int mb) {
       PumpAll();
     }
     const size_t want = form.LineCount() + 1;
-    const unsigned paints = form.pAdvMemo1.PaintCount();
+    const unsigned paints = form.View().PaintCount();
     AppendLines(log, lines++, 1);
     const double closed = Now();
-    while (form.LineCount() < want || form.pAdvMemo1.PaintCount() == paints) {
+    while (form.LineCount() < want || form.View().PaintCount() == paints) {
       if (Now() - closed > 10) return 1;
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
       PumpAll();
@@ -313,7 +313,7 @@ int ChildLatency(int mb) {
     latency.push_back(Now() - closed);
   }
   std::printf("%.4f %.4f\n", Median(latency), *std::max_element(latency.begin(), latency.end()));
-  form.pAdvMemo1.SetSource(nullptr);
+  form.View().SetSource(nullptr);
   return 0;
 }
 
@@ -323,10 +323,10 @@ int ChildClose(int mb) {
   std::vector<double> times;
   double read = 0;
   for (int r = 0; r < 3; ++r) {
-    TpMainfrm form;
+    LogViewerWindow form;
     if (!form.Create()) return 1;
     MakeLog(log, mb);
-    form.pTimer1Timer();
+    form.Reload();
     // Well into the read.
     while (form.Loading() && form.Session().LoadingDone() < form.Session().LoadingTotal() / 4) Sleep(1);
     if (!form.Loading()) return 1;
@@ -343,41 +343,41 @@ int ChildClose(int mb) {
 
 // Typing a query into the find field of a window holding the whole log.
 int ChildSearch(int mb) {
-  TpMainfrm form;
+  LogViewerWindow form;
   std::wstring log;
   if (!OpenWithLog(form, L"search", mb, log)) return 1;
   form.OpenFind();
   std::vector<double> keystroke, total, result;
   for (const wchar_t* query : {L"M\u00FCller 4711", L"ok 99", L"schritt 12345 "}) {
     double t0 = Now();
-    SetWindowTextW(form.pFind.Edit(), query);  // as one keystroke: the field's text changes
+    SetWindowTextW(form.FindField().Edit(), query);  // as one keystroke: the field's text changes
     PaintNow(form);
     keystroke.push_back(Now() - t0);
-    double ui = AwaitWorker(form, TpMainfrm::kMsgSearched, [&] { return form.Searching(); });
+    double ui = AwaitWorker(form, LogViewerWindow::kMsgSearched, [&] { return form.Searching(); });
     total.push_back(Now() - t0);
     result.push_back(ui);
   }
   std::printf("%.4f %.4f %.4f %zu\n", Median(keystroke), Median(total), Median(result), form.Search().Total());
-  form.pAdvMemo1.SetSource(nullptr);
+  form.View().SetSource(nullptr);
   return 0;
 }
 
 int ChildFilter(int mb) {
-  TpMainfrm form;
+  LogViewerWindow form;
   std::wstring log;
   if (!OpenWithLog(form, L"filter", mb, log)) return 1;
   form.OpenFind();
-  form.pFind.SetFilterOnly(true);
+  form.FindField().SetFilterOnly(true);
   PaintNow(form);  // the find field's first paint is no part of filtering
   std::vector<double> first, total, stretch;
   size_t shown = 0;
   UINT longestMessage = 0;
   double longestOfAll = 0;
   for (const wchar_t* query : {L"ok 99", L"ok 12", L"ok 4"}) {
-    SetWindowTextW(form.pFind.Edit(), L"");
+    SetWindowTextW(form.FindField().Edit(), L"");
     AwaitIdle(form);
     double t0 = Now();
-    SetWindowTextW(form.pFind.Edit(), query);  // as one keystroke
+    SetWindowTextW(form.FindField().Edit(), query);  // as one keystroke
     PaintNow(form);
     double longest = Now() - t0, firstShown = 0;
     // Every message the window takes while the worker filters, with its paint.
@@ -403,12 +403,12 @@ int ChildFilter(int mb) {
   }
   std::printf("%.4f %.4f %.4f %.4f %zu %u\n", Median(first), Median(total), Median(stretch),
               *std::max_element(stretch.begin(), stretch.end()), shown, longestMessage);
-  form.pAdvMemo1.SetSource(nullptr);
+  form.View().SetSource(nullptr);
   return 0;
 }
 
 int ChildMarks(int mb) {
-  TpMainfrm form;
+  LogViewerWindow form;
   std::wstring log;
   size_t lines = OpenWithLog(form, L"marks", mb, log);
   if (!lines) return 1;
@@ -418,17 +418,21 @@ int ChildMarks(int mb) {
   form.Highlights().SetUserWords({{vorolog::LogString(L"mandant"), 2}}, form.Session().Lines());
   AwaitIdle(form);
   const double scan = Now() - scan0;
+  // The window thread's share of each append: the strip beside the scroll
+  // bar is drawn anew on each, so its cost shows here.
+  std::vector<double> appendUi;
   for (int r = 0; r < 200; ++r) {
     AppendLines(log, lines, 5);
     lines += 5;
-    Tick(form);
+    appendUi.push_back(Tick(form).ui);
   }
   AwaitIdle(form);
   const double pieces = static_cast<double>(form.Session().Lines().Count());
-  std::printf("%.2f %.2f %.0f %.0f %.4f\n", static_cast<double>(form.Session().ArrivalBytes()) / pieces,
+  std::printf("%.2f %.2f %.0f %.0f %.4f %.4f %.4f\n", static_cast<double>(form.Session().ArrivalBytes()) / pieces,
               static_cast<double>(form.Highlights().Bytes()) / pieces, pieces,
-              static_cast<double>(form.Highlights().Lines().size()), scan);
-  form.pAdvMemo1.SetSource(nullptr);
+              static_cast<double>(form.Highlights().Lines().size()), scan, Median(appendUi),
+              *std::max_element(appendUi.begin(), appendUi.end()));
+  form.View().SetSource(nullptr);
   return 0;
 }
 
@@ -575,12 +579,13 @@ int wmain(int argc, wchar_t** argv) {
       "message 0x%04X; goal <= 16)\n",
       filter[0] * 1000, filter[1] * 1000, filter[2] * 1000, filter[3] * 1000, static_cast<unsigned>(filter[5]));
 
-  std::vector<double> marks = Runs(L"marks 100", 1, 5, failed);
+  std::vector<double> marks = Runs(L"marks 100", 1, 7, failed);
   if (failed) return Fail("marks");
   std::printf(
       "arrival times and highlight marks of a 100 MB log (%.0f lines, all highlighted, 200 reads of new lines): "
-      "%.2f + %.2f bytes per line (goal <= 16); the scan for a new word took %.0f ms beside the window\n",
-      marks[2], marks[0], marks[1], marks[4] * 1000);
+      "%.2f + %.2f bytes per line (goal <= 16); the scan for a new word took %.0f ms beside the window; "
+      "an append took the window thread %.1f ms (median; max %.1f ms)\n",
+      marks[2], marks[0], marks[1], marks[4] * 1000, marks[5] * 1000, marks[6] * 1000);
   std::printf("landed figures to keep: unchanged tick <= 1 ms, 100 appended lines <= 5 ms (table above)\n");
   RemoveTree(work);
   return 0;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "Main.h"
+#include "LogViewerWindow.h"
 #include "Sandbox.h"
 #include "ViewerSettings.h"
 
@@ -18,8 +18,8 @@ namespace fentest {
 inline void ForgetViewerSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, vorolog::kSettingsKey); }
 
 // Fails the test when the whole read is still under way after `budgetMs`.
-inline void ReloadAndWait(TpMainfrm& form, DWORD budgetMs = 30000) {
-  form.pTimer1Timer();
+inline void ReloadAndWait(LogViewerWindow& form, DWORD budgetMs = 30000) {
+  form.Reload();
   const DWORD start = GetTickCount();
   while (form.Loading() && GetTickCount() - start < budgetMs) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "FaultMatrix.h"
-#include "Main.h"
+#include "LogViewerWindow.h"
 #include "Sandbox.h"
 #include "ViewerReload.h"
 
@@ -60,7 +60,7 @@ class FaultViewerTest : public SandboxTest {
   }
 
   void Open() {
-    form = std::make_unique<TpMainfrm>();
+    form = std::make_unique<LogViewerWindow>();
     ASSERT_TRUE(form->Create());
     Pump();
   }
@@ -77,7 +77,7 @@ class FaultViewerTest : public SandboxTest {
   }
   // The view ends on the last line after a reload.
   bool AtTheEnd() const {
-    const winui::LogView& view = form->pAdvMemo1;
+    const winui::LogView& view = form->View();
     return form->LineCount() == 0 ||
            view.TopLine() + static_cast<size_t>(view.VisibleLines()) >= form->LineCount();
   }
@@ -111,7 +111,7 @@ class FaultViewerTest : public SandboxTest {
     TallyViewerCase(!c.viewRight, !c.loggingOff, !changed.empty());
   }
 
-  std::unique_ptr<TpMainfrm> form;
+  std::unique_ptr<LogViewerWindow> form;
 };
 
 // The logging switch of the active client, and the active client when it is
@@ -263,7 +263,7 @@ TEST_F(FaultViewerTest, LogOfOneGigabyte) {
   CheckTrue(c, c.viewRight, tail(zeroPieces) == (Lines{L"vorletzte", L"letzte", L"neu"}) && AtTheEnd(),
             "a line written later");
   // Clear gives the file and the memory back.
-  form->pLMDCaptionButtons1Buttons0Click();
+  form->Clear();
   CheckView(c, {});
   CheckTrue(c, c.viewRight, !Exists(Log()), "Clear deletes the log");
   Close();
@@ -329,7 +329,7 @@ TEST_F(FaultViewerTest, SettingsFilesAndActiveClient) {
       WriteBytes(Log(), "Zeile\r\n");
       Reload();
       CheckView(c, Lines{L"Zeile"});
-      const std::wstring logging = form->StatusText(TpMainfrm::kLoggingPart);
+      const std::wstring logging = form->StatusText(LogViewerWindow::kLoggingPart);
       CheckTrue(c, c.viewRight, logging == (row.switched ? L"Protokollierung ein" : L"Protokollierung aus"),
                 "the status line says " + U8(logging));
       Close();

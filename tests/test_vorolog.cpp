@@ -22,9 +22,9 @@
 #include "GuiDriver.h"
 #include "HighlightDialog.h"
 #include "LogFile.h"
+#include "LogViewerWindow.h"
 #include "LogtextCases.h"
 #include "LogtextProperties.h"
-#include "Main.h"
 #include "Sandbox.h"
 #include "ViewerReload.h"
 #include "Window.h"
@@ -51,7 +51,7 @@ class VoroLogTest : public SandboxTest {
   }
 
   void Open() {
-    form = std::make_unique<TpMainfrm>();
+    form = std::make_unique<LogViewerWindow>();
     ASSERT_TRUE(form->Create());
     Pump();
   }
@@ -74,7 +74,17 @@ class VoroLogTest : public SandboxTest {
     WriteBytes(Log(), bytes);
     Reload();
   }
-  winui::LogView& View() const { return form->pAdvMemo1; }
+  // Until the highlight scan has ended, then everything painted anew.
+  void AwaitHighlights() {
+    for (DWORD start = GetTickCount(); form->Highlighting() && GetTickCount() - start < 20000;) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      Pump();
+    }
+    ASSERT_FALSE(form->Highlighting());
+    InvalidateRect(View().hwnd(), nullptr, FALSE);
+    UpdateWindow(View().hwnd());
+  }
+  winui::LogView& View() const { return form->View(); }
   void Mouse(UINT message, const winui::LogView::Position& at, WPARAM keys = 0) {
     POINT p = View().PointOf(at);
     SendMessageW(View().hwnd(), message, keys, MAKELPARAM(p.x + 1, p.y + View().LineHeight() / 2));
@@ -101,7 +111,7 @@ class VoroLogTest : public SandboxTest {
     return text;
   }
 
-  std::unique_ptr<TpMainfrm> form;
+  std::unique_ptr<LogViewerWindow> form;
 };
 
 TEST_F(VoroLogTest, OpeningSwitchesLoggingOnAndEveryEndSwitchesItOffAndDeletesTheLog) {
@@ -163,7 +173,7 @@ TEST_F(VoroLogTest, ClearEmptiesTheViewDeletesTheLogAndLeavesLoggingOn) {
   Open();
   ShowFile("eins\r\nzwei\r\n");
   ASSERT_EQ(form->LineCount(), 2u);
-  SendMessageW(form->pClear.hwnd(), BM_CLICK, 0, 0);
+  SendMessageW(form->ClearButton().hwnd(), BM_CLICK, 0, 0);
   Pump();
   EXPECT_EQ(form->LineCount(), 0u);
   EXPECT_FALSE(Exists(Log()));
@@ -215,11 +225,11 @@ TEST_F(VoroLogTest, ClearAndClosingCancelAWholeReadUnderWay) {
   for (int i = 0; i < 50000; ++i) bytes += "Zeile " + std::to_string(i) + "\r\n";
   struct Row {
     const char* what;
-    std::function<void(TpMainfrm&)> act;
+    std::function<void(LogViewerWindow&)> act;
     bool loggingOn;
   } rows[] = {
-      {"Clear", [](TpMainfrm& f) { f.ClearLog(); }, true},
-      {"closing", [](TpMainfrm& f) { SendMessageW(f.hwnd(), WM_CLOSE, 0, 0); }, false},
+      {"Clear", [](LogViewerWindow& f) { f.Clear(); }, true},
+      {"closing", [](LogViewerWindow& f) { SendMessageW(f.hwnd(), WM_CLOSE, 0, 0); }, false},
   };
   for (const Row& row : rows) {
     Open();
@@ -233,7 +243,7 @@ TEST_F(VoroLogTest, ClearAndClosingCancelAWholeReadUnderWay) {
       cancelled = cancel.load();
     });
     // The tick hands a log it has not seen to the worker and returns at once.
-    form->pTimer1Timer();
+    form->Reload();
     EXPECT_TRUE(form->Loading()) << row.what;
     ASSERT_EQ(WaitForSingleObject(reached.get(), 20000), WAIT_OBJECT_0) << row.what;
     EXPECT_EQ(form->LineCount(), 0u) << row.what;
@@ -260,7 +270,7 @@ TEST_F(VoroLogTest, ClearAndClosingCancelAWholeReadUnderWay) {
 TEST_F(VoroLogTest, AChangeInTheLogsFolderWakesAReload) {
   Open();
   // Without the 5 s timer only the change notification can bring the lines.
-  KillTimer(form->hwnd(), TpMainfrm::kTimerId);
+  KillTimer(form->hwnd(), LogViewerWindow::kReloadTimerId);
   auto shownWithin = [&](size_t lines) {
     for (DWORD start = GetTickCount(); GetTickCount() - start < 20000 && form->LineCount() < lines;) {
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
@@ -305,7 +315,7 @@ TEST_F(VoroLogTest, RefusedDeleteIsShownInTheWindow) {
         << U8(form->StatusText());
     EXPECT_EQ(SchreibeLog(), 1);
   }
-  form->pLMDCaptionButtons1Buttons0Click();
+  form->Clear();
   EXPECT_FALSE(Exists(Log()));
   EXPECT_EQ(form->StatusText(), L"");
 }
@@ -326,19 +336,19 @@ TEST_F(VoroLogTest, WindowGeometry) {
   MINMAXINFO limits{};
   SendMessageW(form->hwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
   EXPECT_EQ(limits.ptMinTrackSize.x, winui::Scale(form->hwnd(), 1000));
-  EXPECT_EQ(form->pClear.Caption(), L"Clear");
+  EXPECT_EQ(form->ClearButton().Caption(), L"Clear");
   // The view fills the window below the button strip.
   RECT view;
-  GetWindowRect(form->pAdvMemo1.hwnd(), &view);
+  GetWindowRect(form->View().hwnd(), &view);
   MapWindowPoints(nullptr, form->hwnd(), reinterpret_cast<POINT*>(&view), 2);
   RECT button;
-  GetWindowRect(form->pClear.hwnd(), &button);
+  GetWindowRect(form->ClearButton().hwnd(), &button);
   MapWindowPoints(nullptr, form->hwnd(), reinterpret_cast<POINT*>(&button), 2);
   EXPECT_GE(view.top, button.bottom);
   EXPECT_EQ(view.right, client.right);
   // The status line below it, at the bottom.
   RECT status;
-  GetWindowRect(form->pStatusBar.hwnd(), &status);
+  GetWindowRect(form->StatusLine().hwnd(), &status);
   MapWindowPoints(nullptr, form->hwnd(), reinterpret_cast<POINT*>(&status), 2);
   EXPECT_EQ(view.bottom, status.top);
   EXPECT_EQ(status.bottom, client.bottom);
@@ -361,16 +371,17 @@ TEST_F(VoroLogTest, DpiChangeMakesFontsAndMetricsAnew) {
   auto measure = [&] {
     Metrics m{};
     LOGFONTW lf{};
-    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(form->pClear.hwnd(), WM_GETFONT, 0, 0)), sizeof lf, &lf);
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(form->ClearButton().hwnd(), WM_GETFONT, 0, 0)), sizeof lf,
+               &lf);
     m.fontHeight = lf.lfHeight;
     RECT r;
-    GetWindowRect(form->pClear.hwnd(), &r);
+    GetWindowRect(form->ClearButton().hwnd(), &r);
     m.buttonHeight = r.bottom - r.top;
     GetWindowRect(View().hwnd(), &r);
     MapWindowPoints(nullptr, form->hwnd(), reinterpret_cast<POINT*>(&r), 2);
     m.viewTop = r.top;
     int parts[8] = {};
-    SendMessageW(form->pStatusBar.hwnd(), SB_GETPARTS, 8, reinterpret_cast<LPARAM>(parts));
+    SendMessageW(form->StatusLine().hwnd(), SB_GETPARTS, 8, reinterpret_cast<LPARAM>(parts));
     m.firstPart = parts[0];
     m.lineHeight = View().LineHeight();
     m.charWidth = View().CharWidth();
@@ -416,7 +427,7 @@ TEST_F(VoroLogTest, AClientNameThatLeadsOutOfItsFolderIsRefused) {
     WriteText(Register(), {std::string("[") + name + "]"});
     std::vector<std::string> before = ListTree(Root());
     Open();
-    EXPECT_EQ(form->StatusText(TpMainfrm::kLoggingPart), L"Protokollierung aus");
+    EXPECT_EQ(form->StatusText(LogViewerWindow::kLoggingPart), L"Protokollierung aus");
     // A long name is shown by its start and its length.
     const std::wstring said = form->StatusText();
     EXPECT_EQ(said.find(L"Der Mandant \"" + fen::ToWide(name.substr(0, 40))), 0u) << U8(said);
@@ -438,7 +449,7 @@ TEST_F(VoroLogTest, ASectionWithoutANameIsNoClient) {
   RemoveTree(SettingsDir());
   WriteText(Register(), {"[]"});
   Open();
-  EXPECT_EQ(form->StatusText(TpMainfrm::kLoggingPart), L"Protokollierung ein");
+  EXPECT_EQ(form->StatusText(LogViewerWindow::kLoggingPart), L"Protokollierung ein");
   EXPECT_EQ(form->StatusText().find(L"Der Mandant"), std::wstring::npos) << U8(form->StatusText());
   EXPECT_TRUE(Exists(SettingsDir() + L"\\VoroAppData_.fen"));
 }
@@ -452,7 +463,7 @@ TEST_F(VoroLogTest, ATemporaryFolderTheCodePageCannotHold) {
   SetEnvironmentVariableW(L"TEMP", temp.c_str());
   SetEnvironmentVariableW(L"TMP", temp.c_str());
   Open();
-  EXPECT_EQ(form->StatusText(TpMainfrm::kLoggingPart), L"Protokollierung ein");
+  EXPECT_EQ(form->StatusText(LogViewerWindow::kLoggingPart), L"Protokollierung ein");
   FenLogfile().Write("Buchung", "Beleg 1", "gebucht");
   Reload();
   ASSERT_EQ(Shown().size(), 1u);
@@ -480,8 +491,9 @@ TEST_F(VoroLogTest, StatusLineTellsLoggingSizeLinesTimeAndReading) {
            iswdigit(text[12]) && iswdigit(text[13]);
   };
   Open();
-  EXPECT_EQ(form->StatusText(TpMainfrm::kLoggingPart), L"Protokollierung ein");
-  EXPECT_TRUE(isTime(form->StatusText(TpMainfrm::kReadPart))) << U8(form->StatusText(TpMainfrm::kReadPart));
+  EXPECT_EQ(form->StatusText(LogViewerWindow::kLoggingPart), L"Protokollierung ein");
+  EXPECT_TRUE(isTime(form->StatusText(LogViewerWindow::kReadPart)))
+      << U8(form->StatusText(LogViewerWindow::kReadPart));
   std::string kilo, mega;
   for (int i = 0; i < 24; ++i) kilo += std::string(62, 'k') + "\r\n";
   for (int i = 0; i < 3 * 16384; ++i) mega += std::string(62, 'm') + "\r\n";
@@ -497,7 +509,7 @@ TEST_F(VoroLogTest, StatusLineTellsLoggingSizeLinesTimeAndReading) {
       {mega, L"3,0 MB", L"49.152 Zeilen"},
   };
   // While lines arrive the figures change at most once a second.
-  auto settled = [&](TpMainfrm::StatusPart part, const std::wstring& want) {
+  auto settled = [&](LogViewerWindow::StatusPart part, const std::wstring& want) {
     for (DWORD start = GetTickCount(); form->StatusText(part) != want && GetTickCount() - start < 5000;) {
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
       Pump();
@@ -506,9 +518,9 @@ TEST_F(VoroLogTest, StatusLineTellsLoggingSizeLinesTimeAndReading) {
   };
   for (const Row& row : rows) {
     ShowFile(row.bytes);
-    EXPECT_EQ(settled(TpMainfrm::kSizePart, row.size), row.size);
-    EXPECT_EQ(settled(TpMainfrm::kLinesPart, row.lines), row.lines);
-    EXPECT_TRUE(isTime(form->StatusText(TpMainfrm::kReadPart)));
+    EXPECT_EQ(settled(LogViewerWindow::kSizePart, row.size), row.size);
+    EXPECT_EQ(settled(LogViewerWindow::kLinesPart, row.lines), row.lines);
+    EXPECT_TRUE(isTime(form->StatusText(LogViewerWindow::kReadPart)));
     EXPECT_EQ(form->StatusText(), L"");
   }
 
@@ -519,23 +531,23 @@ TEST_F(VoroLogTest, StatusLineTellsLoggingSizeLinesTimeAndReading) {
     for (DWORD start = GetTickCount(); !release && !cancel && GetTickCount() - start < 20000;) Sleep(1);
   });
   WriteBytes(Log(), kilo + mega);
-  form->pTimer1Timer();
+  form->Reload();
   for (DWORD start = GetTickCount(); !held && GetTickCount() - start < 20000;) Sleep(1);
   EXPECT_EQ(form->StatusText().rfind(L"Lese Protokoll\u2026", 0), 0u) << U8(form->StatusText());
   release = true;
   Reload();
   form->Session().SetProbe(nullptr);
   EXPECT_EQ(form->StatusText(), L"");
-  EXPECT_EQ(form->StatusText(TpMainfrm::kLinesPart), L"49.176 Zeilen");
+  EXPECT_EQ(form->StatusText(LogViewerWindow::kLinesPart), L"49.176 Zeilen");
 
   // Someone else switches logging off: the status line follows.
   WritePrivateProfileStringW(L"Allgemein", L"SchreibeLog", L"0", Settings().c_str());
-  for (DWORD start = GetTickCount();
-       form->StatusText(TpMainfrm::kLoggingPart) != L"Protokollierung aus" && GetTickCount() - start < 20000;) {
+  for (DWORD start = GetTickCount(); form->StatusText(LogViewerWindow::kLoggingPart) != L"Protokollierung aus" &&
+                                     GetTickCount() - start < 20000;) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     Pump();
   }
-  EXPECT_EQ(form->StatusText(TpMainfrm::kLoggingPart), L"Protokollierung aus");
+  EXPECT_EQ(form->StatusText(LogViewerWindow::kLoggingPart), L"Protokollierung aus");
 }
 
 // A log longer than the view, with long lines that take two pieces, growing
@@ -698,7 +710,7 @@ TEST_F(VoroLogFollow, UnchangedLogChangesNothingOnScreen) {
         SetFileTime(file, nullptr, nullptr, &later);
         CloseHandle(file);
       }
-      form->pTimer1Timer();
+      form->Reload();
       Repaint();
       EXPECT_EQ(form->Session().LastTick(), vorolog::LogFileReader::Outcome::Unchanged) << row.what;
       EXPECT_EQ(View().PaintCount(), paints) << row.what << (touch ? ", touched" : "");
@@ -745,7 +757,7 @@ TEST_F(VoroLogFollow, TickWhileTheContextMenuIsOpenKeepsWhatCopyCopies) {
       menu = FindWindowW(L"#32768", nullptr);
     if (!menu) return;
     // The tick runs inside the menu's own message loop.
-    PostMessageW(window, WM_TIMER, TpMainfrm::kTimerId, 0);
+    PostMessageW(window, WM_TIMER, LogViewerWindow::kReloadTimerId, 0);
     for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20))
       if (SendMessageW(view, winui::LogView::kMsgLineCount, 0, 0) == grown) {
         ticked = true;
@@ -790,7 +802,7 @@ class VoroLogFind : public VoroLogTest {
   }
   void Type(const std::wstring& text) {
     for (wchar_t c : text) {
-      SendMessageW(form->pFind.Edit(), WM_CHAR, c, 0);
+      SendMessageW(form->FindField().Edit(), WM_CHAR, c, 0);
       WaitForSearch();
     }
   }
@@ -840,8 +852,8 @@ class VoroLogFind : public VoroLogTest {
 
 TEST_F(VoroLogFind, FindsAsTheUserTypesAndStepsWithF3) {
   Key('F', {VK_CONTROL});
-  ASSERT_TRUE(IsWindowVisible(form->pFind.Edit()));
-  EXPECT_EQ(GetFocus(), form->pFind.Edit());
+  ASSERT_TRUE(IsWindowVisible(form->FindField().Edit()));
+  EXPECT_EQ(GetFocus(), form->FindField().Edit());
   // The first match at or below the top of the view becomes current.
   const size_t top = View().TopLine();
   Type(L"fehler");
@@ -849,8 +861,8 @@ TEST_F(VoroLogFind, FindsAsTheUserTypesAndStepsWithF3) {
   const size_t first = View().Anchor().line;
   EXPECT_GE(first, top);
   EXPECT_EQ(form->LineText(first).find(L"FEHLER"), View().Anchor().column);
-  EXPECT_EQ(form->pFind.Count(), CountAt(first, L"fehler"));
-  EXPECT_EQ(form->pFind.Count(), L"6 von 6") << "the last match, on line 291";
+  EXPECT_EQ(form->FindField().Count(), CountAt(first, L"fehler"));
+  EXPECT_EQ(form->FindField().Count(), L"6 von 6") << "the last match, on line 291";
   // F3 wraps to the first match, Shift+F3 back; the view shows the match.
   struct Step {
     WPARAM key;
@@ -865,10 +877,10 @@ TEST_F(VoroLogFind, FindsAsTheUserTypesAndStepsWithF3) {
   };
   for (const Step& step : steps) {
     if (step.key == VK_RETURN)
-      SendMessageW(form->pFind.Edit(), WM_KEYDOWN, VK_RETURN, 0);
+      SendMessageW(form->FindField().Edit(), WM_KEYDOWN, VK_RETURN, 0);
     else
       Key(step.key, step.held);
-    EXPECT_EQ(form->pFind.Count(), step.count);
+    EXPECT_EQ(form->FindField().Count(), step.count);
     EXPECT_EQ(View().Anchor().line, step.line) << step.count;
     EXPECT_EQ(View().Anchor().column, step.column) << step.count;
     EXPECT_EQ(View().SelectedText().size(), 6u) << step.count;
@@ -881,17 +893,17 @@ TEST_F(VoroLogFind, FindsAsTheUserTypesAndStepsWithF3) {
   EXPECT_NE(MarksPainted(), std::vector<size_t>(MarksPainted().size(), 0));
 
   // With case: only the capitals; a query without match says so.
-  SendMessageW(form->pFind.MatchCaseBox(), BM_CLICK, 0, 0);
+  SendMessageW(form->FindField().MatchCaseBox(), BM_CLICK, 0, 0);
   WaitForSearch();
-  EXPECT_EQ(form->pFind.Count(), L"1 von 1");
+  EXPECT_EQ(form->FindField().Count(), L"1 von 1");
   EXPECT_EQ(View().SelectedText(), L"fehler");
-  SendMessageW(form->pFind.MatchCaseBox(), BM_CLICK, 0, 0);
+  SendMessageW(form->FindField().MatchCaseBox(), BM_CLICK, 0, 0);
   Type(L"x");
-  EXPECT_EQ(form->pFind.Count(), L"kein Treffer");
+  EXPECT_EQ(form->FindField().Count(), L"kein Treffer");
 
   // Escape closes the field; no marks are left.
-  SendMessageW(form->pFind.Edit(), WM_KEYDOWN, VK_ESCAPE, 0);
-  EXPECT_FALSE(IsWindowVisible(form->pFind.Edit()));
+  SendMessageW(form->FindField().Edit(), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_FALSE(IsWindowVisible(form->FindField().Edit()));
   EXPECT_EQ(MarksPainted(), std::vector<size_t>(MarksPainted().size(), 0));
 }
 
@@ -900,15 +912,15 @@ TEST_F(VoroLogFind, LinesThatArriveAreSearchedToo) {
   Key('F', {VK_CONTROL});
   Type(L"fehler");
   Key(VK_F3, {});
-  ASSERT_EQ(form->pFind.Count(), L"1 von 6");
+  ASSERT_EQ(form->FindField().Count(), L"1 von 6");
   const size_t top = View().TopLine();
   AppendBytes(Log(), "neu: Fehler\r\n" + std::string(130, 'f') + "ehler\r\n");
   Reload();
-  EXPECT_EQ(form->pFind.Count(), L"1 von 8");
+  EXPECT_EQ(form->FindField().Count(), L"1 von 8");
   EXPECT_EQ(View().TopLine(), top);
   EXPECT_EQ(View().SelectedText(), L"FEHLER");
   Key(VK_F3, {VK_SHIFT});
-  EXPECT_EQ(form->pFind.Count(), L"8 von 8");
+  EXPECT_EQ(form->FindField().Count(), L"8 von 8");
   EXPECT_EQ(View().Anchor().line, form->LineCount() - 1);
 }
 
@@ -921,18 +933,18 @@ TEST_F(VoroLogFind, SearchRunsBesideTheWindow) {
     for (DWORD start = GetTickCount(); !release && !cancel && GetTickCount() - start < 20000;) Sleep(1);
   });
   Key('F', {VK_CONTROL});
-  SendMessageW(form->pFind.Edit(), WM_CHAR, L'f', 0);
+  SendMessageW(form->FindField().Edit(), WM_CHAR, L'f', 0);
   for (DWORD start = GetTickCount(); !held && GetTickCount() - start < 20000;) Sleep(1);
   ASSERT_TRUE(held);
   EXPECT_TRUE(form->Searching());
-  EXPECT_EQ(form->pFind.Count(), L"Suche\u2026");
+  EXPECT_EQ(form->FindField().Count(), L"Suche\u2026");
   AppendBytes(Log(), "noch ein Fehler\r\n");
   Reload();
   EXPECT_EQ(SendMessageW(View().hwnd(), winui::LogView::kMsgLineCount, 0, 0), 301);
   release = true;
   WaitForSearch();
   form->Search().SetProbe(nullptr);
-  EXPECT_EQ(form->pFind.Count(), CountAt(View().Anchor().line, L"f"));
+  EXPECT_EQ(form->FindField().Count(), CountAt(View().Anchor().line, L"f"));
   size_t total = 0;
   for (size_t i = 0; i < form->LineCount(); ++i) total += Occurrences(form->LineText(i), L"f", false);
   EXPECT_EQ(form->Search().Total(), total);
@@ -943,8 +955,8 @@ TEST_F(VoroLogFind, SearchRunsBesideTheWindow) {
 // reader's line.
 TEST_F(VoroLogFind, FilterShowsOnlyTheLinesWithMatchesWhileAWriterAppends) {
   Key('L', {VK_CONTROL});
-  ASSERT_TRUE(IsWindowVisible(form->pFind.Edit()));
-  EXPECT_EQ(SendMessageW(form->pFind.FilterBox(), BM_GETCHECK, 0, 0), BST_CHECKED);
+  ASSERT_TRUE(IsWindowVisible(form->FindField().Edit()));
+  EXPECT_EQ(SendMessageW(form->FindField().FilterBox(), BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_FALSE(form->Filtering()) << "nothing to filter by yet";
   Type(L"fehler");
   ASSERT_TRUE(form->Filtering());
@@ -994,7 +1006,7 @@ TEST_F(VoroLogFind, FilterShowsOnlyTheLinesWithMatchesWhileAWriterAppends) {
   EXPECT_TRUE(View().HasSelection());
   EXPECT_GE(View().Caret().line, View().TopLine());
   EXPECT_LT(View().Caret().line, View().TopLine() + static_cast<size_t>(View().VisibleLines()));
-  SetWindowTextW(form->pFind.Edit(), L"1");
+  SetWindowTextW(form->FindField().Edit(), L"1");
   WaitForSearch();
   Key('L', {VK_CONTROL});
   ASSERT_TRUE(form->Filtering());
@@ -1006,7 +1018,7 @@ TEST_F(VoroLogFind, FilterShowsOnlyTheLinesWithMatchesWhileAWriterAppends) {
   // Escape closes the field and the filter with it.
   Key('L', {VK_CONTROL});
   ASSERT_TRUE(form->Filtering());
-  SendMessageW(form->pFind.Edit(), WM_KEYDOWN, VK_ESCAPE, 0);
+  SendMessageW(form->FindField().Edit(), WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_FALSE(form->Filtering());
   EXPECT_EQ(form->LineCount(), 700u);
 }
@@ -1017,17 +1029,17 @@ TEST_F(VoroLogFind, ClearTakesTheMatchesAlong) {
   Key('L', {VK_CONTROL});
   Type(L"fehler");
   ASSERT_EQ(form->LineCount(), 5u);
-  SendMessageW(form->pClear.hwnd(), BM_CLICK, 0, 0);
+  SendMessageW(form->ClearButton().hwnd(), BM_CLICK, 0, 0);
   WaitForSearch();
   EXPECT_EQ(form->LineCount(), 0u);
-  EXPECT_EQ(form->pFind.Count(), L"kein Treffer");
+  EXPECT_EQ(form->FindField().Count(), L"kein Treffer");
   AppendBytes(Log(), "neu OK\r\nneu Fehler\r\n");
   Reload();
   WaitForSearch();
   ASSERT_EQ(form->LineCount(), 1u);
   EXPECT_EQ(form->LineText(0), L"neu Fehler");
   EXPECT_EQ(form->LineNumber(0), 2u);
-  EXPECT_EQ(form->pFind.Count(), L"1 von 1");
+  EXPECT_EQ(form->FindField().Count(), L"1 von 1");
 }
 
 // The filter runs on the worker as find does, and shows its first lines
@@ -1044,13 +1056,13 @@ TEST_F(VoroLogFind, FilterShowsTheFirstResultsBeforeTheSearchEnds) {
     for (DWORD start = GetTickCount(); !release && !cancel && GetTickCount() - start < 20000;) Sleep(1);
   });
   Key('L', {VK_CONTROL});
-  SetWindowTextW(form->pFind.Edit(), L"fehler");
+  SetWindowTextW(form->FindField().Edit(), L"fehler");
   for (DWORD start = GetTickCount(); form->LineCount() == 0 && GetTickCount() - start < 20000;) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     Pump();
   }
   EXPECT_TRUE(form->Searching());
-  EXPECT_EQ(form->pFind.Count(), L"Suche\u2026");
+  EXPECT_EQ(form->FindField().Count(), L"Suche\u2026");
   ASSERT_GT(form->LineCount(), 0u);
   EXPECT_LT(form->LineCount(), 2000u);
   for (size_t i = 0; i < form->LineCount(); ++i) EXPECT_EQ(form->LineNumber(i), 10 * i + 1);
@@ -1118,7 +1130,7 @@ class VoroLogSave : public VoroLogTest {
         done.insert(dialog);
         if (HWND text = GetDlgItem(dialog, 0xFFFF)) {
           answers.boxes.push_back(fentest::TextOf(text));
-          if (answers.boxes.back() == TpMainfrm::kSaveTimesQuestion)
+          if (answers.boxes.back() == LogViewerWindow::kSaveTimesQuestion)
             Press(dialog, times);
           else
             Press(dialog, GetDlgItem(dialog, IDYES) ? IDYES : IDOK);
@@ -1158,13 +1170,13 @@ TEST_F(VoroLogSave, SavesTheLogAsItIsOnDisk) {
                             "e\r\nohne Ende";
   ShowFile(bytes);
   const std::wstring target = Temp() + L"\\gesichert.txt";
-  Answers answers = Save([&] { SendMessageW(form->pSave.hwnd(), BM_CLICK, 0, 0); }, target);
+  Answers answers = Save([&] { SendMessageW(form->SaveButton().hwnd(), BM_CLICK, 0, 0); }, target);
   EXPECT_TRUE(LooksProposed(answers.proposed)) << U8(answers.proposed);
   // The lines came while the window was open: asked, and "Nein" saves them as they are.
-  EXPECT_EQ(answers.boxes, std::vector<std::wstring>{TpMainfrm::kSaveTimesQuestion});
+  EXPECT_EQ(answers.boxes, std::vector<std::wstring>{LogViewerWindow::kSaveTimesQuestion});
   EXPECT_EQ(ReadBytes(target), bytes);
   EXPECT_EQ(ReadBytes(Log()), bytes) << "the log stays";
-  EXPECT_EQ(form->pSave.Caption(), L"Speichern unter\u2026");
+  EXPECT_EQ(form->SaveButton().Caption(), L"Speichern unter\u2026");
 
   // Ctrl+S opens the same dialog; Cancel saves nothing.
   DeleteFileW(target.c_str());
@@ -1180,7 +1192,7 @@ TEST_F(VoroLogSave, ATargetThatCannotBeWrittenIsSaidAndKept) {
   WriteBytes(target, "alt");
   {
     HeldOpen held(target, false);
-    Answers answers = Save([&] { SendMessageW(form->pSave.hwnd(), BM_CLICK, 0, 0); }, target);
+    Answers answers = Save([&] { SendMessageW(form->SaveButton().hwnd(), BM_CLICK, 0, 0); }, target);
     ASSERT_FALSE(answers.boxes.empty());
     const std::wstring error = answers.boxes.back();
     EXPECT_EQ(error.rfind(L"Das Protokoll konnte nicht als \u201E" + target + L"\u201C gespeichert werden: ", 0),
@@ -1191,7 +1203,7 @@ TEST_F(VoroLogSave, ATargetThatCannotBeWrittenIsSaidAndKept) {
   EXPECT_FALSE(Exists(target + L".part"));
 
   // No log to save: said before any dialog.
-  form->ClearLog();
+  form->Clear();
   Answers answers = Save([&] { Key('S', {VK_CONTROL}); }, L"");
   EXPECT_EQ(answers.proposed, L"");
   EXPECT_EQ(answers.boxes,
@@ -1213,9 +1225,35 @@ TEST_F(VoroLogSelection, MouseDragSelectsAndCtrlCCopiesUnicodeText) {
   Mouse(WM_LBUTTONDOWN, {0, 6}, MK_LBUTTON);
   Mouse(WM_MOUSEMOVE, {1, 6}, MK_LBUTTON);
   Mouse(WM_LBUTTONUP, {1, 6});
-  EXPECT_EQ(form->pAdvMemo1.SelectedText(), L"Zeile\r\nzweite");
+  EXPECT_EQ(form->View().SelectedText(), L"Zeile\r\nzweite");
   Key('C', {VK_CONTROL});
   EXPECT_EQ(Clipboard(), L"Zeile\r\nzweite");
+}
+
+// Another program holds the clipboard open: a copy takes nothing, leaves
+// what is there and the other's hold, and works once it lets go.
+TEST_F(VoroLogSelection, CopyWhileAnotherProgramHoldsTheClipboardLeavesItToThatProgram) {
+  form->View().Select({0, 0}, {0, 5});
+  ASSERT_TRUE(form->View().Copy());
+  fen::UniqueHandle held(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  std::atomic<bool> stillHeld{false};
+  std::thread other([&] {
+    const bool open = OpenClipboard(nullptr) != FALSE;
+    SetEvent(held.get());
+    WaitForSingleObject(release.get(), 10000);
+    // Closing succeeds only while this thread still has it open.
+    stillHeld = open && CloseClipboard() != FALSE;
+  });
+  WaitForSingleObject(held.get(), 10000);
+  form->View().SelectAll();
+  EXPECT_FALSE(form->View().Copy());
+  SetEvent(release.get());
+  other.join();
+  EXPECT_TRUE(stillHeld);
+  EXPECT_EQ(Clipboard(), L"erste");
+  EXPECT_TRUE(form->View().Copy());
+  EXPECT_EQ(Clipboard(), L"erste Zeile\r\nzweite Zeile\r\nsiehe www.tarvos.de");
 }
 
 TEST_F(VoroLogSelection, ShiftArrowsExtendPlainArrowsCollapse) {
@@ -1223,20 +1261,20 @@ TEST_F(VoroLogSelection, ShiftArrowsExtendPlainArrowsCollapse) {
   Mouse(WM_LBUTTONUP, {1, 0});
   Key(VK_RIGHT, {VK_SHIFT});
   Key(VK_RIGHT, {VK_SHIFT});
-  EXPECT_EQ(form->pAdvMemo1.SelectedText(), L"zw");
+  EXPECT_EQ(form->View().SelectedText(), L"zw");
   Key(VK_END, {VK_SHIFT});
   Key(VK_DOWN, {VK_SHIFT});
-  EXPECT_EQ(form->pAdvMemo1.SelectedText(), L"zweite Zeile\r\nsiehe www.ta");
+  EXPECT_EQ(form->View().SelectedText(), L"zweite Zeile\r\nsiehe www.ta");
   Key(VK_LEFT, {});
-  EXPECT_FALSE(form->pAdvMemo1.HasSelection());
+  EXPECT_FALSE(form->View().HasSelection());
   Key('A', {VK_CONTROL});
-  EXPECT_EQ(form->pAdvMemo1.SelectedText(), L"erste Zeile\r\nzweite Zeile\r\nsiehe www.tarvos.de");
+  EXPECT_EQ(form->View().SelectedText(), L"erste Zeile\r\nzweite Zeile\r\nsiehe www.tarvos.de");
 }
 
 TEST_F(VoroLogSelection, ContextMenuGreysWhatCannotApply) {
   auto entries = [&] {
     std::vector<std::pair<std::wstring, bool>> out;
-    for (const auto& e : form->pAdvMemo1.ContextMenuEntries())
+    for (const auto& e : form->View().ContextMenuEntries())
       if (e.command) out.emplace_back(e.caption, e.enabled);
     return out;
   };
@@ -1248,9 +1286,9 @@ TEST_F(VoroLogSelection, ContextMenuGreysWhatCannotApply) {
                                 {L"Paste", false},
                                 {L"Delete", false},
                                 {L"Select All", true}}));
-  form->pAdvMemo1.RunCommand(winui::LogView::kSelectAll);
+  form->View().RunCommand(winui::LogView::kSelectAll);
   EXPECT_EQ(entries()[2], std::make_pair(std::wstring(L"Copy"), true));
-  form->pAdvMemo1.RunCommand(winui::LogView::kCopy);
+  form->View().RunCommand(winui::LogView::kCopy);
   EXPECT_EQ(Clipboard(), L"erste Zeile\r\nzweite Zeile\r\nsiehe www.tarvos.de");
   // Typing is not taken.
   SendMessageW(view, WM_CHAR, L'x', 0);
@@ -1283,13 +1321,7 @@ TEST_F(VoroLogTest, HighlightsTintLinesAndMarkThemBesideTheScrollBar) {
   for (const std::string& line : lines) bytes += line + "\r\n";
   auto showAll = [&] {
     ShowFile(bytes);
-    for (DWORD start = GetTickCount(); form->Highlighting() && GetTickCount() - start < 20000;) {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-      Pump();
-    }
-    ASSERT_FALSE(form->Highlighting());
-    InvalidateRect(View().hwnd(), nullptr, FALSE);
-    UpdateWindow(View().hwnd());
+    AwaitHighlights();
   };
   showAll();
   ASSERT_EQ(form->LineCount(), 3000u);
@@ -1303,7 +1335,7 @@ TEST_F(VoroLogTest, HighlightsTintLinesAndMarkThemBesideTheScrollBar) {
   EXPECT_EQ(markOf(1200), CLR_INVALID);
 
   // "Hervorhebungen…": "buchen" in green, as a user types it in the dialog.
-  EXPECT_EQ(form->pHighlights.Caption(), L"Hervorhebungen\u2026");
+  EXPECT_EQ(form->HighlightsButton().Caption(), L"Hervorhebungen\u2026");
   std::atomic<bool> closed{false};
   std::thread user([&] {
     HWND dialog = nullptr;
@@ -1316,17 +1348,12 @@ TEST_F(VoroLogTest, HighlightsTintLinesAndMarkThemBesideTheScrollBar) {
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     closed = true;
   });
-  SendMessageW(form->pHighlights.hwnd(), BM_CLICK, 0, 0);
+  SendMessageW(form->HighlightsButton().hwnd(), BM_CLICK, 0, 0);
   user.join();
   ASSERT_TRUE(closed) << "the dialog did not show";
   EXPECT_EQ(form->Highlights().UserWords(),
             (std::vector<vorolog::HighlightWord>{{vorolog::LogString(L"buchen"), 2}}));
-  for (DWORD start = GetTickCount(); form->Highlighting() && GetTickCount() - start < 20000;) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    Pump();
-  }
-  InvalidateRect(View().hwnd(), nullptr, FALSE);
-  UpdateWindow(View().hwnd());
+  AwaitHighlights();
   EXPECT_EQ(form->LineTint(1200), vorolog::kHighlightColours[2].tint);
   EXPECT_EQ(markOf(1200), vorolog::kHighlightColours[2].mark);
 
@@ -1343,13 +1370,49 @@ TEST_F(VoroLogTest, HighlightsTintLinesAndMarkThemBesideTheScrollBar) {
   EXPECT_EQ(form->LineTint(3001), vorolog::kHighlightColours[2].tint);
 }
 
+// Many lines share a pixel row of the strip: the row shows its strongest
+// colour, so one error among 100,000 warnings is red at its row, also past a
+// marker; a stretch without highlights stays empty.
+TEST_F(VoroLogTest, OneErrorAmongManyWarningsIsRedInTheStrip) {
+  Open();
+  const int kLines = 100000, kError = 54321, kQuietFrom = 20000, kQuietTo = 30000;
+  auto text = [&](int from, int to) {
+    std::string bytes;
+    for (int i = from; i < to; ++i)
+      bytes += "Zeile " + std::to_string(i) +
+               (i == kError                       ? " Fehler\r\n"
+                : i >= kQuietFrom && i < kQuietTo ? " ruhig\r\n"
+                                                  : " Warnung\r\n");
+    return bytes;
+  };
+  ShowFile(text(0, kLines / 2));
+  AwaitHighlights();
+  form->AddMarker();
+  AppendBytes(Log(), text(kLines / 2, kLines));
+  Reload();
+  AwaitHighlights();
+  ASSERT_EQ(form->LineCount(), static_cast<size_t>(kLines) + 1);
+  const size_t errorRow = kError + 1;  // the marker stands before the second half
+  ASSERT_EQ(form->LineNumber(errorRow), static_cast<size_t>(kError) + 1);
+  const std::vector<COLORREF>& track = View().LastTrack();
+  ASSERT_GT(static_cast<size_t>(kLines) / track.size(), 10u) << "many lines share a pixel row";
+  auto markOf = [&](size_t row) { return track.at(static_cast<size_t>(View().TrackY(row))); };
+  EXPECT_EQ(markOf(errorRow), vorolog::kHighlightColours[vorolog::kRed].mark);
+  EXPECT_EQ(markOf(errorRow - 2000), vorolog::kHighlightColours[vorolog::kAmber].mark);
+  EXPECT_EQ(markOf(errorRow + 2000), vorolog::kHighlightColours[vorolog::kAmber].mark);
+  EXPECT_EQ(markOf((kQuietFrom + kQuietTo) / 2), CLR_INVALID);
+  EXPECT_EQ(std::count(track.begin(), track.end(), vorolog::kHighlightColours[vorolog::kRed].mark),
+            std::max(2, MulDiv(3, static_cast<int>(winui::DpiOf(View().hwnd())), 96)))
+      << "one red mark, as high as a single line's";
+}
+
 // Place, size and font size (Ctrl+wheel, Ctrl+0) are kept per Windows user;
 // a place that no monitor shows any longer is brought onto one that does.
 TEST_F(VoroLogTest, TheWindowKeepsItsPlaceAndFontSize) {
   Open();
   SetWindowPos(form->hwnd(), nullptr, 30, 20, 1050, 800, SWP_NOZORDER);
   SendMessageW(View().hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 2 * WHEEL_DELTA), 0);
-  EXPECT_EQ(View().FontPx(), TpMainfrm::kDefaultFontPx + 2);
+  EXPECT_EQ(View().FontPx(), LogViewerWindow::kDefaultFontPx + 2);
   const int bigger = View().LineHeight();
   RECT placed;
   GetWindowRect(form->hwnd(), &placed);
@@ -1361,10 +1424,10 @@ TEST_F(VoroLogTest, TheWindowKeepsItsPlaceAndFontSize) {
   GetWindowRect(form->hwnd(), &again);
   EXPECT_TRUE(EqualRect(&again, &placed))
       << again.left << "," << again.top << " " << again.right << "," << again.bottom;
-  EXPECT_EQ(View().FontPx(), TpMainfrm::kDefaultFontPx + 2);
+  EXPECT_EQ(View().FontPx(), LogViewerWindow::kDefaultFontPx + 2);
   EXPECT_EQ(View().LineHeight(), bigger);
   Key('0', {VK_CONTROL});
-  EXPECT_EQ(View().FontPx(), TpMainfrm::kDefaultFontPx);
+  EXPECT_EQ(View().FontPx(), LogViewerWindow::kDefaultFontPx);
   SendMessageW(form->hwnd(), WM_CLOSE, 0, 0);
   form.reset();
 
@@ -1441,7 +1504,7 @@ TEST_F(VoroLogSession, AppendedLinesCarryTheTimeTheyArrivedAndTheSaveCanTakeIt) 
   // Saved with the times: a plain text column before each file line.
   const std::wstring target = Temp() + L"\\mit-zeiten.txt";
   Answers answers = Save([&] { Key('S', {VK_CONTROL}); }, target, IDYES);
-  EXPECT_EQ(answers.boxes, std::vector<std::wstring>{TpMainfrm::kSaveTimesQuestion});
+  EXPECT_EQ(answers.boxes, std::vector<std::wstring>{LogViewerWindow::kSaveTimesQuestion});
   std::string expected = std::string(14, ' ') + "alt eins\r\n" + std::string(14, ' ') + "alt zwei\r\n";
   // Each "neu" line and its long line after it: three rows, two file lines.
   for (size_t row = 2; row + 2 < form->LineCount(); row += 3)
@@ -1461,16 +1524,16 @@ TEST_F(VoroLogSession, AMarkerSurvivesClearAndIsSavedButNeverWrittenIntoTheLog) 
   const std::wstring first = form->LineText(2);
   EXPECT_TRUE(LooksLikeMarker(first)) << U8(first);
   EXPECT_EQ(form->LineNumber(2), 0u) << "a marker is no line of the log";
-  EXPECT_EQ(form->pMark.Caption(), L"Markierung");
+  EXPECT_EQ(form->MarkerButton().Caption(), L"Markierung");
   Sleep(1000);  // a second marker with another time
-  SendMessageW(form->pMark.hwnd(), BM_CLICK, 0, 0);
+  SendMessageW(form->MarkerButton().hwnd(), BM_CLICK, 0, 0);
   ASSERT_EQ(form->LineCount(), 4u);
   const std::wstring second = form->LineText(3);
   EXPECT_TRUE(LooksLikeMarker(second)) << U8(second);
   EXPECT_EQ(ReadBytes(Log()), "eins\r\nzwei\r\n");
 
   // "Clear" empties the log and the view, except the markers.
-  SendMessageW(form->pClear.hwnd(), BM_CLICK, 0, 0);
+  SendMessageW(form->ClearButton().hwnd(), BM_CLICK, 0, 0);
   Pump();
   EXPECT_FALSE(Exists(Log()));
   EXPECT_EQ(Shown(), (std::vector<std::wstring>{first, second}));
@@ -1483,14 +1546,14 @@ TEST_F(VoroLogSession, AMarkerSurvivesClearAndIsSavedButNeverWrittenIntoTheLog) 
   EXPECT_EQ(Shown(), (std::vector<std::wstring>{first, second, L"danach", third, L"sp\u00E4ter"}));
 
   const std::wstring target = Temp() + L"\\markiert.txt";
-  Save([&] { SendMessageW(form->pSave.hwnd(), BM_CLICK, 0, 0); }, target, IDNO);
+  Save([&] { SendMessageW(form->SaveButton().hwnd(), BM_CLICK, 0, 0); }, target, IDNO);
   EXPECT_EQ(ReadBytes(target),
             U8(first) + "\r\n" + U8(second) + "\r\ndanach\r\n" + U8(third) + "\r\nsp\xE4ter\r\n");
   EXPECT_EQ(ReadBytes(Log()), "danach\r\nsp\xE4ter\r\n") << "never in the log";
 
   // Cleared again with nothing written since: the markers alone are saved.
-  SendMessageW(form->pClear.hwnd(), BM_CLICK, 0, 0);
-  Save([&] { SendMessageW(form->pSave.hwnd(), BM_CLICK, 0, 0); }, target, IDNO);
+  SendMessageW(form->ClearButton().hwnd(), BM_CLICK, 0, 0);
+  Save([&] { SendMessageW(form->SaveButton().hwnd(), BM_CLICK, 0, 0); }, target, IDNO);
   EXPECT_EQ(ReadBytes(target), U8(first) + "\r\n" + U8(second) + "\r\n" + U8(third) + "\r\n");
 }
 

@@ -121,7 +121,7 @@ TEST_F(VoroLogProgram, TheNextStartOpensWhereTheLastWindowWas) {
   std::optional<vorolog::WindowPlace> kept = vorolog::LoadWindowPlace();
   ASSERT_TRUE(kept.has_value());
   EXPECT_TRUE(EqualRect(&kept->rect, &placed));
-  EXPECT_EQ(kept->fontPx, TpMainfrm::kDefaultFontPx + 3);
+  EXPECT_EQ(kept->fontPx, LogViewerWindow::kDefaultFontPx + 3);
 
   AppProcess again;
   ASSERT_TRUE(again.Start(Exe()));

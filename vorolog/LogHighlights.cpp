@@ -16,10 +16,23 @@ const std::vector<HighlightWord>& BuiltInHighlights() {
   return words;
 }
 
+void LogHighlights::Found::Add(size_t line, uint8_t colour) {
+  if (lines.size() % kBlock == 0)
+    strongest.push_back(colour);
+  else
+    strongest.back() = std::min(strongest.back(), colour);
+  lines.push_back(static_cast<uint32_t>(line));
+  colours.push_back(colour);
+}
+
 void LogHighlights::Found::TruncateFrom(size_t line) {
   size_t keep = static_cast<size_t>(std::lower_bound(lines.begin(), lines.end(), line) - lines.begin());
   lines.resize(keep);
   colours.resize(keep);
+  strongest.resize((keep + kBlock - 1) / kBlock);
+  if (keep % kBlock != 0)
+    strongest.back() =
+        *std::min_element(colours.begin() + static_cast<std::ptrdiff_t>(keep - keep % kBlock), colours.end());
 }
 
 LogHighlights::LogHighlights(const AnsiTable& ansi) : ansi_(ansi) { SetUserWords({}, LogLines()); }
@@ -55,8 +68,7 @@ void LogHighlights::Scan(const LogLines& lines, size_t from, size_t to, const st
     LogString text = DecodePiece(lines, line, ansi_);
     uint8_t colour = Classify(text, words);
     if (colour == kNoHighlight) continue;
-    found.lines.push_back(static_cast<uint32_t>(line));
-    found.colours.push_back(colour);
+    found.Add(line, colour);
   }
 }
 
@@ -103,6 +115,23 @@ uint8_t LogHighlights::ColourOf(size_t line) const {
   auto at = std::lower_bound(found_.lines.begin(), found_.lines.end(), line);
   if (at == found_.lines.end() || *at != line) return kNoHighlight;
   return found_.colours[static_cast<size_t>(at - found_.lines.begin())];
+}
+
+uint8_t LogHighlights::StrongestIn(size_t first, size_t end) const {
+  const std::vector<uint32_t>& lines = found_.lines;
+  size_t at = static_cast<size_t>(std::lower_bound(lines.begin(), lines.end(), first) - lines.begin());
+  const size_t stop = static_cast<size_t>(std::lower_bound(lines.begin(), lines.end(), end) - lines.begin());
+  uint8_t best = kNoHighlight;
+  // Whole blocks by their summary, the ends one by one; red cannot be beaten.
+  while (at < stop && best != kRed) {
+    if (at % Found::kBlock == 0 && at + Found::kBlock <= stop) {
+      best = std::min(best, found_.strongest[at / Found::kBlock]);
+      at += Found::kBlock;
+    } else {
+      best = std::min(best, found_.colours[at++]);
+    }
+  }
+  return best;
 }
 
 }  // namespace vorolog

@@ -59,13 +59,17 @@ class LogHighlights {
   void Appended(const LogLines& lines, size_t firstChanged);
   bool Scanning() const { return running_ != nullptr; }
   // What the highlighted lines take, in bytes.
-  size_t Bytes() const { return found_.lines.capacity() * sizeof(uint32_t) + found_.colours.capacity(); }
+  size_t Bytes() const {
+    return found_.lines.capacity() * sizeof(uint32_t) + found_.colours.capacity() + found_.strongest.capacity();
+  }
 
   // The colour of a line, or kNoHighlight.
   uint8_t ColourOf(size_t line) const;
   // The highlighted lines in line order, and their colours.
   const std::vector<uint32_t>& Lines() const { return found_.lines; }
   const std::vector<uint8_t>& Colours() const { return found_.colours; }
+  // The strongest colour (the lowest) of the lines in [first, end), or kNoHighlight.
+  uint8_t StrongestIn(size_t first, size_t end) const;
   // The first word that `text` (as shown, any case) holds decides its colour.
   static uint8_t Classify(const LogString& text, const std::vector<HighlightWord>& folded);
 
@@ -74,6 +78,11 @@ class LogHighlights {
   struct Found {
     std::vector<uint32_t> lines;
     std::vector<uint8_t> colours;
+    // The strongest colour of each block of kBlock entries, so that a range
+    // of many highlighted lines is answered without walking each.
+    static constexpr size_t kBlock = 64;
+    std::vector<uint8_t> strongest;
+    void Add(size_t line, uint8_t colour);
     void TruncateFrom(size_t line);
   };
   struct Run {

@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "Main.h"
+#include "LogViewerWindow.h"
 #include "SingleInstance.h"
 #include "Window.h"
 
@@ -11,13 +11,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // Held until the program ends. Per session: another user's viewer is theirs.
   vorolog::SingleInstance instance(L"Local\\Tarvos.VoroLog.Viewer");
   if (!instance.First()) {
-    vorolog::BringToFront(TpMainfrm::kClassName, 5000);
+    vorolog::BringToFront(LogViewerWindow::kClassName, 5000);
     return 0;
   }
   winui::RunShowingExceptions([] {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
-    TpMainfrm form;
+    LogViewerWindow form;
     if (form.Create()) winui::RunMessageLoop();
   });
   return 0;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "Clipboard.h"
+
 namespace winui {
 
 namespace {
@@ -147,11 +149,18 @@ RECT LogView::TrackRect() const {
   return {std::max<LONG>(0, c.right - Px(kTrackWidth)), 0, c.right, c.bottom};
 }
 
-int LogView::TrackY(size_t line) const {
-  RECT t = TrackRect();
-  const size_t count = std::max<size_t>(1, LineCount());
+int LogView::TrackY(size_t line) const { return TrackRowOf(line, LineCount(), TrackRect().bottom); }
+
+int LogView::TrackRowOf(size_t line, size_t count, int rows) {
+  count = std::max<size_t>(1, count);
   return static_cast<int>(static_cast<unsigned long long>(std::min(line, count - 1)) *
-                          static_cast<unsigned long long>(std::max<LONG>(1, t.bottom)) / count);
+                          static_cast<unsigned long long>(std::max(1, rows)) / count);
+}
+
+size_t LogView::TrackFirstLine(int row, size_t count, int rows) {
+  // The smallest line whose TrackRowOf is `row`: row * count / rows rounded up.
+  const unsigned long long height = static_cast<unsigned long long>(std::max(1, rows));
+  return static_cast<size_t>((static_cast<unsigned long long>(std::max(0, row)) * count + height - 1) / height);
 }
 
 bool LogView::UpdateGutter() {
@@ -281,12 +290,14 @@ std::vector<COLORREF> LogView::TrackColours() const {
   RECT strip = TrackRect();
   std::vector<COLORREF> rows(static_cast<size_t>(std::max<LONG>(0, strip.bottom)), CLR_INVALID);
   if (!source_ || rows.empty()) return rows;
+  const int stripRows = static_cast<int>(rows.size());
+  const size_t count = LineCount();
   std::vector<Source::TrackMark> marks;
-  source_->TrackMarks(marks);
+  source_->TrackMarks(stripRows, marks);
   // Each mark at least this high, so one line in 100,000 is seen.
-  const int height = std::min(static_cast<int>(rows.size()), std::max(2, Px(3)));
+  const int height = std::min(stripRows, std::max(2, Px(3)));
   for (const Source::TrackMark& m : marks) {
-    const int y = std::min(TrackY(m.line), static_cast<int>(rows.size()) - height);
+    const int y = std::min(TrackRowOf(m.line, count, stripRows), stripRows - height);
     // The first mark of a pixel row keeps it: the strongest come first.
     for (int row = std::max(0, y); row < y + height; ++row)
       if (rows[static_cast<size_t>(row)] == CLR_INVALID) rows[static_cast<size_t>(row)] = m.colour;
@@ -440,20 +451,7 @@ std::wstring LogView::AllText() const {
 bool LogView::Copy() const {
   std::wstring text = SelectedText();
   if (text.empty()) return false;
-  if (!OpenClipboard(hwnd())) return false;
-  bool done = false;
-  EmptyClipboard();
-  size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-    if (void* p = GlobalLock(memory)) {
-      memcpy(p, text.c_str(), bytes);
-      GlobalUnlock(memory);
-      done = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
-    }
-    if (!done) GlobalFree(memory);
-  }
-  CloseClipboard();
-  return done;
+  return PutTextOnClipboard(hwnd(), text);
 }
 
 std::vector<LogView::MenuEntry> LogView::ContextMenuEntries() const {
@@ -717,24 +715,134 @@ void LogView::Paint() {
   }
 }
 
+void LogView::OnSize() {
+  // A view that followed the log keeps its last line in sight.
+  const bool follow = top_ + rows_ >= known_ && !HasSelection() && !dragging_;
+  if (follow) KeepEnd();
+  UpdateScrollBars();
+  PlaceCaret();
+  InvalidateRect(hwnd(), nullptr, FALSE);
+  NoteSeen();
+  MarkerChanged();
+}
+
+LRESULT LogView::OnGetText(size_t capacity, wchar_t* out) const {
+  if (capacity == 0 || !out) return 0;
+  std::wstring text = AllText();
+  size_t n = std::min(text.size(), capacity - 1);
+  text.copy(out, n);
+  out[n] = L'\0';
+  return static_cast<LRESULT>(n);
+}
+
+void LogView::OnMouseWheel(WPARAM wParam) {
+  if (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) {
+    wheelRest_ = 0;
+    const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+    if (notches == 0) return;
+    SetFontPx(options_.fontPx + notches);
+    SendMessageW(GetParent(hwnd()), kMsgZoomed, 0, 0);
+    return;
+  }
+  UINT perNotch = 3;
+  SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &perNotch, 0);
+  wheelRest_ += GET_WHEEL_DELTA_WPARAM(wParam);
+  long long lines = static_cast<long long>(wheelRest_) * static_cast<long long>(perNotch) / WHEEL_DELTA;
+  if (lines == 0) return;
+  wheelRest_ = 0;
+  size_t count = LineCount(), page = static_cast<size_t>(VisibleLines());
+  long long maxTop = count > page ? static_cast<long long>(count - page) : 0;
+  ScrollTo(static_cast<size_t>(std::clamp<long long>(static_cast<long long>(top_) - lines, 0, maxTop)), left_);
+}
+
+void LogView::OnSetFocus() {
+  focused_ = true;
+  CreateCaret(hwnd(), nullptr, std::max(1, Px(1)), lineHeight_);
+  PlaceCaret();
+  ShowCaret(hwnd());
+}
+
+void LogView::OnKillFocus() {
+  focused_ = false;
+  DestroyCaret();
+}
+
+void LogView::OnButtonDown(WPARAM keys, POINT at) {
+  SetFocus(hwnd());
+  RECT marker = MarkerRect();
+  if (PtInRect(&marker, at)) {
+    FollowEnd();
+    return;
+  }
+  SetCapture(hwnd());
+  dragging_ = true;
+  MoveCaret(HitTest(at.x, at.y), (keys & MK_SHIFT) != 0);
+  SetTimer(hwnd(), kDragTimer, 50, nullptr);
+}
+
+void LogView::OnMouseMove(POINT at) {
+  if (dragging_) MoveCaret(HitTest(at.x, at.y), true);
+}
+
+void LogView::OnDragTimer() {
+  if (!dragging_) return;
+  // Dragging past the edge keeps the selection growing.
+  POINT pt;
+  GetCursorPos(&pt);
+  ScreenToClient(hwnd(), &pt);
+  RECT r;
+  GetClientRect(hwnd(), &r);
+  if (pt.y < 0 || pt.y >= r.bottom || pt.x < TextLeft() || pt.x >= r.right) MoveCaret(HitTest(pt.x, pt.y), true);
+}
+
+void LogView::EndDrag(bool buttonUp) {
+  if (!dragging_) return;
+  dragging_ = false;
+  KillTimer(hwnd(), kDragTimer);
+  if (buttonUp) ReleaseCapture();
+}
+
+void LogView::SelectWordAt(POINT at) {
+  Position p = HitTest(at.x, at.y);
+  std::wstring text = LineText(p.line);
+  size_t b = p.column, e = p.column;
+  while (b > 0 && !iswspace(text[b - 1])) --b;
+  while (e < text.size() && !iswspace(text[e])) ++e;
+  Select({p.line, b}, {p.line, e});
+}
+
+void LogView::ShowContextMenu(POINT at) {
+  UniqueMenu owned(CreatePopupMenu());
+  HMENU menu = owned.get();
+  for (const MenuEntry& e : ContextMenuEntries()) {
+    if (e.command == 0)
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    else
+      AppendMenuW(menu, MF_STRING | (e.enabled ? MF_ENABLED : MF_GRAYED), static_cast<UINT_PTR>(e.command),
+                  e.caption.c_str());
+  }
+  // From the keyboard (Shift+F10, the menu key): at the caret.
+  if (at.x == -1 && at.y == -1) {
+    at = PointOf(caret_);
+    ClientToScreen(hwnd(), &at);
+  }
+  int command =
+      static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd(), nullptr));
+  owned.reset();
+  RunCommand(command);
+}
+
 LRESULT LogView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
     case WM_PAINT:
       Paint();
       return 0;
     case WM_ERASEBKGND:
       return 1;
-    case WM_SIZE: {
-      // A view that followed the log keeps its last line in sight.
-      const bool follow = top_ + rows_ >= known_ && !HasSelection() && !dragging_;
-      if (follow) KeepEnd();
-      UpdateScrollBars();
-      PlaceCaret();
-      InvalidateRect(hwnd(), nullptr, FALSE);
-      NoteSeen();
-      MarkerChanged();
+    case WM_SIZE:
+      OnSize();
       return 0;
-    }
     case kMsgWidened:
       UpdateScrollBars();
       return 0;
@@ -742,124 +850,47 @@ LRESULT LogView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return static_cast<LRESULT>(LineCount());
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(AllText().size());
-    case WM_GETTEXT: {
-      if (wParam == 0 || !lParam) return 0;
-      std::wstring text = AllText();
-      size_t n = std::min(text.size(), static_cast<size_t>(wParam) - 1);
-      auto* out = reinterpret_cast<wchar_t*>(lParam);
-      text.copy(out, n);
-      out[n] = L'\0';
-      return static_cast<LRESULT>(n);
-    }
+    case WM_GETTEXT:
+      return OnGetText(static_cast<size_t>(wParam), reinterpret_cast<wchar_t*>(lParam));
     case WM_VSCROLL:
       OnScroll(SB_VERT, LOWORD(wParam));
       return 0;
     case WM_HSCROLL:
       OnScroll(SB_HORZ, LOWORD(wParam));
       return 0;
-    case WM_MOUSEWHEEL: {
-      if (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) {
-        wheelRest_ = 0;
-        const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
-        if (notches == 0) return 0;
-        SetFontPx(options_.fontPx + notches);
-        SendMessageW(GetParent(hwnd()), kMsgZoomed, 0, 0);
-        return 0;
-      }
-      UINT perNotch = 3;
-      SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &perNotch, 0);
-      wheelRest_ += GET_WHEEL_DELTA_WPARAM(wParam);
-      long long lines = static_cast<long long>(wheelRest_) * static_cast<long long>(perNotch) / WHEEL_DELTA;
-      if (lines == 0) return 0;
-      wheelRest_ = 0;
-      size_t count = LineCount(), page = static_cast<size_t>(VisibleLines());
-      long long maxTop = count > page ? static_cast<long long>(count - page) : 0;
-      ScrollTo(static_cast<size_t>(std::clamp<long long>(static_cast<long long>(top_) - lines, 0, maxTop)), left_);
+    case WM_MOUSEWHEEL:
+      OnMouseWheel(wParam);
       return 0;
-    }
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
-      focused_ = true;
-      CreateCaret(hwnd(), nullptr, std::max(1, Px(1)), lineHeight_);
-      PlaceCaret();
-      ShowCaret(hwnd());
+      OnSetFocus();
       return 0;
     case WM_KILLFOCUS:
-      focused_ = false;
-      DestroyCaret();
+      OnKillFocus();
       return 0;
     case WM_KEYDOWN:
       OnKey(wParam);
       return 0;
-    case WM_LBUTTONDOWN: {
-      SetFocus(hwnd());
-      POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      RECT marker = MarkerRect();
-      if (PtInRect(&marker, at)) {
-        FollowEnd();
-        return 0;
-      }
-      SetCapture(hwnd());
-      dragging_ = true;
-      Position p = HitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      MoveCaret(p, (wParam & MK_SHIFT) != 0);
-      SetTimer(hwnd(), kDragTimer, 50, nullptr);
+    case WM_LBUTTONDOWN:
+      OnButtonDown(wParam, at);
       return 0;
-    }
     case WM_MOUSEMOVE:
-      if (dragging_) MoveCaret(HitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), true);
+      OnMouseMove(at);
       return 0;
     case WM_TIMER:
-      if (wParam == kDragTimer && dragging_) {
-        // Dragging past the edge keeps the selection growing.
-        POINT pt;
-        GetCursorPos(&pt);
-        ScreenToClient(hwnd(), &pt);
-        RECT r;
-        GetClientRect(hwnd(), &r);
-        if (pt.y < 0 || pt.y >= r.bottom || pt.x < TextLeft() || pt.x >= r.right)
-          MoveCaret(HitTest(pt.x, pt.y), true);
-      }
+      if (wParam == kDragTimer) OnDragTimer();
       return 0;
     case WM_LBUTTONUP:
     case WM_CAPTURECHANGED:
-      if (dragging_) {
-        dragging_ = false;
-        KillTimer(hwnd(), kDragTimer);
-        if (message == WM_LBUTTONUP) ReleaseCapture();
-      }
+      EndDrag(message == WM_LBUTTONUP);
       return 0;
-    case WM_LBUTTONDBLCLK: {
-      Position p = HitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      std::wstring text = LineText(p.line);
-      size_t b = p.column, e = p.column;
-      while (b > 0 && !iswspace(text[b - 1])) --b;
-      while (e < text.size() && !iswspace(text[e])) ++e;
-      Select({p.line, b}, {p.line, e});
+    case WM_LBUTTONDBLCLK:
+      SelectWordAt(at);
       return 0;
-    }
-    case WM_CONTEXTMENU: {
-      UniqueMenu owned(CreatePopupMenu());
-      HMENU menu = owned.get();
-      for (const MenuEntry& e : ContextMenuEntries()) {
-        if (e.command == 0)
-          AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        else
-          AppendMenuW(menu, MF_STRING | (e.enabled ? MF_ENABLED : MF_GRAYED), static_cast<UINT_PTR>(e.command),
-                      e.caption.c_str());
-      }
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (pt.x == -1 && pt.y == -1) {
-        pt = PointOf(caret_);
-        ClientToScreen(hwnd(), &pt);
-      }
-      int command =
-          static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwnd(), nullptr));
-      owned.reset();
-      RunCommand(command);
+    case WM_CONTEXTMENU:
+      ShowContextMenu(at);
       return 0;
-    }
   }
   return Window::HandleMessage(message, wParam, lParam);
 }

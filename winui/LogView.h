@@ -48,13 +48,16 @@ class LogView : public Window {
       (void)index;
       return true;
     }
-    // Lines to mark in the strip beside the scroll bar, the strongest colours
-    // first: where marks meet in one pixel row, the first is drawn.
+    // Marks for the strip beside the scroll bar, `rows` pixels high: at most
+    // one per pixel row, the first line of its row (TrackFirstLine) with the
+    // strongest colour among the row's lines, the strongest colours first
+    // (where marks meet in one pixel row, the first is drawn). The strip then
+    // costs its height, not the number of marked lines.
     struct TrackMark {
       size_t line;
       COLORREF colour;
     };
-    virtual void TrackMarks(std::vector<TrackMark>& marks) const { (void)marks; }
+    virtual void TrackMarks(int rows, std::vector<TrackMark>& marks) const { (void)rows, (void)marks; }
   };
 
   struct Options {
@@ -119,6 +122,10 @@ class LogView : public Window {
   RECT TrackRect() const;
   // The strip's row of pixels where `line` is marked.
   int TrackY(size_t line) const;
+  // Of `count` lines in a strip `rows` pixels high: the pixel row of `line`,
+  // and the first line of pixel row `row` (`count` for row `rows`).
+  static int TrackRowOf(size_t line, size_t count, int rows);
+  static size_t TrackFirstLine(int row, size_t count, int rows);
   // The colours the last paint drew in the strip, by pixel row (CLR_INVALID: none).
   const std::vector<COLORREF>& LastTrack() const { return track_; }
 
@@ -190,6 +197,21 @@ class LogView : public Window {
   void ScrollTo(size_t top, size_t left);
   void ScrollCaretIntoView();
   void MoveCaret(const Position& to, bool extend);
+  // One handler per message.
+  void OnSize();
+  LRESULT OnGetText(size_t capacity, wchar_t* out) const;
+  // Ctrl+wheel: the font size; else the lines scroll.
+  void OnMouseWheel(WPARAM wParam);
+  void OnSetFocus();
+  void OnKillFocus();
+  // A click on the marker follows the end; elsewhere it places the caret and starts a drag.
+  void OnButtonDown(WPARAM keys, POINT at);
+  void OnMouseMove(POINT at);
+  void OnDragTimer();
+  void EndDrag(bool buttonUp);
+  void SelectWordAt(POINT at);
+  // `at` in screen coordinates, {-1, -1} from the keyboard.
+  void ShowContextMenu(POINT at);
   void OnKey(WPARAM key);
   void OnScroll(int bar, WORD request);
   Position HitTest(int x, int y) const;

@@ -1,4 +1,4 @@
-#include "Main.h"
+#include "LogViewerWindow.h"
 
 #include <commdlg.h>
 
@@ -13,8 +13,6 @@
 #include "HighlightDialog.h"
 #include "ViewerSettings.h"
 #include "resource.h"
-
-TpMainfrm* pMainfrm = nullptr;
 
 namespace {
 
@@ -56,16 +54,18 @@ std::wstring SizeText(uint64_t bytes) {
 
 }  // namespace
 
-size_t TpMainfrm::Lines::Shown() const { return filter ? search_.MatchLines().size() : session_.Lines().Count(); }
+size_t LogViewerWindow::Lines::Shown() const {
+  return filter ? search_.MatchLines().size() : session_.Lines().Count();
+}
 
-size_t TpMainfrm::Lines::Rank(size_t piece) const {
+size_t LogViewerWindow::Lines::Rank(size_t piece) const {
   if (!filter) return std::min(piece, session_.Lines().Count());
   const std::vector<size_t>& shown = search_.MatchLines();
   return static_cast<size_t>(std::lower_bound(shown.begin(), shown.end(), piece) - shown.begin());
 }
 
 // Markers are few and in the order of the pieces they stand before.
-TpMainfrm::Lines::Row TpMainfrm::Lines::At(size_t row) const {
+LogViewerWindow::Lines::Row LogViewerWindow::Lines::At(size_t row) const {
   const auto& markers = session_.Markers();
   size_t before = 0;
   for (; before < markers.size(); ++before) {
@@ -77,7 +77,7 @@ TpMainfrm::Lines::Row TpMainfrm::Lines::At(size_t row) const {
   return {false, filter && shown < search_.MatchLines().size() ? search_.MatchLines()[shown] : shown};
 }
 
-size_t TpMainfrm::Lines::RowOf(size_t piece) const {
+size_t LogViewerWindow::Lines::RowOf(size_t piece) const {
   const auto& markers = session_.Markers();
   const size_t markersBefore = static_cast<size_t>(
       std::upper_bound(markers.begin(), markers.end(), piece,
@@ -86,12 +86,12 @@ size_t TpMainfrm::Lines::RowOf(size_t piece) const {
   return Rank(piece) + markersBefore;
 }
 
-size_t TpMainfrm::Lines::PieceAt(size_t row) const {
+size_t LogViewerWindow::Lines::PieceAt(size_t row) const {
   const Row r = At(row);
   return r.marker ? session_.Markers()[r.index].before : r.index;
 }
 
-std::wstring TpMainfrm::Lines::Line(size_t index) const {
+std::wstring LogViewerWindow::Lines::Line(size_t index) const {
   const Row row = At(index);
   if (row.marker) return vorolog::LogSession::MarkerText(session_.Markers()[row.index]);
   vorolog::LogString text = vorolog::DecodePiece(session_.Lines(), row.index, vorolog::SystemAnsiTable());
@@ -99,7 +99,7 @@ std::wstring TpMainfrm::Lines::Line(size_t index) const {
   return text;
 }
 
-size_t TpMainfrm::Lines::Number(size_t index) const {
+size_t LogViewerWindow::Lines::Number(size_t index) const {
   const Row row = At(index);
   if (!row.marker) return session_.Lines().FileLine(row.index) + 1;
   // A marker counts as the line before it, so that it adds no new line.
@@ -109,35 +109,67 @@ size_t TpMainfrm::Lines::Number(size_t index) const {
   return session_.Lines().FileLine(piece) + 1;
 }
 
-std::wstring TpMainfrm::Lines::Time(size_t index) const {
+std::wstring LogViewerWindow::Lines::Time(size_t index) const {
   const Row row = At(index);
   uint32_t ms = 0;
   if (row.marker || !session_.ArrivalOf(row.index, ms)) return {};
   return vorolog::LogSession::TimeText(ms);
 }
 
-COLORREF TpMainfrm::Lines::Tint(size_t index) const {
+COLORREF LogViewerWindow::Lines::Tint(size_t index) const {
   const Row row = At(index);
   if (row.marker) return RGB(228, 232, 245);
   const uint8_t colour = highlights_.ColourOf(row.index);
   return colour == vorolog::kNoHighlight ? CLR_INVALID : vorolog::kHighlightColours[colour].tint;
 }
 
-void TpMainfrm::Lines::TrackMarks(std::vector<TrackMark>& marks) const {
-  const std::vector<uint32_t>& lines = highlights_.Lines();
-  const std::vector<uint8_t>& colours = highlights_.Colours();
-  const std::vector<size_t>& shown = search_.MatchLines();
-  // By colour, the strongest (red) first.
-  for (uint8_t colour = 0; colour < vorolog::kColourCount; ++colour) {
-    for (size_t i = 0; i < lines.size(); ++i) {
-      if (colours[i] != colour) continue;
-      if (filter && !std::binary_search(shown.begin(), shown.end(), lines[i])) continue;
-      marks.push_back({RowOf(lines[i]), vorolog::kHighlightColours[colour].mark});
-    }
-  }
+size_t LogViewerWindow::Lines::ShownBefore(size_t row) const {
+  // Markers are few: each one before `row` is a row that shows no piece.
+  const auto& markers = session_.Markers();
+  size_t before = 0;
+  while (before < markers.size() && Rank(markers[before].before) + before < row) ++before;
+  return row - before;
 }
 
-void TpMainfrm::Lines::Marks(size_t index, const std::wstring& text, std::vector<Mark>& marks) const {
+uint8_t LogViewerWindow::Lines::StrongestShown(size_t first, size_t end) const {
+  if (!filter) return highlights_.StrongestIn(first, end);
+  const std::vector<size_t>& shown = search_.MatchLines();
+  end = std::min(end, shown.size());
+  if (first >= end) return vorolog::kNoHighlight;
+  // Matches side by side are a range of pieces; else each match is looked up.
+  if (shown[end - 1] - shown[first] == end - 1 - first)
+    return highlights_.StrongestIn(shown[first], shown[end - 1] + 1);
+  uint8_t best = vorolog::kNoHighlight;
+  for (size_t i = first; i < end && best != vorolog::kRed; ++i)
+    best = std::min(best, highlights_.ColourOf(shown[i]));
+  return best;
+}
+
+void LogViewerWindow::Lines::TrackMarks(int rows, std::vector<TrackMark>& marks) const {
+  const size_t count = LineCount();
+  if (count == 0 || highlights_.Lines().empty()) return;
+  struct RowMark {
+    uint8_t colour;
+    size_t line;
+  };
+  std::vector<RowMark> found;
+  size_t first = 0, shownFirst = 0;
+  for (int row = 0; row < rows; ++row) {
+    const size_t end = winui::LogView::TrackFirstLine(row + 1, count, rows);
+    if (end <= first) continue;
+    const size_t shownEnd = ShownBefore(end);
+    const uint8_t colour = StrongestShown(shownFirst, shownEnd);
+    if (colour != vorolog::kNoHighlight) found.push_back({colour, first});
+    first = end;
+    shownFirst = shownEnd;
+  }
+  // The strongest (red) first.
+  std::stable_sort(found.begin(), found.end(),
+                   [](const RowMark& a, const RowMark& b) { return a.colour < b.colour; });
+  for (const RowMark& m : found) marks.push_back({m.line, vorolog::kHighlightColours[m.colour].mark});
+}
+
+void LogViewerWindow::Lines::Marks(size_t index, const std::wstring& text, std::vector<Mark>& marks) const {
   if (!search_.Active()) return;
   const Row row = At(index);
   if (row.marker) return;
@@ -148,17 +180,14 @@ void TpMainfrm::Lines::Marks(size_t index, const std::wstring& text, std::vector
         {start, start + search_.QueryLength(), current && current->line == row.index && current->column == start});
 }
 
-TpMainfrm::TpMainfrm()
+LogViewerWindow::LogViewerWindow()
     : search_(vorolog::SystemAnsiTable()),
       highlights_(vorolog::SystemAnsiTable()),
       content_(session_, search_, highlights_) {}
 
-TpMainfrm::~TpMainfrm() {
-  watch_.Stop();
-  if (pMainfrm == this) pMainfrm = nullptr;
-}
+LogViewerWindow::~LogViewerWindow() { watch_.Stop(); }
 
-bool TpMainfrm::Create() {
+bool LogViewerWindow::Create() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   auto icon = [&](int size) {
     return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_VOROLOG), IMAGE_ICON, size, size, 0));
@@ -185,77 +214,77 @@ bool TpMainfrm::Create() {
   b.width = 100;
   b.height = 24;
   b.font = font_.get();
-  pClear.Create(form, kClearId, L"Clear", b);
+  clearButton_.Create(form, kClearId, L"Clear", b);
   b.x = 108;
   b.width = 120;
-  pSave.Create(form, kSaveId, L"Speichern unter\u2026", b);
+  saveButton_.Create(form, kSaveId, L"Speichern unter\u2026", b);
   b.x = 232;
   b.width = 90;
-  pMark.Create(form, kMarkId, L"Markierung", b);
+  markerButton_.Create(form, kMarkId, L"Markierung", b);
   b.x = 326;
   b.width = 120;
-  pHighlights.Create(form, kHighlightsId, L"Hervorhebungen\u2026", b);
-  pStatusBar.Create(form, kStatusId, font_.get());
-  pFind.Create(form, kFindId, kMatchCaseId, kFilterId, font_.get());
+  highlightsButton_.Create(form, kHighlightsId, L"Hervorhebungen\u2026", b);
+  statusBar_.Create(form, kStatusId, font_.get());
+  findBar_.Create(form, kFindId, kMatchCaseId, kFilterId, font_.get());
 
   winui::LogView::Options v;
   v.widestLine = static_cast<int>(vorolog::kPieceBytes);
   if (place && place->fontPx) v.fontPx = place->fontPx;
-  pAdvMemo1.Create(form, kViewId, v);
-  pAdvMemo1.SetSource(&content_);
+  logView_.Create(form, kViewId, v);
+  logView_.SetSource(&content_);
   Layout();
 
-  pMainfrm = this;
   session_.NotifyTo({form, kMsgLoaded});
   search_.NotifyTo({form, kMsgSearched});
   highlights_.NotifyTo({form, kMsgHighlighted});
   highlights_.SetUserWords(vorolog::LoadHighlightWords(), session_.Lines());
-  FormCreate();
-  SetTimer(form, kTimerId, kIntervalMs, nullptr);
+  SwitchLoggingOn();
+  SetTimer(form, kReloadTimerId, kReloadIntervalMs, nullptr);
   // New lines wake a reload; without notifications the timer still reloads.
   // The settings folder: someone else may switch logging.
   watch_.Start({fen::ToWide(FenPfade().TempFolder()), fen::ToWide(FenPfade().SettingsFolder(true))}, form,
                kMsgFolderChanged);
   ShowWindow(form, SW_SHOW);
   UpdateWindow(form);
-  SetFocus(pAdvMemo1.hwnd());
+  SetFocus(logView_.hwnd());
   return true;
 }
 
-void TpMainfrm::Layout() {
+void LogViewerWindow::Layout() {
   RECT r;
   GetClientRect(hwnd(), &r);
   int strip = Px(kStripHeight);
-  MoveWindow(pClear.hwnd(), Px(4), Px(3), Px(100), Px(24), TRUE);
-  MoveWindow(pSave.hwnd(), Px(108), Px(3), Px(120), Px(24), TRUE);
-  MoveWindow(pMark.hwnd(), Px(232), Px(3), Px(90), Px(24), TRUE);
-  MoveWindow(pHighlights.hwnd(), Px(326), Px(3), Px(120), Px(24), TRUE);
+  MoveWindow(clearButton_.hwnd(), Px(4), Px(3), Px(100), Px(24), TRUE);
+  MoveWindow(saveButton_.hwnd(), Px(108), Px(3), Px(120), Px(24), TRUE);
+  MoveWindow(markerButton_.hwnd(), Px(232), Px(3), Px(90), Px(24), TRUE);
+  MoveWindow(highlightsButton_.hwnd(), Px(326), Px(3), Px(120), Px(24), TRUE);
   // Beside the buttons: the find field while it is open.
-  pFind.Place(Px(454), Px(4), Px(22), Px(200), Px(90), Px(8));
-  pStatusBar.Resize();
-  pStatusBar.SetParts({Px(140), Px(90), Px(120), Px(110)});
-  int bottom = static_cast<int>(r.bottom) - pStatusBar.Height();
-  pAdvMemo1.Place(0, strip, r.right, std::max(0, bottom - strip));
+  findBar_.Place(Px(454), Px(4), Px(22), Px(200), Px(90), Px(8));
+  statusBar_.Resize();
+  statusBar_.SetParts({Px(140), Px(90), Px(120), Px(110)});
+  int bottom = static_cast<int>(r.bottom) - statusBar_.Height();
+  logView_.Place(0, strip, r.right, std::max(0, bottom - strip));
 }
 
-void TpMainfrm::ApplyDpi(UINT dpi) {
+void LogViewerWindow::ApplyDpi(UINT dpi) {
   dpi_ = dpi;
   // The children take the new font before the old one goes.
   winui::UniqueFont font = winui::MakeFontAt(L"Tahoma", 11, dpi_);
-  for (HWND child : {hwnd(), pClear.hwnd(), pSave.hwnd(), pMark.hwnd(), pHighlights.hwnd(), pFind.Edit(),
-                     pFind.MatchCaseBox(), pFind.FilterBox(), pFind.CountLabel(), pStatusBar.hwnd()})
+  for (HWND child :
+       {hwnd(), clearButton_.hwnd(), saveButton_.hwnd(), markerButton_.hwnd(), highlightsButton_.hwnd(),
+        findBar_.Edit(), findBar_.MatchCaseBox(), findBar_.FilterBox(), findBar_.CountLabel(), statusBar_.hwnd()})
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
   font_ = std::move(font);
-  pAdvMemo1.SetDpi(dpi_);
+  logView_.SetDpi(dpi_);
   Layout();
 }
 
-void TpMainfrm::ShowMessage(const std::wstring& text) {
+void LogViewerWindow::ShowMessage(const std::wstring& text) {
   message_ = text;
   ShowState();
 }
 
-void TpMainfrm::ShowStateSoon() {
+void LogViewerWindow::ShowStateSoon() {
   const DWORD since = GetTickCount() - lastState_;
   if (since >= kStateGapMs) {
     ShowState();
@@ -265,7 +294,7 @@ void TpMainfrm::ShowStateSoon() {
   }
 }
 
-void TpMainfrm::ShowState() {
+void LogViewerWindow::ShowState() {
   lastState_ = GetTickCount();
   if (stateDue_) KillTimer(hwnd(), kStateTimerId);
   stateDue_ = false;
@@ -279,28 +308,28 @@ void TpMainfrm::ShowState() {
     swprintf(when, 32, L"Stand %02u:%02u:%02u", read.wHour, read.wMinute, read.wSecond);
     texts[kReadPart] = when;
   }
-  pStatusBar.SetTexts(texts);
+  statusBar_.SetTexts(texts);
   std::wstring activity = message_;
   if (session_.Loading()) {
     activity = L"Lese Protokoll\u2026";
     if (uint64_t total = session_.LoadingTotal())
       activity += L" " + std::to_wstring(std::min<uint64_t>(100, session_.LoadingDone() * 100 / total)) + L" %";
   }
-  pStatusBar.SetText(kActivityPart, activity);
+  statusBar_.SetText(kActivityPart, activity);
 }
 
-void TpMainfrm::ShowLogging() {
+void LogViewerWindow::ShowLogging() {
   // Read back: a switch that could not be written leaves logging off.
   bool on = FenAppData().ReadBool("Allgemein", "SchreibeLog", false);
-  pStatusBar.SetText(kLoggingPart, on ? L"Protokollierung ein" : L"Protokollierung aus");
+  statusBar_.SetText(kLoggingPart, on ? L"Protokollierung ein" : L"Protokollierung aus");
 }
 
-void TpMainfrm::ClearLog() {
+void LogViewerWindow::Clear() {
   DWORD error = session_.Clear();
   search_.Restart(session_.Lines());
   highlights_.Start(session_.Lines());
   content_.current.reset();
-  pAdvMemo1.ContentReplaced();
+  logView_.ContentReplaced();
   ShowFindCount();
   // Another program holds the log without delete sharing: say so, else the
   // old lines would come back at the next reload without a word.
@@ -311,7 +340,7 @@ void TpMainfrm::ClearLog() {
     ShowMessage(error ? L"VoroLog.txt kann nicht gelöscht werden: " + fen::SystemMessage(error) : L"");
 }
 
-void TpMainfrm::FormCreate() {
+void LogViewerWindow::SwitchLoggingOn() {
   FenAppData settings;
   // As with no register at all, the viewer goes on without a settings file;
   // the status line says why.
@@ -320,29 +349,29 @@ void TpMainfrm::FormCreate() {
     setupProblem_ = fen::UnreachableFoldersMessage(unreachable);
   else if (!FenAppData::RefusedClient().ok())
     setupProblem_ = fen::ToWide(fen::ClientNameMessage(FenAppData::RefusedClient()));
-  ClearLog();
+  Clear();
   settings.WriteInteger("Allgemein", "SchreibeLog", true, 1);
   ShowLogging();
 }
 
-void TpMainfrm::FormCloseQuery() {
+void LogViewerWindow::SwitchLoggingOff() {
   FenAppData settings;
-  ClearLog();
+  Clear();
   settings.WriteInteger("Allgemein", "SchreibeLog", true, 0);
 }
 
-void TpMainfrm::Shutdown() {
+void LogViewerWindow::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
-  KillTimer(hwnd(), kTimerId);
+  KillTimer(hwnd(), kReloadTimerId);
   KillTimer(hwnd(), kWakeTimerId);
   KillTimer(hwnd(), kProgressTimerId);
   watch_.Stop();
   SaveWindowPlace();
-  FormCloseQuery();
+  SwitchLoggingOff();
 }
 
-void TpMainfrm::SaveWindowPlace() {
+void LogViewerWindow::SaveWindowPlace() {
   vorolog::WindowPlace place;
   WINDOWPLACEMENT placement{};
   placement.length = sizeof placement;
@@ -351,14 +380,12 @@ void TpMainfrm::SaveWindowPlace() {
     place.rect = placement.rcNormalPosition;
   else
     GetWindowRect(hwnd(), &place.rect);
-  place.fontPx = pAdvMemo1.FontPx();
+  place.fontPx = logView_.FontPx();
   // Not kept is no harm: the window opens centred next time.
   vorolog::SaveWindowPlace(place);
 }
 
-void TpMainfrm::pLMDCaptionButtons1Buttons0Click() { ClearLog(); }
-
-void TpMainfrm::pTimer1Timer() {
+void LogViewerWindow::Reload() {
   lastTick_ = GetTickCount();
   if (shutDown_) return;
   const bool loading = session_.Loading();
@@ -370,17 +397,17 @@ void TpMainfrm::pTimer1Timer() {
   }
 }
 
-void TpMainfrm::Wake() {
+void LogViewerWindow::Wake() {
   DWORD since = GetTickCount() - lastTick_;
   if (since >= kWakeGapMs)
-    pTimer1Timer();
+    Reload();
   else
     SetTimer(hwnd(), kWakeTimerId, kWakeGapMs - since, nullptr);
 }
 
-void TpMainfrm::RowsAppended(size_t firstChanged) { pAdvMemo1.ContentAppended(content_.RowOf(firstChanged)); }
+void LogViewerWindow::RowsAppended(size_t firstChanged) { logView_.ContentAppended(content_.RowOf(firstChanged)); }
 
-void TpMainfrm::Show(const vorolog::LogSession::Update& update) {
+void LogViewerWindow::Show(const vorolog::LogSession::Update& update) {
   if (update.kind == vorolog::LogSession::Update::Appended) {
     search_.Appended(session_.Lines(), update.firstChanged);
     highlights_.Appended(session_.Lines(), update.firstChanged);
@@ -390,14 +417,14 @@ void TpMainfrm::Show(const vorolog::LogSession::Update& update) {
     content_.current.reset();
     search_.Restart(session_.Lines());
     highlights_.Start(session_.Lines());
-    pAdvMemo1.ContentReplaced();
+    logView_.ContentReplaced();
   }
   if (update.kind != vorolog::LogSession::Update::None) ShowFindCount();
   if (update.kind == vorolog::LogSession::Update::Appended) ShowStateSoon();
   if (update.kind == vorolog::LogSession::Update::Replaced) ShowState();
 }
 
-void TpMainfrm::OnKey(WPARAM key) {
+void LogViewerWindow::OnKey(WPARAM key) {
   const bool control = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
   if (control && key == 'F') OpenFind();
   if (key == VK_F3 || key == VK_RETURN) FindNext(!shift);
@@ -406,70 +433,70 @@ void TpMainfrm::OnKey(WPARAM key) {
   if (control && key == 'L') ToggleFilter();
   if (control && key == 'T') ToggleTimes();
   if (control && key == 'M') AddMarker();
-  if (control && (key == '0' || key == VK_NUMPAD0)) pAdvMemo1.SetFontPx(kDefaultFontPx);
+  if (control && (key == '0' || key == VK_NUMPAD0)) logView_.SetFontPx(kDefaultFontPx);
 }
 
-void TpMainfrm::ToggleFilter() {
-  pFind.SetFilterOnly(!pFind.FilterOnly());
+void LogViewerWindow::ToggleFilter() {
+  findBar_.SetFilterOnly(!findBar_.FilterOnly());
   // Without a text to find there is nothing to filter by: the field asks for one.
-  if (!pFind.Visible() || pFind.Query().empty())
+  if (!findBar_.Visible() || findBar_.Query().empty())
     OpenFind();
   else
     FilterChanged();
 }
 
-void TpMainfrm::FilterChanged() {
-  const bool on = pFind.Visible() && pFind.FilterOnly() && search_.Active();
+void LogViewerWindow::FilterChanged() {
+  const bool on = findBar_.Visible() && findBar_.FilterOnly() && search_.Active();
   if (on == content_.filter) return;
   // The reader's line: the selected one, else the one on top.
-  const bool selected = pAdvMemo1.HasSelection();
-  const size_t row = selected ? pAdvMemo1.Caret().line : pAdvMemo1.TopLine();
+  const bool selected = logView_.HasSelection();
+  const size_t row = selected ? logView_.Caret().line : logView_.TopLine();
   const bool any = row < content_.LineCount();
   const size_t piece = any ? content_.PieceAt(row) : 0;
   content_.filter = on;
-  pAdvMemo1.ContentReplaced();
+  logView_.ContentReplaced();
   if (on || !any) return;
   const size_t back = content_.RowOf(piece);
   if (selected)
-    pAdvMemo1.SelectAndShow({back, 0}, {back, pAdvMemo1.LineText(back).size()});
+    logView_.SelectAndShow({back, 0}, {back, logView_.LineText(back).size()});
   else
-    pAdvMemo1.ShowAtTop(back);
+    logView_.ShowAtTop(back);
 }
 
-void TpMainfrm::ToggleTimes() {
+void LogViewerWindow::ToggleTimes() {
   content_.times = !content_.times;
-  pAdvMemo1.StyleChanged();
+  logView_.StyleChanged();
 }
 
-void TpMainfrm::AddMarker() {
+void LogViewerWindow::AddMarker() {
   session_.AddMarker();
-  pAdvMemo1.ContentAppended(content_.LineCount() - 1);
+  logView_.ContentAppended(content_.LineCount() - 1);
 }
 
-void TpMainfrm::EditHighlights() {
+void LogViewerWindow::EditHighlights() {
   std::vector<vorolog::HighlightWord> words = highlights_.UserWords();
   if (!vorolog::HighlightDialog::Edit(hwnd(), words)) return;
   highlights_.SetUserWords(words, session_.Lines());
-  pAdvMemo1.Refresh();
+  logView_.Refresh();
   if (!vorolog::SaveHighlightWords(words))
     Tell(
         L"Die Hervorhebungen gelten jetzt, können aber nicht für den nächsten Start gespeichert werden "
         L"(HKEY_CURRENT_USER\\Software\\Tarvos\\VoroLog ist nicht beschreibbar).");
 }
 
-std::wstring TpMainfrm::ProposedName(const SYSTEMTIME& now) {
+std::wstring LogViewerWindow::ProposedName(const SYSTEMTIME& now) {
   wchar_t name[64];
   swprintf(name, 64, L"VoroLog-%04u-%02u-%02u-%02u%02u%02u.txt", now.wYear, now.wMonth, now.wDay, now.wHour,
            now.wMinute, now.wSecond);
   return name;
 }
 
-void TpMainfrm::Tell(const std::wstring& text) {
+void LogViewerWindow::Tell(const std::wstring& text) {
   const std::wstring& title = winui::ApplicationTitle();
   MessageBoxW(hwnd(), text.c_str(), title.empty() ? L"Tarvos Log" : title.c_str(), MB_OK | MB_ICONERROR);
 }
 
-void TpMainfrm::SaveAs() {
+void LogViewerWindow::SaveAs() {
   const std::wstring log = vorolog::LogSession::LogPath();
   // Markers alone are worth saving: a log cleared since has none of its own lines.
   if (GetFileAttributesW(log.c_str()) == INVALID_FILE_ATTRIBUTES && session_.Markers().empty()) {
@@ -507,55 +534,55 @@ void TpMainfrm::SaveAs() {
          fen::SystemMessage(error) + L".");
 }
 
-void TpMainfrm::OpenFind() {
-  if (!pFind.Visible()) {
-    pFind.Show(true);
+void LogViewerWindow::OpenFind() {
+  if (!findBar_.Visible()) {
+    findBar_.Show(true);
     Layout();
-    if (!pFind.Query().empty()) FindChanged();
+    if (!findBar_.Query().empty()) FindChanged();
   }
-  SetFocus(pFind.Edit());
-  SendMessageW(pFind.Edit(), EM_SETSEL, 0, -1);
+  SetFocus(findBar_.Edit());
+  SendMessageW(findBar_.Edit(), EM_SETSEL, 0, -1);
 }
 
-void TpMainfrm::CloseFind() {
-  if (!pFind.Visible()) return;
-  pFind.Show(false);
+void LogViewerWindow::CloseFind() {
+  if (!findBar_.Visible()) return;
+  findBar_.Show(false);
   Layout();
   search_.Stop();
   content_.current.reset();
   FilterChanged();
-  pAdvMemo1.Refresh();
-  SetFocus(pAdvMemo1.hwnd());
+  logView_.Refresh();
+  SetFocus(logView_.hwnd());
 }
 
-void TpMainfrm::FindChanged() {
+void LogViewerWindow::FindChanged() {
   content_.current.reset();
-  search_.Start(pFind.Query(), pFind.MatchCase(), session_.Lines());
+  search_.Start(findBar_.Query(), findBar_.MatchCase(), session_.Lines());
   // Filtered, the rows are the new search's: they come as it finds them.
-  if (content_.filter) pAdvMemo1.ContentReplaced();
+  if (content_.filter) logView_.ContentReplaced();
   FilterChanged();
   ShowFindCount();
-  pAdvMemo1.Refresh();
+  logView_.Refresh();
 }
 
-void TpMainfrm::FindNext(bool forward) {
+void LogViewerWindow::FindNext(bool forward) {
   if (search_.Searching() || !search_.Step(forward)) return;
   ShowMatch();
 }
 
-void TpMainfrm::ShowMatch() {
+void LogViewerWindow::ShowMatch() {
   vorolog::LogSearch::Match match;
   if (search_.Current(session_.Lines(), match)) {
     content_.current = match;
     // Selected, so the view stays at the match while the log grows.
     const size_t row = content_.RowOf(match.line);
-    pAdvMemo1.SelectAndShow({row, match.column}, {row, match.column + search_.QueryLength()});
+    logView_.SelectAndShow({row, match.column}, {row, match.column + search_.QueryLength()});
   }
   ShowFindCount();
-  pAdvMemo1.Refresh();
+  logView_.Refresh();
 }
 
-void TpMainfrm::ShowFindCount() {
+void LogViewerWindow::ShowFindCount() {
   std::wstring text;
   if (search_.Searching())
     text = L"Suche\u2026";
@@ -563,119 +590,149 @@ void TpMainfrm::ShowFindCount() {
     text = search_.Total() == 0
                ? L"kein Treffer"
                : GroupedNumber(search_.CurrentOrdinal()) + L" von " + GroupedNumber(search_.Total());
-  pFind.SetCount(text);
+  findBar_.SetCount(text);
 }
 
-void TpMainfrm::SearchResults(WPARAM detail) {
+void LogViewerWindow::SearchResults(WPARAM detail) {
   const std::vector<size_t>& found = search_.MatchLines();
   // The pieces after the last one with matches known so far are new rows.
   const size_t after = found.empty() ? 0 : found.back() + 1;
   if (detail == vorolog::LogSearch::kPartial) {
-    if (search_.TakePartial() && content_.filter) pAdvMemo1.ContentAppended(content_.RowOf(after));
+    if (search_.TakePartial() && content_.filter) logView_.ContentAppended(content_.RowOf(after));
     return;
   }
   if (!search_.Finished(session_.Lines())) return;
-  if (content_.filter) pAdvMemo1.ContentAppended(content_.RowOf(after));
+  if (content_.filter) logView_.ContentAppended(content_.RowOf(after));
   // Filtered, the view follows the results; the count still says where F3 starts.
-  const bool select = search_.SelectFrom(content_.PieceAt(pAdvMemo1.TopLine()));
+  const bool select = search_.SelectFrom(content_.PieceAt(logView_.TopLine()));
   if (select && !content_.filter)
     ShowMatch();
   else
     ShowFindCount();
 }
 
-LRESULT TpMainfrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+bool LogViewerWindow::OnTimer(WPARAM id) {
+  if (id == kProgressTimerId || id == kStateTimerId) {
+    ShowState();
+    return true;
+  }
+  if (id == kWakeTimerId) KillTimer(hwnd(), kWakeTimerId);
+  if (id != kReloadTimerId && id != kWakeTimerId) return false;
+  Reload();
+  return true;
+}
+
+void LogViewerWindow::OnLoaded() {
+  KillTimer(hwnd(), kProgressTimerId);
+  Show(session_.Loaded());
+  ShowState();
+}
+
+void LogViewerWindow::OnFolderChanged(WPARAM folder) {
+  watch_.Taken(folder);
+  if (folder == kLogFolder)
+    Wake();
+  else
+    ShowLogging();
+}
+
+void LogViewerWindow::OnHighlighted() {
+  if (highlights_.Finished(session_.Lines())) logView_.Refresh();
+}
+
+bool LogViewerWindow::OnCommand(WPARAM wParam) {
+  // What a click on each button and check box of the strip does.
+  static constexpr struct {
+    int id;
+    void (LogViewerWindow::*click)();
+  } kClicks[] = {
+      {kClearId, &LogViewerWindow::Clear},          {kSaveId, &LogViewerWindow::SaveAs},
+      {kMarkId, &LogViewerWindow::AddMarker},       {kHighlightsId, &LogViewerWindow::EditHighlights},
+      {kFilterId, &LogViewerWindow::FilterChanged}, {kMatchCaseId, &LogViewerWindow::FindChanged},
+  };
+  if (HIWORD(wParam) == BN_CLICKED) {
+    for (const auto& c : kClicks) {
+      if (LOWORD(wParam) != c.id) continue;
+      (this->*c.click)();
+      return true;
+    }
+  }
+  if (LOWORD(wParam) == kFindId && HIWORD(wParam) == EN_CHANGE) {
+    FindChanged();
+    return true;
+  }
+  return false;
+}
+
+void LogViewerWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
+  ApplyDpi(dpi ? dpi : 96);
+  SetWindowPos(hwnd(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void LogViewerWindow::OnClose() {
+  Shutdown();
+  DestroyWindow(hwnd());
+}
+
+void LogViewerWindow::OnEndSession(bool ending) {
+  // The process may end without WM_CLOSE once this returns.
+  if (ending) Shutdown();
+}
+
+void LogViewerWindow::OnDestroy() {
+  KillTimer(hwnd(), kReloadTimerId);
+  KillTimer(hwnd(), kWakeTimerId);
+  KillTimer(hwnd(), kProgressTimerId);
+  KillTimer(hwnd(), kStateTimerId);
+  PostQuitMessage(0);
+}
+
+LRESULT LogViewerWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_TIMER:
-      if (wParam == kProgressTimerId || wParam == kStateTimerId) {
-        ShowState();
-        return 0;
-      }
-      if (wParam == kWakeTimerId) KillTimer(hwnd(), kWakeTimerId);
-      if (wParam == kTimerId || wParam == kWakeTimerId) {
-        pTimer1Timer();
-        return 0;
-      }
+      if (OnTimer(wParam)) return 0;
       break;
     case kMsgLoaded:
-      KillTimer(hwnd(), kProgressTimerId);
-      Show(session_.Loaded());
-      ShowState();
+      OnLoaded();
       return 0;
     case kMsgFolderChanged:
-      watch_.Taken(wParam);
-      if (wParam == kLogFolder)
-        Wake();
-      else
-        ShowLogging();
+      OnFolderChanged(wParam);
       return 0;
     case kMsgSearched:
       SearchResults(wParam);
       return 0;
     case kMsgHighlighted:
-      if (highlights_.Finished(session_.Lines())) pAdvMemo1.Refresh();
+      OnHighlighted();
       return 0;
     case winui::LogView::kMsgKey:
       OnKey(wParam);
       return 0;
-    case WM_COMMAND: {
-      // What a click on each button and check box of the strip does.
-      static constexpr struct {
-        int id;
-        void (TpMainfrm::*click)();
-      } kClicks[] = {
-          {kClearId, &TpMainfrm::pLMDCaptionButtons1Buttons0Click},
-          {kSaveId, &TpMainfrm::SaveAs},
-          {kMarkId, &TpMainfrm::AddMarker},
-          {kHighlightsId, &TpMainfrm::EditHighlights},
-          {kFilterId, &TpMainfrm::FilterChanged},
-          {kMatchCaseId, &TpMainfrm::FindChanged},
-      };
-      if (HIWORD(wParam) == BN_CLICKED) {
-        for (const auto& c : kClicks) {
-          if (LOWORD(wParam) != c.id) continue;
-          (this->*c.click)();
-          return 0;
-        }
-      }
-      if (LOWORD(wParam) == kFindId && HIWORD(wParam) == EN_CHANGE) {
-        FindChanged();
-        return 0;
-      }
+    case WM_COMMAND:
+      if (OnCommand(wParam)) return 0;
       break;
-    }
     case WM_SIZE:
       Layout();
       return 0;
     case WM_GETMINMAXINFO:
       reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize.x = Px(kMinWidth);
       return 0;
-    case WM_DPICHANGED: {
-      ApplyDpi(HIWORD(wParam) ? HIWORD(wParam) : 96);
-      const RECT* r = reinterpret_cast<const RECT*>(lParam);
-      SetWindowPos(hwnd(), nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
-    }
     case WM_SETFOCUS:
-      SetFocus(pAdvMemo1.hwnd());
+      SetFocus(logView_.hwnd());
       return 0;
     case WM_CLOSE:
-      Shutdown();
-      DestroyWindow(hwnd());
+      OnClose();
       return 0;
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:
-      // The process may end without WM_CLOSE once this returns.
-      if (wParam) Shutdown();
+      OnEndSession(wParam != 0);
       return 0;
     case WM_DESTROY:
-      KillTimer(hwnd(), kTimerId);
-      KillTimer(hwnd(), kWakeTimerId);
-      KillTimer(hwnd(), kProgressTimerId);
-      KillTimer(hwnd(), kStateTimerId);
-      PostQuitMessage(0);
+      OnDestroy();
       return 0;
   }
   return Window::HandleMessage(message, wParam, lParam);

@@ -20,19 +20,17 @@
 #include "StatusBar.h"
 #include "Window.h"
 
-class TpMainfrm : public winui::Window {
+class LogViewerWindow : public winui::Window {
  public:
-  TpMainfrm();
-  ~TpMainfrm() override;
-  // Creates the window (FormCreate runs before it is shown) and shows it centred.
+  LogViewerWindow();
+  ~LogViewerWindow() override;
+  // Creates the window (logging is switched on before it is shown) and shows it centred.
   bool Create();
 
-  void FormCreate();
-  void FormCloseQuery();
   // A reload: every 5 s, and soon after something changed in the log's folder.
-  void pTimer1Timer();
-  void pLMDCaptionButtons1Buttons0Click();
-  void ClearLog();
+  void Reload();
+  // "Clear": the log deleted and the view emptied; markers stay.
+  void Clear();
   // What closing does, also when the session ends: logging off, log deleted. Once.
   void Shutdown();
   // Find: Ctrl+F opens the find field, F3 and Shift+F3 step through the
@@ -59,8 +57,8 @@ class TpMainfrm : public winui::Window {
   void EditHighlights();
 
   // What the window shows, for tests and the benchmark.
-  size_t LineCount() const { return pAdvMemo1.LineCount(); }
-  std::wstring LineText(size_t index) const { return pAdvMemo1.LineText(index); }
+  size_t LineCount() const { return logView_.LineCount(); }
+  std::wstring LineText(size_t index) const { return logView_.LineText(index); }
   // The gutter's number: the file line.
   size_t LineNumber(size_t index) const { return content_.Numbered(index) ? content_.Number(index) : 0; }
   // The time column's text of a line (empty: none).
@@ -71,7 +69,7 @@ class TpMainfrm : public winui::Window {
   // The status line: logging on or off, the log's size, its lines, the
   // time of the last read, and what is under way or went wrong.
   enum StatusPart { kLoggingPart, kSizePart, kLinesPart, kReadPart, kActivityPart };
-  std::wstring StatusText(StatusPart part = kActivityPart) const { return pStatusBar.Text(part); }
+  std::wstring StatusText(StatusPart part = kActivityPart) const { return statusBar_.Text(part); }
   // A whole read (first sight of a log, a replaced log) runs on a worker
   // thread; true until its lines are in the view.
   bool Loading() const { return session_.Loading(); }
@@ -79,20 +77,23 @@ class TpMainfrm : public winui::Window {
   bool Searching() const { return search_.Searching(); }
   vorolog::LogSearch& Search() { return search_; }
 
-  winui::LogView pAdvMemo1;
-  winui::Button pClear;
-  winui::Button pSave;
-  winui::Button pMark;
-  winui::Button pHighlights;
-  winui::StatusBar pStatusBar;
-  vorolog::FindBar pFind;
+  // The window's parts, for tests and the benchmark.
+  winui::LogView& View() { return logView_; }
+  const winui::LogView& View() const { return logView_; }
+  winui::Button& ClearButton() { return clearButton_; }
+  winui::Button& SaveButton() { return saveButton_; }
+  winui::Button& MarkerButton() { return markerButton_; }
+  winui::Button& HighlightsButton() { return highlightsButton_; }
+  winui::StatusBar& StatusLine() { return statusBar_; }
+  vorolog::FindBar& FindField() { return findBar_; }
 
+  // A second start finds the open viewer by this name: it stays what earlier versions registered.
   static constexpr const wchar_t* kClassName = L"TpMainfrmVoroLog";
-  static constexpr UINT kTimerId = 1;
+  static constexpr UINT kReloadTimerId = 1;
   static constexpr UINT kWakeTimerId = 2;
   static constexpr UINT kProgressTimerId = 3;
   static constexpr UINT kStateTimerId = 4;
-  static constexpr UINT kIntervalMs = 5000;
+  static constexpr UINT kReloadIntervalMs = 5000;
   static constexpr int kClearId = 1001;
   static constexpr int kViewId = 1002;
   static constexpr int kFindId = 1003;
@@ -112,6 +113,11 @@ class TpMainfrm : public winui::Window {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // On opening: the log cleared, logging switched on (read back for the status line).
+  void SwitchLoggingOn();
+  // On closing: the log cleared, logging switched off.
+  void SwitchLoggingOff();
+
   // The view's rows: the log's pieces (all, or with the filter those with
   // matches) and the markers between them, decoded when they come into
   // sight, with the search's matches, the highlights and arrival times.
@@ -128,7 +134,7 @@ class TpMainfrm : public winui::Window {
     size_t PrefixColumns() const override { return times ? 12 : 0; }
     std::wstring Prefix(size_t index) const override { return Time(index); }
     COLORREF Tint(size_t index) const override;
-    void TrackMarks(std::vector<TrackMark>& marks) const override;
+    void TrackMarks(int rows, std::vector<TrackMark>& marks) const override;
 
     std::wstring Time(size_t index) const;
     // A row holds a piece of the log or a marker (its index in either).
@@ -150,10 +156,26 @@ class TpMainfrm : public winui::Window {
     size_t Shown() const;
     // Pieces shown before `piece`.
     size_t Rank(size_t piece) const;
+    // Pieces shown in the rows before `row`.
+    size_t ShownBefore(size_t row) const;
+    // The strongest highlight of the shown pieces [first, end) (their ranks).
+    uint8_t StrongestShown(size_t first, size_t end) const;
     const vorolog::LogSession& session_;
     const vorolog::LogSearch& search_;
     const vorolog::LogHighlights& highlights_;
   };
+
+  // One handler per message; those returning false leave the message to the default handling.
+  bool OnTimer(WPARAM id);
+  // A whole read ended: its lines in the view.
+  void OnLoaded();
+  void OnFolderChanged(WPARAM folder);
+  void OnHighlighted();
+  bool OnCommand(WPARAM wParam);
+  void OnDpiChanged(UINT dpi, const RECT& suggested);
+  void OnClose();
+  void OnEndSession(bool ending);
+  void OnDestroy();
 
   void Layout();
   // Fonts and metrics for the DPI of the window's monitor.
@@ -180,6 +202,13 @@ class TpMainfrm : public winui::Window {
   void SaveWindowPlace();
   void Wake();
 
+  winui::LogView logView_;
+  winui::Button clearButton_;
+  winui::Button saveButton_;
+  winui::Button markerButton_;
+  winui::Button highlightsButton_;
+  winui::StatusBar statusBar_;
+  vorolog::FindBar findBar_;
   vorolog::LogSession session_;
   vorolog::LogSearch search_;
   vorolog::LogHighlights highlights_;
@@ -198,5 +227,3 @@ class TpMainfrm : public winui::Window {
   winui::UniqueFont font_;
   winui::UniqueIcon bigIcon_, smallIcon_;
 };
-
-extern TpMainfrm* pMainfrm;
