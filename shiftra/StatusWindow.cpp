@@ -2,32 +2,14 @@
 
 #include <commctrl.h>
 
+#include "Clipboard.h"
+
 using shiftra::StatusColumn;
 namespace text = shiftra::text;
 
 namespace {
 constexpr int kColumns = static_cast<int>(StatusColumn::Count);
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-
-// The clipboard takes the memory once SetClipboardData succeeds; until then
-// it is ours to free.
-bool PutOnClipboard(HWND owner, const std::wstring& text) {
-  const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-  if (!memory) return false;
-  if (void* target = GlobalLock(memory)) {
-    memcpy(target, text.c_str(), bytes);
-    GlobalUnlock(memory);
-  }
-  if (OpenClipboard(owner)) {
-    EmptyClipboard();
-    const bool taken = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
-    CloseClipboard();
-    if (taken) return true;
-  }
-  GlobalFree(memory);
-  return false;
-}
 }  // namespace
 
 bool StatusWindow::Create(HWND owner, bool main) {
@@ -104,7 +86,7 @@ void StatusWindow::Fill() {
   InvalidateRect(list_, nullptr, TRUE);
 }
 
-void StatusWindow::Copy() { PutOnClipboard(hwnd(), TableText()); }
+void StatusWindow::Copy() { winui::PutTextOnClipboard(hwnd(), TableText()); }
 
 void StatusWindow::Layout() {
   RECT client;
