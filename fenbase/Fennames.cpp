@@ -76,17 +76,15 @@ std::string NameProblemText(NameProblem problem) {
     case NameProblem::DotName:
       return "ist \".\" oder \"..\"";
     case NameProblem::BadCharacter:
-      return Utf8ToAnsi(
-          "enth\xC3\xA4lt ein unzul\xC3\xA4ssiges Zeichen (\\ / : * ? \" < > | oder ein Steuerzeichen)");
+      return Utf8ToAnsi("enthält ein unzulässiges Zeichen (\\ / : * ? \" < > | oder ein Steuerzeichen)");
     case NameProblem::ReservedDevice:
-      return Utf8ToAnsi(
-          "ist ein reservierter Ger\xC3\xA4tename (CON, PRN, AUX, NUL, COM1 bis COM9, LPT1 bis LPT9)");
+      return Utf8ToAnsi("ist ein reservierter Gerätename (CON, PRN, AUX, NUL, COM1 bis COM9, LPT1 bis LPT9)");
     case NameProblem::TrailingDotOrBlank:
       return "endet mit einem Punkt oder Leerzeichen";
     case NameProblem::TooLong:
-      return Utf8ToAnsi("ist zu lang f\xC3\xBCr einen Datei- oder Ordnernamen");
+      return Utf8ToAnsi("ist zu lang für einen Datei- oder Ordnernamen");
     case NameProblem::LeavesFolder:
-      return Utf8ToAnsi("f\xC3\xBChrt aus seinem Ordner heraus");
+      return Utf8ToAnsi("führt aus seinem Ordner heraus");
   }
   return {};
 }

@@ -106,8 +106,8 @@ std::wstring UnreachableFoldersMessage(const std::vector<UnreachableFolder>& fol
     if (!out.empty()) out += L"; ";
     out += f.variable.empty() ? L"Der Programmordner \"" + f.path + L"\""
                               : L"Der Ordner \"" + f.path + L"\" (" + f.variable + L")";
-    out += L" enth\u00E4lt Zeichen, die die Codepage " + std::to_wstring(GetACP()) +
-           L" nicht kennt, und Windows gibt keinen kurzen Namen (8.3) daf\u00FCr";
+    out += L" enthält Zeichen, die die Codepage " + std::to_wstring(GetACP()) +
+           L" nicht kennt, und Windows gibt keinen kurzen Namen (8.3) dafür";
   }
   return out;
 }

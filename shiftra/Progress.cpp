@@ -9,6 +9,7 @@
 #include "Fentext.h"
 #include "Migration.h"
 #include "Proof.h"
+#include "Texts.h"
 
 namespace shiftra {
 
@@ -35,7 +36,7 @@ bool IsNumber(const std::wstring& text) {
 }  // namespace
 
 StepProgress ClientsDone(const wchar_t* what, size_t done, size_t total) {
-  return {std::wstring(what) + L" " + Count(done) + L" von " + Count(total) + L" Mandanten", done, total};
+  return {text::ClientsDone(what, Count(done), Count(total)), done, total};
 }
 
 ProgressShown::ProgressShown(MigrationView& view, Box box) : view_(view), box_(box) {}
@@ -96,25 +97,25 @@ void CopyWatch::Take(const std::string& line) {
 }
 
 StepProgress CopyWatch::Now() const {
-  std::wstring text = Count(files_) + (totalFiles_ ? L" von " + Count(totalFiles_) : L"") + L" Dateien, " +
-                      fen::ToWide(Amount(bytes_)) +
-                      (totalBytes_ ? L" von " + fen::ToWide(Amount(totalBytes_)) : L"");
+  std::wstring line =
+      text::FilesDone(Count(files_), totalFiles_ ? Count(totalFiles_) : L"", fen::ToWide(Amount(bytes_)),
+                      totalBytes_ ? fen::ToWide(Amount(totalBytes_)) : L"");
   const double seconds = static_cast<double>(GetTickCount64() - started_) / 1000.0;
   if (bytes_ > 0 && seconds > 0) {
     const double rate = static_cast<double>(bytes_) / seconds;
-    text += L", " + fen::ToWide(Amount(static_cast<std::uint64_t>(rate))) + L"/s";
-    if (totalBytes_ > bytes_) text += L", " + TimeLeft(static_cast<double>(totalBytes_ - bytes_) / rate);
+    line += L", " + text::Rate(fen::ToWide(Amount(static_cast<std::uint64_t>(rate))));
+    if (totalBytes_ > bytes_) line += L", " + TimeLeft(static_cast<double>(totalBytes_ - bytes_) / rate);
   }
-  return {text, bytes_, totalBytes_};
+  return {line, bytes_, totalBytes_};
 }
 
 std::wstring TimeLeft(double seconds) {
   const long long s = static_cast<long long>(seconds + 0.5);
-  if (s < 60) return L"noch " + std::to_wstring(s) + L" s";
-  if (s < 3600) return L"noch " + std::to_wstring((s + 30) / 60) + L" min";
-  wchar_t text[32];
-  std::swprintf(text, 32, L"noch %lld h %02lld min", s / 3600, s % 3600 / 60);
-  return text;
+  if (s < 60) return text::SecondsLeft(s);
+  if (s < 3600) return text::MinutesLeft((s + 30) / 60);
+  wchar_t left[32];
+  std::swprintf(left, 32, text::kHoursLeftFormat, s / 3600, s % 3600 / 60);
+  return left;
 }
 
 }  // namespace shiftra

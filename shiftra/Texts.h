@@ -530,5 +530,20 @@ Text UserNameTooLong(const Text& longest) {
 }
 inline constexpr char kResultUtf8[] = "Ergebnis: ";  // the report's last line, UTF-8 as the report
 
+// ---- progress under a row ----
+inline std::wstring ClientsDone(const std::wstring& what, const std::wstring& done, const std::wstring& total) {
+  return what + L" " + done + L" von " + total + L" Mandanten";
+}
+// "120 von 400 Dateien, 1,2 GB von 3,4 GB": a total not known is left out.
+inline std::wstring FilesDone(const std::wstring& files, const std::wstring& totalFiles, const std::wstring& bytes,
+                              const std::wstring& totalBytes) {
+  return files + (totalFiles.empty() ? L"" : L" von " + totalFiles) + L" Dateien, " + bytes +
+         (totalBytes.empty() ? L"" : L" von " + totalBytes);
+}
+inline std::wstring Rate(const std::wstring& amount) { return amount + L"/s"; }
+inline std::wstring SecondsLeft(long long s) { return L"noch " + std::to_wstring(s) + L" s"; }
+inline std::wstring MinutesLeft(long long m) { return L"noch " + std::to_wstring(m) + L" min"; }
+constexpr wchar_t kHoursLeftFormat[] = L"noch %lld h %02lld min";
+
 }  // namespace text
 }  // namespace shiftra
