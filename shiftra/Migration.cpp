@@ -177,7 +177,7 @@ bool Migration::RunSteps(bool master) {
 std::string Migration::ReportText() const {
   return run_->report.Started()
              ? run_->report.Text()
-             : "\xEF\xBB\xBF" + std::string(text::kResultUtf8) + fen::ToUtf8(run_->lastMessage) + "\r\n";
+             : "\xEF\xBB\xBF" + std::string(text::kReportResult) + fen::ToUtf8(run_->lastMessage) + "\r\n";
 }
 
 void Migration::ResetProgress() {

@@ -528,7 +528,6 @@ template <class Text>
 Text UserNameTooLong(const Text& longest) {
   return L"User-Name ist zu lang: höchstens " + longest + L" Zeichen.";
 }
-inline constexpr char kResultUtf8[] = "Ergebnis: ";  // the report's last line, UTF-8 as the report
 
 // ---- progress under a row ----
 inline std::wstring ClientsDone(const std::wstring& what, const std::wstring& done, const std::wstring& total) {
