@@ -17,6 +17,7 @@
 #include "Initexte.h"
 #include "Profile.h"
 #include "RunContext.h"
+#include "RunRecord.h"
 #include "StepTools.h"
 #include "Steps.h"
 #include "Texts.h"
@@ -33,12 +34,6 @@ std::wstring MasterOf(const Claim& claim) { return text::MasterPc(claim.pc, clai
 std::string SettingsFileFor(const std::string& client) {
   const std::string file = FenAppData::SettingsFileOf(client);
   return file.empty() ? file : FenStrings().NormalisePath(file);
-}
-
-// For comparing paths as Windows does: without regard to case.
-std::wstring Folded(std::wstring path) {
-  CharUpperBuffW(path.data(), static_cast<DWORD>(path.size()));
-  return path;
 }
 
 bool ClientsUsable(RunContext& run, const IniMandant& reg, const std::vector<std::string>& clients) {
@@ -273,17 +268,19 @@ bool CheckMasterData(RunContext& run) {
   published.ListClients(clients);
   const RegisterRead entries(published);
   for (const std::string& client : clients) {
+    // Every form a data folder takes (a server share adjusted to
+    // p:\SERVER\..., a trailing backslash) comes to the manifest's form.
     const std::wstring data = W(FenStrings().NormalisePath(entries.Entry(client, "VoroIniPfad")));
     if (data.size() < 4 || CompareStringOrdinal(data.c_str(), 3, L"p:\\", 3, TRUE) != CSTR_EQUAL) continue;
     for (const wchar_t* file : {L"\\Stammdaten\\Doku.3db", L"\\Stammdaten\\Projekt.3db"})
-      databases.insert(Folded(data.substr(3) + file));
+      databases.insert(ManifestKey(data.substr(3) + file));
   }
-  const bool withSettings = run.settingsAnswer.value_or(false);
+  const bool withSettings = run.fetchSettings.value_or(false);
   std::vector<std::wstring> gone;
-  FileSizes listed;
+  Manifest listed;
   if (!run.MasterFilesThere(
           [&](const std::wstring& path) {
-            return databases.count(Folded(path)) != 0 || (withSettings && IsSettingsOnP(path));
+            return databases.count(ManifestKey(path)) != 0 || (withSettings && IsSettingsOnP(path));
           },
           &gone, &listed))
     return false;
@@ -293,6 +290,27 @@ bool CheckMasterData(RunContext& run) {
     run.report.Detail(A(text::GoneSince(W(CountOfFiles(gone.size())))));
     for (const std::wstring& path : gone) run.report.Detail(L"  p:\\" + path);
   }
+  return true;
+}
+
+bool AskSettings(RunContext& run) {
+  run.fetchSettings = run.SettingsWanted(text::kSettingsQuestion);
+  return true;
+}
+
+bool CheckAlreadySetUp(RunContext& run) {
+  // The master run this PC would be set up from: its adjusted register and
+  // its manifest, byte for byte.
+  run.masterRun = MasterRunOnP();
+  Record last;
+  const std::wstring file = LastRecord();
+  if (run.masterRun.empty() || file.empty() || !ReadRecord(file, last)) return true;
+  const bool setUp = !last.master && !last.undoBegun && last.exitCode == 0 && last.setUpFrom == run.masterRun &&
+                     SameText(fen::ToAnsi(last.setUpUser), run.userName) &&
+                     (last.setUpWithSettings || !run.fetchSettings.value_or(false));
+  if (!setUp) return true;
+  run.alreadySetUp = text::AlreadySetUp(last.file.substr(last.file.rfind(L'\\') + 1, 19), ManifestTime());
+  run.report.Detail(run.alreadySetUp);
   return true;
 }
 

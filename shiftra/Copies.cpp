@@ -87,11 +87,9 @@ bool CopyDataFolder(RunContext& run) {
     run.view.Tick(Box::MasterDrive, false);
     return false;
   }
-  // A file the office has changed on P: since (the mark deleted to redo a
-  // migration) is newer than its source here: it stays.
-  const Box row = Box::DataCopy;
-  if (!run.RunCopy(source, target, true, &row) || !run.Proven(source, target, false, text::kDataCopy, true))
-    return false;
+  // What the office changed on P: since the last run (the mark deleted to
+  // redo a migration) stays, or is kept beside when it changed here too.
+  if (!run.CopyFolderToP(source, target, false, text::kDataCopy, Box::DataCopy)) return false;
   run.view.Tick(Box::DataCopy, true);
   return true;
 }

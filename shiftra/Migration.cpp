@@ -10,6 +10,7 @@
 #include "Fentext.h"
 #include "PcStatus.h"
 #include "RunContext.h"
+#include "StepTools.h"
 #include "Steps.h"
 #include "Texts.h"
 
@@ -68,7 +69,10 @@ const Step kFollowSteps[] = {
     {"CheckCloudDrive", text::kDriveRow, [](RunContext& r) { return steps::CheckCloudDrive(r, true); }, kCheck},
     {"CheckMasterFinished", text::kMasterFinishedStep, [](RunContext& r) { return steps::CheckMasterFinished(r); },
      kCheck},
+    {"AskSettings", text::kSettingsToCRow, [](RunContext& r) { return steps::AskSettings(r); }, kCheck},
     {"CheckMasterData", text::kMasterDataStep, [](RunContext& r) { return steps::CheckMasterData(r); }, kCheck},
+    {"CheckAlreadySetUp", text::kAlreadySetUpStep, [](RunContext& r) { return steps::CheckAlreadySetUp(r); },
+     kCheck},
     {"CheckSpace", text::kSpaceStep, [](RunContext& r) { return steps::CheckSpace(r, true); }, kCheck},
     {"KeepLocalFiles", text::kKeepLocalStep, [](RunContext& r) { return steps::KeepLocalFiles(r); }},
     {"FetchClientRegister", text::kRegisterToCRow,
@@ -92,6 +96,8 @@ bool RunEach(RunContext& run, const Migration::StepHook& hook, RunReport& report
     const bool goOn = step.run(run);
     report.StepEnded(goOn);
     if (!goOn) return false;
+    // Nothing left to do: the run is done as it stands.
+    if (!run.alreadySetUp.empty()) return true;
   }
   return true;
 }
@@ -112,6 +118,8 @@ Migration::Outcome Migration::Run(bool master, const std::wstring& userName) {
     run_->record.Begin(master);
   }
   const Outcome outcome = RunChecked(master, userName);
+  if (outcome == Outcome::Completed && !master && !run_->checkOnly && run_->alreadySetUp.empty())
+    run_->record.SetUp(run_->masterRun, userName, run_->fetchSettings.value_or(false));
   run_->record.End(ExitCodeOf(outcome));
   if (!run_->checkOnly) {
     EndedRun(status, ExitCodeOf(outcome), run_->lastMessage, fen::ToWide(run_->report.Path()));
@@ -147,8 +155,9 @@ Migration::Outcome Migration::RunChecked(bool master, const std::wstring& userNa
     run_->report.End(run_->lastMessage);
     return stopped();
   }
-  const std::wstring done =
-      run_->checkOnly ? std::wstring(text::kCheckPassed) : text::kDone + ClosingNotes(master);
+  const std::wstring done = !run_->alreadySetUp.empty() ? run_->alreadySetUp
+                            : run_->checkOnly           ? std::wstring(text::kCheckPassed)
+                                                        : text::kDone + ClosingNotes(master);
   run_->lastMessage = done;
   run_->report.End(run_->lastMessage);
   run_->view.Tell(Note::Information, done, fen::ToWide(run_->report.Path()));
@@ -163,6 +172,11 @@ std::wstring Migration::ClosingNotes(bool master) const {
     for (size_t i = 0; i < run_->missingLogos.size(); ++i)
       logos += (i ? L", " : L"") + fen::ToWide(run_->missingLogos[i]);
     notes += text::LogosNotFound(std::to_wstring(run_->missingLogos.size()), one, logos);
+  }
+  if (!run_->changedOnBoth.empty()) {
+    std::wstring names;
+    for (const std::wstring& path : run_->changedOnBoth) names += L"\n  " + path;
+    notes += text::ChangedOnBothNote(fen::ToWide(CountOfFiles(run_->changedOnBoth.size())), names);
   }
   // The master PC's own installation stays on C: until a follow run on it.
   if (master) notes += L"\n\n" + std::wstring(text::kMasterStillOnC);

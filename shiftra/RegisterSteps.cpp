@@ -173,6 +173,8 @@ bool PublishFinishedRegister(RunContext& run) {
   }
   run.report.Detail(
       A(text::ManifestWritten(std::to_wstring(run.manifest.size()), W(Amount(TotalSize(run.manifest))))));
+  // The finished run's manifest now says what the run's attempts wrote.
+  DeleteFileW(W(kRunJournal).c_str());
   const std::string staged = StagedRegister();
   const RunContext::CopyFault fault =
       run.CopyProven(staged, kPublished, true, kPublishing, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
@@ -192,16 +194,14 @@ bool CopySettingsToCloud(RunContext& run) {
   std::string settings = FenPfade().AppDataFolder() + "\\Voro";
   MakeFolder("p:\\Temp");
   MakeFolder("p:\\Temp\\Voro");
-  const Box row = Box::SettingsToP;
-  if (!run.RunCopy(settings, "p:\\Temp\\Voro", false, &row) ||
-      !run.Proven(settings, "p:\\Temp\\Voro", true, text::kSettingsCopy))
-    return false;
+  if (!run.CopyFolderToP(settings, "p:\\Temp\\Voro", true, text::kSettingsCopy, Box::SettingsToP)) return false;
   run.view.Tick(Box::SettingsToP, true);
   return true;
 }
 
 bool FetchSettings(RunContext& run) {
-  if (!run.SettingsWanted(text::kSettingsQuestion)) {
+  // Asked before the first change (AskSettings); a step driven alone asks now.
+  if (!(run.fetchSettings ? *run.fetchSettings : run.SettingsWanted(text::kSettingsQuestion))) {
     run.view.Tick(Box::SettingsToC, true);
     return true;
   }
@@ -352,7 +352,12 @@ bool TransferLogoFiles(RunContext& run, const std::string& client, const std::st
       if (!SameText(copy.substr(copy.rfind('\\') + 1), value.substr(cut + 1)))
         run.report.Detail(A(text::SameNameOtherFile(W(value), W(copy))));
     }
-    run.manifest[W(copy.substr(3))] = size;
+    // Its times, so that a master run again knows it as the run's own.
+    ManifestEntry listed;
+    listed.path = W(copy.substr(3));
+    FileFactsOf(W(copy), listed.size, listed.written);
+    FileFactsOf(W(value), size, listed.sourceWritten);
+    Add(run.manifest, listed);
     ++copied;
     write(entry, copy);
   }

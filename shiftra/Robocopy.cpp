@@ -53,9 +53,9 @@ RunResult RunAndWait(const std::wstring& program, const std::vector<std::wstring
 }
 
 RunResult RunRobocopy(const std::wstring& source, const std::wstring& target, const std::wstring& logFile,
-                      bool keepNewer, const std::function<void()>& whileRunning) {
+                      bool onlyNew, const std::function<void()>& whileRunning) {
   std::vector<std::wstring> arguments = {source, target, L"/e"};
-  if (keepNewer) arguments.push_back(L"/XO");
+  if (onlyNew) arguments.insert(arguments.end(), {L"/XC", L"/XN", L"/XO"});
   arguments.insert(arguments.end(), {L"/R:2", L"/W:5"});
   if (!logFile.empty()) {
     arguments.push_back(L"/NP");

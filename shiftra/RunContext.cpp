@@ -39,6 +39,13 @@ std::vector<std::string> CopySummary(const std::string& log) {
 void RunContext::Reset() {
   report = RunReport();
   manifest.clear();
+  lastManifest.clear();
+  journal.clear();
+  lastManifestRead = journalRead = false;
+  changedOnBoth.clear();
+  fetchSettings.reset();
+  masterRun.clear();
+  alreadySetUp.clear();
   lastMessage.clear();
   missingLogos.clear();
   backupStamp.clear();
@@ -83,6 +90,9 @@ bool RunContext::DataFolders(std::string& source, std::string& target) {
     source += "\\" + parts[i];
     target += "\\" + parts[i];
   }
+  // A server share's folder lies below p:\ as p:\SERVER\..., in the one form
+  // the register and the manifest name it.
+  target = strings.NormalisePath(target);
   return strings.CountChar(target, '\\') != 0;
 }
 
@@ -92,19 +102,26 @@ bool RunContext::DriveThere() {
   return false;
 }
 
-bool RunContext::RunCopy(const std::string& source, const std::string& target, bool keepNewer, const Box* shown) {
+bool RunContext::RunCopy(const std::string& source, const std::string& target, bool onlyNew, const Box* shown,
+                         std::uint64_t totalFiles, std::uint64_t totalBytes) {
   const std::string log = report.CopyLogPath();
-  // The totals come from the listing CheckSpace took of the source.
-  const FileSizes* listed = source == reads.dataFolder       ? &reads.dataFiles
-                            : source == reads.settingsFolder ? &reads.settingsFiles
-                                                             : nullptr;
+  if (totalFiles == 0 && totalBytes == 0) {
+    // The totals come from the listing CheckSpace took of the source.
+    const FileSizes* listed = source == reads.dataFolder       ? &reads.dataFiles
+                              : source == reads.settingsFolder ? &reads.settingsFiles
+                                                               : nullptr;
+    if (listed) {
+      totalFiles = listed->size();
+      totalBytes = TotalSize(*listed);
+    }
+  }
   std::optional<ProgressShown> progress;
   std::optional<CopyWatch> watch;
   if (shown && !log.empty()) {
     progress.emplace(view, *shown);
-    watch.emplace(W(log), listed ? listed->size() : 0, listed ? TotalSize(*listed) : 0);
+    watch.emplace(W(log), totalFiles, totalBytes);
   }
-  RunResult result = RunRobocopy(W(source), W(target), W(log), keepNewer, [&] {
+  RunResult result = RunRobocopy(W(source), W(target), W(log), onlyNew, [&] {
     if (!watch) return;
     watch->Poll();
     progress->Show(watch->Now());
@@ -150,54 +167,30 @@ bool RunContext::ProvenSameSize(const std::string& source, const std::string& co
   return SizeOf(copy) == SizeOf(source);
 }
 
-bool RunContext::Proven(const std::string& source, const std::string& target, bool byContent, const char* what,
-                        bool newerKept) {
-  ProofTimer timing(report);
-  // The data folder was walked before the copy; that listing serves here.
-  FileSizes files;
-  FileTimes times;
-  if (!reads.dataFolder.empty() && source == reads.dataFolder) {
-    files = std::move(reads.dataFiles);
-    times = std::move(reads.dataTimes);
-    reads.dataFolder.clear();
-  } else {
-    files = FilesBelow(source, newerKept ? &times : nullptr);
-  }
-  NewerKept kept{&times, {}};
-  const std::vector<std::wstring> differ =
-      Differences(source, files, target, byContent, newerKept ? &kept : nullptr);
-  if (!differ.empty()) {
-    StepFailed(text::CopyDiffers(W(what), FirstOf(differ), W(source), W(target), W(SpaceLeft(target))));
-    return false;
-  }
-  const std::wstring below = W(target.substr(3)) + L"\\";  // past "p:\\"
-  for (const auto& [path, size] : files) manifest[below + path] = size;
-  if (!kept.paths.empty()) {
-    report.Detail(A(text::NewerKept(W(CountOfFiles(kept.paths.size())))));
-    for (const std::wstring& path : kept.paths) report.Detail(L"  " + path);
-  }
-  report.Detail(A(text::CopyProven(std::to_wstring(files.size()), W(Amount(TotalSize(files))), byContent)));
-  return true;
-}
-
 bool RunContext::MasterFilesThere(const std::function<bool(const std::wstring&)>& taken,
-                                  std::vector<std::wstring>* gone, FileSizes* listed) {
+                                  std::vector<std::wstring>* gone, Manifest* listed) {
   if (!DriveThere()) return false;
-  FileSizes expected;
+  Manifest expected;
   if (!ReadManifest(expected)) {
     StepFailed(text::ManifestMissing(W(kManifest)));
     return false;
   }
+  const std::uint64_t since = ManifestWritten();
   std::vector<std::wstring> missing;
   {
     ProofTimer timing(report);
-    for (const auto& [path, size] : expected)
-      if (!IsFile(L"p:\\" + path)) {
-        if (taken(path))
-          missing.push_back(path);
-        else if (gone)
-          gone->push_back(path);
+    for (const auto& [key, entry] : expected) {
+      std::uint64_t size = 0, written = 0;
+      const bool there = FileFactsOf(L"p:\\" + entry.path, size, written);
+      if (!taken(entry.path)) {
+        if (!there && gone) gone->push_back(entry.path);
+        continue;
       }
+      // A file of another size written before the manifest is the one an
+      // earlier migration left: the master's is still on its way. One of the
+      // listed size, or written since (the office works on it), is taken.
+      if (!there || (size != entry.size && written < since)) missing.push_back(entry.path);
+    }
   }
   if (!missing.empty()) {
     // How long the master's run is past tells whether waiting still helps.

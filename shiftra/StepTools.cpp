@@ -1,11 +1,13 @@
 #include "StepTools.h"
 
 #include <cctype>
+#include <cwchar>
 
 #include "Fenerrortext.h"
 #include "Fentext.h"
 #include "Files.h"
 #include "Iniaccessor.h"
+#include "Manifest.h"
 #include "Proof.h"
 #include "Texts.h"
 
@@ -58,6 +60,15 @@ bool SameText(const std::string& a, const std::string& b) {
 }
 
 std::string CountOfFiles(size_t count) { return A(text::CountOfFiles(std::to_wstring(count), count == 1)); }
+
+std::wstring MasterRunOnP() {
+  const std::uint64_t mark = FileHash(W(kPublished)), manifest = FileHash(W(kManifest));
+  if (!mark || !manifest) return {};
+  wchar_t text[40];
+  std::swprintf(text, 40, L"%016llx-%016llx", static_cast<unsigned long long>(mark),
+                static_cast<unsigned long long>(manifest));
+  return text;
+}
 
 bool IsSettingsOnP(const std::wstring& path) {
   return path.size() > 10 && CompareStringOrdinal(path.c_str(), 10, L"Temp\\Voro\\", 10, TRUE) == CSTR_EQUAL;

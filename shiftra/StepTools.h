@@ -76,6 +76,10 @@ bool SameText(const std::string& a, const std::string& b);
 // "1 Datei", "3 Dateien".
 std::string CountOfFiles(size_t count);
 
+// Which finished master run P: holds: its adjusted register and manifest,
+// byte for byte, as one text; empty without both.
+std::wstring MasterRunOnP();
+
 // A path below p:\ inside the settings the master handed over.
 bool IsSettingsOnP(const std::wstring& path);
 

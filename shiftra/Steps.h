@@ -34,6 +34,13 @@ bool CheckMasterFinished(RunContext& run);
 // Master, before its first copy: P: is this PC's, or becomes so; another
 // PC's claim stops the run.
 bool ClaimCloudDrive(RunContext& run);
+// Follow, before anything changes: the settings question, so that the check
+// of the master's files waits for the settings when they are wanted.
+bool AskSettings(RunContext& run);
+// Follow: this PC and Windows user finished a follow run of this very master
+// run, with this user name and no fewer settings: the run ends here, done,
+// having changed nothing (a logon task starts it again and again).
+bool CheckAlreadySetUp(RunContext& run);
 
 // ---- register and settings -------------------------------------------------
 bool PublishClientRegister(RunContext& run);

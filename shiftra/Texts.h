@@ -41,6 +41,7 @@ inline constexpr char kKeepLocalStep[] = "Sicherung";
 inline constexpr char kFinishStep[] = "Umstellung abschließen";
 inline constexpr char kMasterFinishedStep[] = "MASTER PC fertig?";
 inline constexpr char kMasterDataStep[] = "Daten des MASTER PC auf P:";
+inline constexpr char kAlreadySetUpStep[] = "Schon eingerichtet?";
 
 // The window.
 inline constexpr wchar_t kStartMasterPicture[] = L"START MASTER PC";
@@ -480,6 +481,19 @@ template <class Text>
 Text NewerKept(const Text& files) {
   return L"nicht ersetzt, auf P: neuer als die Quelle: " + files;
 }
+inline std::wstring KeptOnP(const std::wstring& files) {
+  return L"nicht ersetzt, auf P: seit der letzten Umstellung geändert (hier nicht): " + files;
+}
+inline std::wstring ChangedOnBothSides(const std::wstring& files) {
+  return L"auf P: und hier seit der letzten Umstellung geändert, die Fassung von P: liegt daneben: " + files;
+}
+// The final message's note on them; `names`: a line "\n  <path>" each.
+inline std::wstring ChangedOnBothNote(const std::wstring& files, const std::wstring& names) {
+  return L"\n\n" + files +
+         L" auf P: und hier seit der letzten Umstellung geändert: auf P: gilt jetzt die Fassung von hier, die "
+         L"von P: liegt daneben (Name mit \"(P Datum Zeit)\"):" +
+         names + L"\nBitte vergleichen und, was fehlt, übernehmen.";
+}
 template <class Text>
 Text CopyProven(const Text& files, const Text& amount, bool byContent) {
   return L"geprüft: " + files + L" Dateien, " + amount + (byContent ? L", Byte für Byte" : L", nach Größe") +
@@ -511,6 +525,12 @@ Text CountOfFiles(const Text& count, bool one) {
 inline constexpr wchar_t kMasterStillOnC[] =
     L"Dieser PC arbeitet weiter mit den Daten auf C:. Ein Lauf \"FOLGE PC\" stellt auch ihn auf P: um: "
     L"Shiftra hier erneut starten und START unter \"FOLGE PC\" klicken, danach die anderen PCs umstellen.";
+// A follow run on a PC that a follow run set up from the same master run.
+inline std::wstring AlreadySetUp(const std::wstring& when, const std::wstring& masterSince) {
+  return L"Dieser PC ist schon eingerichtet: Der Lauf \"FOLGE PC\" vom " + when +
+         L" hat ihn von der Umstellung des MASTER PC eingerichtet, die seit " + masterSince +
+         L" auf P: steht. Nichts geändert.";
+}
 inline constexpr wchar_t kCheckPassed[] = L"Prüfung OK: Die Umstellung kann beginnen.";
 inline constexpr wchar_t kDone[] = L"Verarbeitung OK";
 // `logos`: the logo files, separated by ", ".

@@ -305,9 +305,13 @@ class FaultWizardTest : public WizardTest {
     s["prog\\Mandanten.ini"] = ReadBytes(Register());
     // Each run writes its own report beside the manifest.
     for (auto it = s.begin(); it != s.end();)
-      it = it->first.rfind("p\\Temp\\Shiftra\\", 0) == 0 && it->first != "p\\Temp\\Shiftra\\Manifest.txt"
-               ? s.erase(it)
-               : std::next(it);
+      it = it->first.rfind("p\\Temp\\Shiftra\\", 0) == 0 ? s.erase(it) : std::next(it);
+    // The manifest by its files and their sizes: the times it also holds are
+    // those of the files each run rewrote.
+    shiftra::FileSizes manifest;
+    if (shiftra::ReadManifest(manifest))
+      for (const auto& [path, size] : manifest)
+        s["p\\Temp\\Shiftra\\Manifest.txt"] += U8(path) + "\t" + std::to_string(size) + "\n";
     return s;
   }
   void ResetBoxes() { View().ClearBoxes(); }
@@ -389,20 +393,16 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
        },
        L"p:\\Temp\\Shiftra\\MASTER PC.txt kann nicht gelesen werden",
        {}},
-      {true, "drive gone at CopyDataFolder", driveGoneAt("CopyDataFolder"), kCopyFailed, {}},
+      {true, "drive gone at CopyDataFolder", driveGoneAt("CopyDataFolder"), kNoDrive, {}},
       {true, "drive gone at PublishClientRegister", driveGoneAt("PublishClientRegister"), kFileFailed, {}},
       {true, "drive gone at KeepLocalFiles", driveGoneAt("KeepLocalFiles"), kFileFailed, {}},
       {true, "drive gone at CopyLogos", driveGoneAt("CopyLogos"), kFileFailed, {}},
       {true,
        "drive gone at AdjustClientRegister",
        driveGoneAt("AdjustClientRegister"),
-       kCopyFailed,
+       kNoDrive,
        {kSettingsFiles}},
-      {true,
-       "drive gone at CopySettingsToCloud",
-       driveGoneAt("CopySettingsToCloud"),
-       kCopyFailed,
-       {kSettingsFiles}},
+      {true, "drive gone at CopySettingsToCloud", driveGoneAt("CopySettingsToCloud"), kNoDrive, {kSettingsFiles}},
       {true, "drive gone at CreateSyncFolders", driveGoneAt("CreateSyncFolders"), kFolderFailed, {kSettingsFiles}},
       {true,
        "drive gone at CopyLocalDatabases",
@@ -415,10 +415,11 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
        kManifestFailed,
        {kSettingsFiles}},
       {true, "probe p:\\Test.txt held", held([] { return std::wstring(L"p:\\Test.txt"); }), kNoDrive, {}},
+      // A file there that no run wrote goes beside the copy: held, it cannot.
       {true,
        "a database in the data copy held",
        held([&] { return OnP(DataRoot()) + L"\\" + first + L"\\Stammdaten\\Doku.3db"; }),
-       kCopyFailed,
+       kFileFailed,
        {}},
       {true,
        "a logo's copy on its way held",
@@ -428,7 +429,7 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
       {true,
        "a settings file in p:\\Temp\\Voro held",
        held([&] { return L"p:\\Temp\\Voro\\VoroAppData_" + fen::ToWide(clients[0]) + L".fen"; }),
-       kCopyFailed,
+       kFileFailed,
        {kSettingsFiles}},
       {true,
        "a file where p:\\pTarvosSynch belongs",
@@ -801,41 +802,77 @@ TEST_F(FaultWizardTest, AFollowPcAfterTheOfficeWorkedOnP) {
   EXPECT_EQ(report.find(U8(client + L"\\Briefe\\Alt.docx")), report.find('\n', gone) + 13) << report;
 }
 
-// The mark deleted by hand to redo a migration: the second master run copies
-// the data folder again, but a database the office has changed on P: since
-// stays. Its report names it, the manifest has it with its size on P:, and a
-// follow PC takes it.
-TEST_F(FaultWizardTest, ASecondMasterRunReplacesNothingNewerOnP) {
+// The mark deleted by hand to redo a migration, after the office worked on
+// P: and the master PC on C:. The second master run judges each file by
+// what the first left on P:: the office's change stays, the master's
+// travels, and a file changed on both sides is the master's on P: with the
+// office's beside it; the report and the last message name it. A third run
+// changes nothing on P:, and a follow PC takes the files as they are there.
+TEST_F(FaultWizardTest, ASecondMasterRunKeepsTheOfficesWork) {
   Fresh();
   InstallationPlan plan = Plan();
   MakeInstallation(plan);
   ASSERT_TRUE(Run(true).ok);
-  const std::wstring source = DataRoot() + L"\\" + ClientFolder(plan.clients[0]) + L"\\Stammdaten\\Doku.3db";
-  const std::wstring onP = OnP(source);
-  const std::string office = ReadBytes(onP) + " und eine Woche Arbeit im B\xC3\xBCro";
-  WriteBytes(onP, office);
-  ASSERT_TRUE(SetWrittenAfter(onP, source, 7 * 24 * 3600));
-  // The master's own later change of another file still travels.
-  const std::wstring other = DataRoot() + L"\\" + ClientFolder(plan.clients[1]) + L"\\Stammdaten\\Doku.3db";
-  WriteBytes(other, "auf dem MASTER PC ge\xC3\xA4ndert");
-  ASSERT_TRUE(SetWrittenAfter(other, onP, 3600));
+  auto data = [&](size_t client, const wchar_t* file) {
+    return DataRoot() + L"\\" + ClientFolder(plan.clients[client]) + L"\\Stammdaten\\" + file;
+  };
+  const std::wstring officeOnly = OnP(data(0, L"Doku.3db"));
+  const std::string office = ReadBytes(officeOnly) + " und eine Woche Arbeit im B\xC3\xBCro";
+  WriteBytes(officeOnly, office);
+  const std::wstring masterOnly = data(1, L"Doku.3db");
+  WriteBytes(masterOnly, "auf dem MASTER PC ge\xC3\xA4ndert");
+  const std::wstring both = data(0, L"Projekt.3db");
+  WriteBytes(OnP(both), "im B\xC3\xBCro ge\xC3\xA4ndert");
+  WriteBytes(both, "auf dem MASTER PC auch ge\xC3\xA4ndert");
   ASSERT_TRUE(DeleteFileW(L"p:\\Temp\\Mandanten.ini"));
 
   Outcome again = Run(true);
   ASSERT_TRUE(again.ok) << U8(again.texts.empty() ? L"" : again.texts.back());
-  EXPECT_EQ(ReadBytes(onP), office);
-  EXPECT_EQ(ReadBytes(OnP(other)), ReadBytes(other));
+  EXPECT_EQ(ReadBytes(officeOnly), office);
+  EXPECT_EQ(ReadBytes(OnP(masterOnly)), ReadBytes(masterOnly));
+  EXPECT_EQ(ReadBytes(OnP(both)), ReadBytes(both));
+  const std::wstring folder = OnP(both.substr(0, both.rfind(L'\\')));
+  std::vector<std::string> beside;
+  for (const std::string& file : ListTree(folder))
+    if (file.rfind("Projekt (P ", 0) == 0) beside.push_back(file);
+  ASSERT_EQ(beside.size(), 1u) << "the office's version beside the master's";
+  EXPECT_EQ(ReadBytes(folder + L"\\" + W(beside[0])), "im B\xC3\xBCro ge\xC3\xA4ndert");
   const std::string report = ReadBytes(messages_.back().report);
-  const size_t kept = report.find("nicht ersetzt, auf P: neuer als die Quelle: 1 Datei\r\n");
-  ASSERT_NE(kept, std::string::npos) << report;
-  EXPECT_NE(report.find(U8(ClientFolder(plan.clients[0]) + L"\\Stammdaten\\Doku.3db"), kept), std::string::npos);
+  for (const auto& [head, path] : {std::make_pair(std::string("nicht ersetzt, auf P: seit der letzten Umstellung "
+                                                              "ge\xC3\xA4ndert (hier nicht): 1 Datei\r\n"),
+                                                  U8(officeOnly)),
+                                   std::make_pair(std::string("auf P: und hier seit der letzten Umstellung "
+                                                              "ge\xC3\xA4ndert, die Fassung von P: liegt daneben: "
+                                                              "1 Datei\r\n"),
+                                                  U8(folder) + "\\" + beside[0])}) {
+    const size_t at = report.find(head);
+    ASSERT_NE(at, std::string::npos) << head << "\n" << report;
+    EXPECT_EQ(report.find(path, at), report.find("\r\n", at) + 2 + 12) << path << "\n" << report;
+  }
+  EXPECT_NE(again.texts.back().find(L"1 Datei auf P: und hier seit der letzten Umstellung ge\u00E4ndert"),
+            std::wstring::npos)
+      << U8(again.texts.back());
+  EXPECT_NE(again.texts.back().find(folder + L"\\" + W(beside[0])), std::wstring::npos) << U8(again.texts.back());
   shiftra::FileSizes manifest;
   ASSERT_TRUE(shiftra::ReadManifest(manifest));
-  EXPECT_EQ(manifest[onP.substr(3)], office.size());
+  EXPECT_EQ(manifest[officeOnly.substr(3)], office.size());
+
+  // Again: nothing on P: changes but the run's own files.
+  const std::vector<std::string> onP = OnPWithoutReports();
+  std::map<std::string, std::string> bytes;
+  for (const std::string& file : onP) bytes[file] = ReadBytes(DriveP::Folder() + L"\\" + W(file));
+  ASSERT_TRUE(DeleteFileW(L"p:\\Temp\\Mandanten.ini"));
+  ASSERT_TRUE(Run(true).ok);
+  EXPECT_EQ(OnPWithoutReports(), onP);
+  for (const std::string& file : onP)
+    if (file != "Temp\\Mandanten.ini" && file.back() != '\\')
+      EXPECT_EQ(ReadBytes(DriveP::Folder() + L"\\" + W(file)), bytes[file]) << file;
 
   ASSERT_TRUE(FollowMachine());
   ASSERT_TRUE(Run(false).ok);
-  EXPECT_EQ(ReadBytes(L"c:\\pTarvosSynch\\SQL_DB\\" + ClientFolder(plan.clients[0]) + L"\\Doku.3db"), office);
+  const std::wstring sync = L"c:\\pTarvosSynch\\SQL_DB\\" + ClientFolder(plan.clients[0]);
+  EXPECT_EQ(ReadBytes(sync + L"\\Doku.3db"), office);
+  EXPECT_EQ(ReadBytes(sync + L"\\Projekt.3db"), ReadBytes(both));
 }
 
 // ---- file names ------------------------------------------------------------

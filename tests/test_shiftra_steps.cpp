@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "Claim.h"
+#include "CopyToP.h"
 #include "Fenerrortext.h"
 #include "Fenstrings.h"
 #include "Files.h"
@@ -254,7 +255,7 @@ TEST_F(DataFolderTest, CopiesTheFolderAboveTheFirstClientsFolder) {
   EXPECT_TRUE(Ticked(Box::DataCopy));
   EXPECT_TRUE(messages_.empty());
   // /XO: a file on P: newer than its source stays.
-  EXPECT_EQ(RobocopyCalls(), U8(plan.dataRoot) + "|" + U8(OnP(plan.dataRoot)) + "|/e|/XO|/R:2|/W:5\n");
+  EXPECT_EQ(RobocopyCalls(), U8(plan.dataRoot) + "|" + U8(OnP(plan.dataRoot)) + "|/e|/XC|/XN|/XO|/R:2|/W:5\n");
   EXPECT_EQ(ListTree(OnP(plan.dataRoot)), ListTree(plan.dataRoot));
   EXPECT_TRUE(Exists(OnP(plan.dataRoot) + L"\\Gemeinsam\\x.txt"));
 }
@@ -884,7 +885,7 @@ TEST_F(SettingsTransferTest, FetchWithoutMasterCopyFails) {
             std::wstring::npos)
       << U8(messages_[1].text);
   // A master without settings: nothing to wait for, and nothing to copy.
-  ASSERT_TRUE(shiftra::WriteManifest({}));
+  ASSERT_TRUE(shiftra::WriteManifest(shiftra::FileSizes{}));
   messages_.clear();
   EXPECT_FALSE(steps::FetchSettings(RunState()));
   ASSERT_EQ(messages_.size(), 2u);
@@ -955,6 +956,20 @@ TEST_F(SyncTest, ARepeatFollowRunKeepsTheDatabasesItReplaces) {
 
   const std::wstring doku = L"c:\\pTarvosSynch\\SQL_DB\\" + ClientFolder(plan.clients[0]) + L"\\Doku.3db";
   WriteBytes(doku, "hier bearbeitet");
+  // The same run again, as a logon task starts it: this PC is set up from
+  // this master run already, and nothing changes.
+  const std::vector<std::string> backups = ListTree(AppData() + L"\\Voro Sicherung");
+  messages_.clear();
+  ASSERT_EQ(M().RunFollow(L"Bert"), shiftra::Migration::Outcome::Completed);
+  EXPECT_EQ(messages_.back().text.rfind(L"Dieser PC ist schon eingerichtet", 0), 0u) << U8(messages_.back().text);
+  EXPECT_EQ(ReadBytes(doku), "hier bearbeitet");
+  EXPECT_EQ(ListTree(AppData() + L"\\Voro Sicherung"), backups) << "no backup, no record";
+
+  // A newer master run (its manifest is another): the follow run takes it,
+  // and keeps what it replaces.
+  shiftra::FileSizes manifest;
+  ASSERT_TRUE(shiftra::ReadManifest(manifest));
+  ASSERT_TRUE(shiftra::WriteManifest(manifest));
   messages_.clear();
   ASSERT_EQ(M().RunFollow(L"Bert"), shiftra::Migration::Outcome::Completed);
   EXPECT_EQ(ReadBytes(doku),
@@ -1186,38 +1201,162 @@ TEST_F(ProofTest, EveryNameAsWindowsHasIt) {
   EXPECT_EQ(back, (shiftra::FileSizes{{L"Data\\M\u00FCller.txt", 3}}));
 }
 
-// A copy with /XO leaves a target that is newer than its source: the proof
-// takes it as it is there. Within the cloud drive's 2 s it is no newer.
-TEST_F(ProofTest, AFileNewerOnTheTargetIsKeptNotADifference) {
-  const std::wstring source = Root() + L"quelle", target = Root() + L"ziel";
+// What a master run again does with each file, judged against what the
+// last run left on P: (its manifest) and what an earlier attempt of this
+// run began (its journal), never by which side looks newer alone.
+TEST_F(ProofTest, EachFileJudgedByWhatTheLastRunLeft) {
+  using shiftra::Verdict;
+  const std::uint64_t t = 134000000000000000ull, hour = 36000000000ull, second = 10000000ull;
+  struct Entry {
+    std::uint64_t size, written, sourceWritten;
+    bool pending;
+  };
+  const Entry kNone{~0ull, 0, 0, false};
   struct Row {
     const char* what;
-    std::string there;
-    long long later;  // seconds the target was written after its source
-    bool kept, differs;
+    shiftra::FileState source;
+    std::optional<shiftra::FileState> onP;
+    Entry last, journal;
+    bool sameContent;
+    Verdict verdict;
   } rows[] = {
-      {"an hour later, grown", "alt und gewachsen", 3600, true, false},
-      {"an hour later, same size", "neu", 3600, true, false},
-      {"a second later, grown", "alt und gewachsen", 1, false, true},
-      {"an hour earlier, grown", "alt und gewachsen", -3600, false, true},
-      {"an hour earlier, same", "alt", -3600, false, false},
+      {"not on P:", {10, t}, {}, kNone, kNone, false, Verdict::New},
+      {"as its source, to the second", {10, t}, {{10, t + second}}, kNone, kNone, false, Verdict::Same},
+      {"as the last run left it, source unchanged",
+       {10, t},
+       {{10, t}},
+       {10, t, t, false},
+       kNone,
+       false,
+       Verdict::Same},
+      {"the drive kept no time; as left, source unchanged",
+       {10, t},
+       {{10, t + hour}},
+       {10, t + hour, t, false},
+       kNone,
+       false,
+       Verdict::Unchanged},
+      {"as left, the source changed since",
+       {12, t + 2 * hour},
+       {{10, t + hour}},
+       {10, t + hour, t, false},
+       kNone,
+       false,
+       Verdict::Replace},
+      {"the office changed it on P:, the source not",
+       {10, t},
+       {{15, t + 3 * hour}},
+       {10, t + hour, t, false},
+       kNone,
+       false,
+       Verdict::Kept},
+      {"changed on both sides",
+       {12, t + 2 * hour},
+       {{15, t + 3 * hour}},
+       {10, t + hour, t, false},
+       kNone,
+       false,
+       Verdict::Conflict},
+      {"the office's, kept last time; the source unchanged",
+       {10, t},
+       {{15, t + 3 * hour}},
+       {15, 0, t, false},
+       kNone,
+       false,
+       Verdict::Kept},
+      {"the office's, kept last time; the source changed",
+       {12, t + 2 * hour},
+       {{15, t + 3 * hour}},
+       {15, 0, t, false},
+       kNone,
+       false,
+       Verdict::Conflict},
+      {"begun by this run before a stop, half there",
+       {10, t},
+       {{5, t + hour}},
+       kNone,
+       {0, 0, 0, true},
+       false,
+       Verdict::Replace},
+      {"proven by this run before a stop",
+       {10, t},
+       {{10, t + hour}},
+       kNone,
+       {10, t + hour, t, false},
+       false,
+       Verdict::Unchanged},
+      {"robocopy's mark of a copy not finished",
+       {10, t},
+       {{10, 119600064000000000ull}},
+       kNone,
+       kNone,
+       false,
+       Verdict::Replace},
+      {"nothing recorded: the same bytes", {10, t}, {{10, t + hour}}, kNone, kNone, true, Verdict::Same},
+      {"nothing recorded: newer on P:", {10, t}, {{15, t + hour}}, kNone, kNone, false, Verdict::KeptNewer},
+      {"nothing recorded: older on P:", {10, t}, {{15, t - hour}}, kNone, kNone, false, Verdict::Conflict},
+      {"an older manifest of sizes only: newer on P:",
+       {10, t},
+       {{15, t + hour}},
+       {15, 0, 0, false},
+       kNone,
+       false,
+       Verdict::KeptNewer},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    WriteBytes(source + L"\\Stammdaten\\Doku.3db", "alt");
-    WriteBytes(target + L"\\Stammdaten\\Doku.3db", row.there);
-    ASSERT_TRUE(
-        SetWrittenAfter(target + L"\\Stammdaten\\Doku.3db", source + L"\\Stammdaten\\Doku.3db", row.later));
-
-    shiftra::FileTimes times;
-    shiftra::FileSizes listed = shiftra::FilesBelow(A(source), &times);
-    shiftra::NewerKept kept{&times, {}};
-    const std::vector<std::wstring> differ = shiftra::Differences(A(source), listed, A(target), false, &kept);
-    const std::wstring path = L"Stammdaten\\Doku.3db";
-    EXPECT_EQ(kept.paths, row.kept ? std::vector<std::wstring>{path} : std::vector<std::wstring>{});
-    EXPECT_EQ(differ, row.differs ? std::vector<std::wstring>{path} : std::vector<std::wstring>{});
-    EXPECT_EQ(listed[path], row.kept ? row.there.size() : 3u) << "the size the manifest gets";
+    auto entry = [](const Entry& e, std::optional<shiftra::ManifestEntry>& out) -> const shiftra::ManifestEntry* {
+      if (e.size == ~0ull) return nullptr;
+      out = shiftra::ManifestEntry{L"Data\\Doku.3db", e.size, e.written, e.sourceWritten, e.pending};
+      return &*out;
+    };
+    std::optional<shiftra::ManifestEntry> last, journal;
+    bool asked = false;
+    const Verdict verdict = shiftra::Judge(row.source, row.onP ? &*row.onP : nullptr, entry(row.last, last),
+                                           entry(row.journal, journal), [&] {
+                                             asked = true;
+                                             return row.sameContent;
+                                           });
+    EXPECT_EQ(static_cast<int>(verdict), static_cast<int>(row.verdict));
+    if (row.last.size != ~0ull) {
+      EXPECT_FALSE(asked) << "with a record, no file is read";
+    }
   }
+  // Where P:'s version goes when both sides changed: no colon in the name.
+  const std::wstring beside =
+      shiftra::BesideName(L"p:\\Data\\Doku.3db", t, [](const std::wstring&) { return false; });
+  EXPECT_EQ(beside.find(L':', 2), std::wstring::npos) << U8(beside);
+  EXPECT_EQ(beside.rfind(L"p:\\Data\\Doku (P ", 0), 0u) << U8(beside);
+  EXPECT_EQ(beside.substr(beside.size() - 5), L").3db");
+}
+
+// The manifest: every version still reads; its keys are one form whatever
+// form the data folder had; and it is read in pieces, at any size.
+TEST_F(ProofTest, TheManifestReadsAtAnySizeInEveryForm) {
+  shiftra::Manifest written;
+  shiftra::Add(written, {L"\\SERVER\\Daten\\Firma\\Stammdaten\\Doku.3db", 3, 4, 5, false});
+  shiftra::Add(written, {L"Voro4000Data\\Firma\\Stammdaten\\Projekt.3db", 6, 7, 8, false});
+  ASSERT_TRUE(shiftra::WriteManifest(written));
+  shiftra::Manifest back;
+  ASSERT_TRUE(shiftra::ReadManifest(back));
+  ASSERT_EQ(back.size(), 2u);
+  const shiftra::ManifestEntry* share = shiftra::Find(back, L"server\\daten\\FIRMA\\Stammdaten\\Doku.3db");
+  ASSERT_NE(share, nullptr) << "a server share's folder, as the register names it on P:";
+  EXPECT_EQ(share->size, 3u);
+  EXPECT_EQ(share->written, 4u);
+  EXPECT_EQ(share->sourceWritten, 5u);
+  EXPECT_NE(shiftra::Find(back, L"Voro4000Data\\\\Firma\\Stammdaten\\Projekt.3db"), nullptr);
+
+  // Larger than any whole read would take.
+  std::string big = "\xEF\xBB\xBFShiftra-Manifest 3\r\n";
+  const std::string longName(1 << 20, 'x');
+  for (int i = 0; i < 70; ++i) big += "1\t2\t3\tData\\" + std::to_string(i) + longName + "\r\n";
+  WriteBytes(L"p:\\Temp\\Shiftra\\Manifest.txt", big);
+  EXPECT_TRUE(shiftra::ReadManifest(back));
+  EXPECT_EQ(back.size(), 70u);
+  // Cut short, it is no manifest.
+  WriteBytes(L"p:\\Temp\\Shiftra\\Manifest.txt", big.substr(0, big.size() - 2));
+  EXPECT_FALSE(shiftra::ReadManifest(back));
 }
 
 }  // namespace

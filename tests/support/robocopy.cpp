@@ -6,9 +6,9 @@
 // a line per copied file as it is copied (size in bytes, as with /BYTES,
 // then the name) and robocopy's closing table; /NP and /BYTES are taken.
 // Like robocopy it carries the files' attributes along (a read-only file
-// arrives read-only) and replaces a read-only target. /XO leaves a target
-// that is newer than its source (by more than 2 s, as on a cloud drive that
-// keeps times to the second). Names the ANSI code page cannot hold and paths
+// arrives read-only) and replaces a read-only target. A file of the same
+// size and time is skipped; /XO, /XN and /XC skip older, newer and changed
+// (same time, other size) sources, times compared exactly. Names the ANSI code page cannot hold and paths
 // longer than MAX_PATH are copied too.
 // Test hooks: FENTEST_ROBOCOPY_LOG (append the arguments, one line, "|"
 // between them), FENTEST_ROBOCOPY_EXIT (exit with this code, copying nothing),
@@ -75,12 +75,15 @@ bool ReplaceableTarget(const std::wstring& path) {
 
 ULONGLONG Number(const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
 
-// robocopy's "Older": the source was written before the target.
-bool SourceOlder(const WIN32_FIND_DATAW& source, const std::wstring& target) {
+// How robocopy names a source file against the target's file of that name.
+enum class Against { Lonely, Same, Newer, Older, Changed };
+Against Compare(const WIN32_FIND_DATAW& source, const std::wstring& target) {
   WIN32_FILE_ATTRIBUTE_DATA there;
-  if (!GetFileAttributesExW(Long(target).c_str(), GetFileExInfoStandard, &there)) return false;
-  const ULONGLONG twoSeconds = 2 * 10000000ull;
-  return Number(source.ftLastWriteTime) + twoSeconds < Number(there.ftLastWriteTime);
+  if (!GetFileAttributesExW(Long(target).c_str(), GetFileExInfoStandard, &there)) return Against::Lonely;
+  const ULONGLONG from = Number(source.ftLastWriteTime), to = Number(there.ftLastWriteTime);
+  const bool sameSize = source.nFileSizeHigh == there.nFileSizeHigh && source.nFileSizeLow == there.nFileSizeLow;
+  if (from == to) return sameSize ? Against::Same : Against::Changed;
+  return from > to ? Against::Newer : Against::Older;
 }
 
 struct Counts {
@@ -89,8 +92,8 @@ struct Counts {
   int failed = 0;
 };
 
-bool excludeOlder = false;  // /XO
-DWORD fileDelay = 0;        // FENTEST_ROBOCOPY_FILE_DELAY_MS
+bool excludeOlder = false, excludeNewer = false, excludeChanged = false;  // /XO /XN /XC
+DWORD fileDelay = 0;                                                      // FENTEST_ROBOCOPY_FILE_DELAY_MS
 
 // Where the account goes: the console, or robocopy's log file.
 FILE* out = stdout;
@@ -116,7 +119,9 @@ void CopyTree(const std::wstring& source, const std::wstring& target, bool subfo
     std::wstring from = Join(source, name), to = Join(target, name);
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       if (subfolders) CopyTree(from, to, true, counts);
-    } else if (excludeOlder && SourceOlder(found, to)) {
+    } else if (const Against against = Compare(found, to);
+               against == Against::Same || (excludeOlder && against == Against::Older) ||
+               (excludeNewer && against == Against::Newer) || (excludeChanged && against == Against::Changed)) {
       ++counts.skipped;
     } else if (ReplaceableTarget(to) && CopyFileW(Long(from).c_str(), Long(to).c_str(), FALSE)) {
       ++counts.copied;
@@ -163,6 +168,8 @@ int wmain(int argc, wchar_t** argv) {
     if (argv[i][0] == L'/') {
       if (_wcsicmp(argv[i], L"/e") == 0 || _wcsicmp(argv[i], L"/s") == 0) subfolders = true;
       if (_wcsicmp(argv[i], L"/XO") == 0) excludeOlder = true;
+      if (_wcsicmp(argv[i], L"/XN") == 0) excludeNewer = true;
+      if (_wcsicmp(argv[i], L"/XC") == 0) excludeChanged = true;
       const bool append = _wcsnicmp(argv[i], L"/LOG+:", 6) == 0;
       if (append || _wcsnicmp(argv[i], L"/LOG:", 5) == 0) {
         FILE* account = _wfopen(argv[i] + (append ? 6 : 5), append ? L"a" : L"w");
