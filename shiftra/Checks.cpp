@@ -98,16 +98,23 @@ bool CheckRegisterInUse(RunContext& run) {
 bool CheckClientNames(RunContext& run) { return ClientsUsable(run, IniMandant(), run.clients); }
 
 bool CheckDataFolders(RunContext& run) {
-  // A data folder too short to have a parent is told by CopyDataFolder.
-  std::string source, target;
-  if (!run.DataFolders(source, target)) return true;
   IniMandant reg;
   FenStrings strings;
-  std::string outside;
   const RegisterRead entries(reg);
+  // What the data copy and the logo step need of the register, asked here:
+  // found there, it would stop a run that has already copied. An older
+  // register names a client's folder only as MandPfadInt.
+  auto tooShort = [&](const std::string& client) {
+    std::string older = entries.Entry(client, "MandPfadInt");
+    run.StepFailed(text::DataFolderLength(W(client)) + text::DataFolderFix(W(reg.RegisterFile()), W(older)));
+    return false;
+  };
+  std::string source, target;
+  if (!run.DataFolders(source, target)) return tooShort(run.clients.empty() ? std::string() : run.clients.front());
+  std::string outside;
   for (const std::string& client : run.clients) {
     std::string path = strings.NormalisePath(entries.Entry(client, "VoroIniPfad"));
-    if (strings.CountChar(path, '\\') == 0) continue;  // told by CopyLogos, as before
+    if (strings.CountChar(path, '\\') == 0) return tooShort(client);
     if (path.back() == '\\') path.pop_back();
     if (!fen::LiesInside(source, path)) outside += "\n" + client + ": " + path;
   }
@@ -141,7 +148,7 @@ bool IsAlreadyMigrated(RunContext& run) {
   if (!FenFiles().Exists(W(kPublished))) return false;
   std::wstring told = text::kSecondMigration;
   Claim claim;
-  if (ReadClaim(claim)) told += text::MigratedBy(MasterOf(claim), claim.since);
+  if (ReadClaim(claim) && !claim.pc.empty()) told += text::MigratedBy(MasterOf(claim), claim.since);
   run.Inform(told);
   return true;
 }
@@ -154,13 +161,33 @@ bool CheckSpace(RunContext& run, bool follow) {
   if (!follow) {
     // What is read here serves again later in the run: the data folder's
     // listing for the proof of its copy, the settings for the logo step.
+    // What is on P: with its size already (a run again after a stop) needs
+    // no room again.
+    auto notYetOnP = [](const FileSizes& files, const std::string& target) {
+      const FileSizes there = FilesBelow(target);
+      std::uint64_t bytes = 0;
+      for (const auto& [path, size] : files) {
+        auto found = there.find(path);
+        if (found == there.end() || found->second != size) bytes += size;
+      }
+      return bytes;
+    };
     std::string source, target;
     if (run.DataFolders(source, target)) {
       run.reads.dataFolder = source;
       run.reads.dataFiles = FilesBelow(source, &run.reads.dataTimes);
-      need += TotalSize(run.reads.dataFiles);
+      need += notYetOnP(run.reads.dataFiles, target);
     }
+    IniMandant reg;
+    const RegisterRead entries(reg);
     for (const std::string& client : run.clients) {
+      // The client's folder on P:, where CopyLogos puts its files.
+      std::string logoFolder = FenStrings().NormalisePath(entries.Entry(client, "VoroIniPfad"));
+      if (logoFolder.compare(0, 2, "\\\\") == 0)
+        logoFolder = "p:" + logoFolder.substr(1);
+      else if (!logoFolder.empty())
+        logoFolder[0] = 'p';
+      while (!logoFolder.empty() && logoFolder.back() == '\\') logoFolder.pop_back();
       const std::string file = SettingsFileFor(client);
       Profile settings;
       const bool read = !file.empty() && settings.Load(file) && Readable(settings);
@@ -168,13 +195,21 @@ bool CheckSpace(RunContext& run, bool follow) {
         const std::string logo =
             FenStrings().NormalisePath(read ? ValueOf(settings, file, entry.section, entry.key)
                                             : IniAccessor(file).ReadString(entry.section, entry.key, ""));
-        if (!logo.empty()) need += SizeOf(logo);
+        if (logo.empty()) continue;
+        // A logo whose name is on P: in the client's folder with its size
+        // is there already (a run again after a stop).
+        std::uint64_t size = 0;
+        const size_t cut = logo.rfind('\\');
+        if (!SizeIfFile(logo, size)) continue;
+        if (!logoFolder.empty() && cut != std::string::npos && SizeOf(logoFolder + logo.substr(cut)) == size)
+          continue;
+        need += size;
       }
       if (read) run.reads.settings[file] = std::move(settings);
     }
     run.reads.settingsFolder = FenPfade().AppDataFolder() + "\\Voro";
     run.reads.settingsFiles = FilesBelow(run.reads.settingsFolder);
-    need += TotalSize(run.reads.settingsFiles);
+    need += notYetOnP(run.reads.settingsFiles, "p:\\Temp\\Voro");
   } else {
     IniMandant published(kPublished);
     std::vector<std::string> clients;
@@ -322,16 +357,18 @@ bool ClaimCloudDrive(RunContext& run) {
   Claim found;
   std::wstring unreadable;
   if (ReadClaim(found, &unreadable)) {
-    // This master again, after a stop or after its mark was removed: the
-    // copies never replace what is newer on P:.
-    if (found.SameMaster(self)) {
+    // This master again, after a stop or after its mark was removed: what
+    // the office changed on P: since is judged file by file. A claim with no
+    // master in it, or cut short after this one's name, is this PC's.
+    if (found.Mine(self) && found.whole) {
       run.report.Detail(A(text::DriveIsThisPcs(found.since)));
       return true;
     }
-    run.Inform(text::DriveClaimed(found.since, MasterOf(found)));
-    return false;
-  }
-  if (!unreadable.empty()) {
+    if (!found.Mine(self)) {
+      run.Inform(text::DriveClaimed(found.since, MasterOf(found), std::wstring(kClaimFile)));
+      return false;
+    }
+  } else if (!unreadable.empty()) {
     // Whose it is stays open: no master run over it.
     run.StepFailed(A(text::ClaimUnreadable(std::wstring(kClaimFile), unreadable)));
     return false;

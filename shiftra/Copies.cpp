@@ -2,6 +2,7 @@
 // they replace.
 #include <windows.h>
 
+#include "Fenappdata.h"
 #include "Fennames.h"
 #include "Fenpcloud.h"
 #include "Fenstrings.h"
@@ -50,7 +51,7 @@ bool KeepDatabase(RunContext& run, const std::string& database) {
 }
 
 bool CopyDatabase(RunContext& run, const std::string& client, const std::string& folder,
-                  const std::string& dataFolder, const char* file, FileSizes& copies, bool keep) {
+                  const std::string& dataFolder, const char* file, FileSizes& copies) {
   MakeFolder(folder);
   const std::string source = dataFolder + "\\Stammdaten\\" + file;
   const std::string target = folder + "\\" + file;
@@ -58,8 +59,7 @@ bool CopyDatabase(RunContext& run, const std::string& client, const std::string&
   const bool there = IsFile(source);
   // What this PC worked on is kept before it is replaced; an unchanged copy
   // of this very source (same size and time) needs no backup.
-  if (there && keep && IsFile(target) && StampOf(target) != StampOf(source) && !KeepDatabase(run, target))
-    return false;
+  if (there && IsFile(target) && StampOf(target) != StampOf(source) && !KeepDatabase(run, target)) return false;
   // A copy of this very source (same size and time) changes nothing.
   if (there && StampOf(target) != StampOf(source)) run.record.Changing(W(target));
   const RunContext::CopyFault fault = there ? run.CopyProven(source, target, false) : RunContext::CopyFault{};
@@ -136,6 +136,14 @@ bool KeepLocalFiles(RunContext& run) {
 bool CreateSyncFolders(RunContext& run, bool follow) {
   std::vector<std::string> folders = {"c:\\pTarvosSynch", kDatabaseFolder};
   IniMandant reg;
+  // Asking a client's data folder opens the user's settings first, which
+  // records the active client when none is: once, whether asked or read.
+  if (!run.clients.empty()) {
+    const std::wstring active = W(reg.ActiveClientFile());
+    run.record.Changing(active);
+    FenAppData settled;
+    run.record.Wrote(active);
+  }
   // Asking a client's data folder may record its fallback in the register.
   ClearReadOnly(reg.RegisterFile());
   // Called again by CopyLocalDatabases: what was asked then serves while the
@@ -205,12 +213,12 @@ bool CopyLocalDatabases(RunContext& run, bool follow) {
   };
   for (const std::string& client : run.clients) {
     const CachedReads::ClientFolders& folders = run.reads.clientFolders[client];
-    if (!CopyDatabase(run, client, folders.sync, folders.data, "Doku.3db", copies, follow)) return false;
+    if (!run.GoOn() || !CopyDatabase(run, client, folders.sync, folders.data, "Doku.3db", copies)) return false;
     shown();
   }
   for (const std::string& client : run.clients) {
     const CachedReads::ClientFolders& folders = run.reads.clientFolders[client];
-    if (!CopyDatabase(run, client, folders.sync, folders.data, "Projekt.3db", copies, follow)) return false;
+    if (!run.GoOn() || !CopyDatabase(run, client, folders.sync, folders.data, "Projekt.3db", copies)) return false;
     shown();
     run.view.Tick(follow ? Box::FollowDatabases : Box::MasterDatabases, true);
   }

@@ -152,8 +152,8 @@ bool RunContext::CopyFolderToP(const std::string& source, const std::string& tar
       FileState pState;
       if (there != onP.end()) pState = {there->second, onPTimes[path]};
       const Verdict verdict =
-          Judge(state, there == onP.end() ? nullptr : &pState, Find(last, below + path), Find(earlier, below + path),
-                [&] { return SameContent(from + path, to + path); });
+          Judge(state, there == onP.end() ? nullptr : &pState, Find(last, below + path),
+                Find(earlier, below + path), [&] { return SameContent(from + path, to + path); });
       plan[path] = {verdict, state};
       if (verdict == Verdict::New || verdict == Verdict::Conflict) {
         ++newFiles;
@@ -196,6 +196,7 @@ bool RunContext::CopyFolderToP(const std::string& source, const std::string& tar
   if (!RunCopy(source, target, true, &row, newFiles, newBytes)) return false;
   for (const auto& [path, planned] : plan) {
     if (planned.verdict != Verdict::Replace) continue;
+    if (!GoOn()) return false;
     const std::wstring file = to + path, passing = file + L".shiftra";
     const CopyFault fault = CopyProven(fen::ToAnsi(from + path), fen::ToAnsi(file), byContent,
                                        fen::ToAnsi(passing), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);

@@ -43,7 +43,8 @@ std::vector<std::string> Fields(const std::string& line, size_t count) {
 
 std::string Line(const ManifestEntry& entry) {
   if (entry.pending)
-    return std::string(kPendingField) + "\t" + kPendingField + "\t" + kPendingField + "\t" + fen::ToUtf8(entry.path);
+    return std::string(kPendingField) + "\t" + kPendingField + "\t" + kPendingField + "\t" +
+           fen::ToUtf8(entry.path);
   return std::to_string(entry.size) + "\t" + std::to_string(entry.written) + "\t" +
          std::to_string(entry.sourceWritten) + "\t" + fen::ToUtf8(entry.path);
 }

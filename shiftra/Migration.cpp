@@ -90,6 +90,7 @@ bool RunEach(RunContext& run, const Migration::StepHook& hook, RunReport& report
              bool checksOnly, bool& changing) {
   for (const Step& step : steps) {
     if (!step.check && checksOnly) return true;
+    if (!run.GoOn()) return false;
     changing = changing || !step.check;
     if (hook) hook(step.name);
     report.StepStarted(step.name, step.caption);
@@ -121,6 +122,7 @@ Migration::Outcome Migration::Run(bool master, const std::wstring& userName) {
   if (outcome == Outcome::Completed && !master && !run_->checkOnly && run_->alreadySetUp.empty())
     run_->record.SetUp(run_->masterRun, userName, run_->fetchSettings.value_or(false));
   run_->record.End(ExitCodeOf(outcome));
+  run_->stopRequested = false;
   if (!run_->checkOnly) {
     EndedRun(status, ExitCodeOf(outcome), run_->lastMessage, fen::ToWide(run_->report.Path()));
     WriteStatus(status);
@@ -236,6 +238,8 @@ bool Migration::UserNameUsable(const std::wstring& name) {
 Migration::Migration(MigrationView& view) : run_(std::make_unique<RunContext>(view)) {}
 
 Migration::~Migration() = default;
+
+void Migration::RequestStop() { run_->stopRequested = true; }
 
 void Migration::AnswerSettingsQuestion(std::optional<bool> fetch) { run_->settingsAnswer = fetch; }
 

@@ -84,6 +84,9 @@ class Migration {
   // beforehand, so that the view is never asked; the follow check then
   // waits for the settings too.
   void AnswerSettingsQuestion(std::optional<bool> fetch);
+  // From another thread, while a run is under way: it stops before its next
+  // step or file, ending a copy under way, and says so (it ends Stopped).
+  void RequestStop();
   // Only the checks that come before the first change, and these without a
   // trace: no probe, no report file, no record of this PC on P:.
   void SetCheckOnly(bool checkOnly);

@@ -235,6 +235,7 @@ bool CopyLogos(RunContext& run) {
   ProgressShown progress(run.view, Box::Logos);
   const RegisterRead entries(reg);
   for (size_t c = 0; c < run.clients.size(); ++c) {
+    if (!run.GoOn()) return false;
     const std::string client = run.clients[c];
     std::string path = strings.NormalisePath(entries.Entry(client, "VoroIniPfad"));
     if (!path.empty()) path[0] = 'p';

@@ -78,6 +78,12 @@ void RunContext::Stop(Note kind, const std::wstring& text) {
   view.Tell(kind, text, fen::ToWide(report.Path()));
 }
 
+bool RunContext::GoOn() {
+  if (!StopRequested()) return true;
+  StepFailed(std::wstring(text::kStoppedOnRequest));
+  return false;
+}
+
 bool RunContext::DataFolders(std::string& source, std::string& target) {
   IniMandant reg;
   FenStrings strings;
@@ -122,10 +128,13 @@ bool RunContext::RunCopy(const std::string& source, const std::string& target, b
     watch.emplace(W(log), totalFiles, totalBytes);
   }
   RunResult result = RunRobocopy(W(source), W(target), W(log), onlyNew, [&] {
-    if (!watch) return;
-    watch->Poll();
-    progress->Show(watch->Now());
+    if (watch) {
+      watch->Poll();
+      progress->Show(watch->Now());
+    }
+    return !StopRequested();
   });
+  if (result.stopped) return GoOn();
   if (result.started) {
     report.Detail("robocopy " + source + " -> " + target + ": Code " + std::to_string(result.exitCode));
     for (const std::string& line : CopySummary(log)) report.Detail("  " + line);

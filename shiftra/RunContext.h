@@ -2,6 +2,7 @@
 // record of local changes, the manifest of what went onto P:, and what the
 // run has read once and reads again. The engine's own; the window never sees it.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -99,7 +100,14 @@ struct RunContext {
   bool MasterFilesThere(const std::function<bool(const std::wstring&)>& taken,
                         std::vector<std::wstring>* gone = nullptr, Manifest* listed = nullptr);
 
+  // The user asked the run to stop (the window closed while it runs): it
+  // stops before its next step or file, and a copy under way is ended.
+  bool StopRequested() const { return stopRequested.load(); }
+  // Stops the run when asked to; true: it goes on.
+  bool GoOn();
+
   MigrationView& view;
+  std::atomic<bool> stopRequested{false};  // set from the window's thread
   RunReport report;
   RunRecord record;                // what this run changed locally, for undo
   Manifest manifest;               // what this run put on P:

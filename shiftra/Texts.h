@@ -54,9 +54,10 @@ inline constexpr wchar_t kShutdownBlocked[] = L"Migration läuft";
 inline constexpr wchar_t kAnotherRunAtStart[] =
     L"Auf diesem PC läuft schon eine Umstellung (ein anderes Shiftra). Warten, bis sie beendet ist, dann "
     L"erneut START.";
-inline constexpr wchar_t kStillRunning[] =
-    L"Die Umstellung läuft noch und kann nicht abgebrochen werden. Das Fenster lässt sich "
-    L"schließen, sobald sie beendet ist.";
+inline constexpr wchar_t kStopQuestion[] =
+    L"Umstellung anhalten?\n\nShiftra hält nach der Datei an, die gerade kopiert wird; eine Kopie mit robocopy "
+    L"wird abgebrochen. Was schon kopiert ist, bleibt. START (oder derselbe Aufruf) führt die Umstellung später "
+    L"zu Ende.\n\nNein: die Umstellung läuft weiter.";
 // The undo question's end: with files changed since the run, the choice.
 inline constexpr wchar_t kUndoChoices[] =
     L"\n\nJa: rückgängig machen, die geänderten Dateien bleiben, wie sie sind.\n"
@@ -178,7 +179,6 @@ inline constexpr char kReportProofs[] = "Prüfungen: ";
 inline constexpr char kReportResult[] = "Ergebnis: ";
 
 // The claim of P: by a master.
-inline constexpr wchar_t kClaimEmpty[] = L"kein MASTER PC eingetragen";
 inline constexpr wchar_t kClaimReadsOtherwise[] = L"gelesen wird etwas anderes";
 
 // Undo of a PC's last run.
@@ -323,15 +323,18 @@ Text DriveIsThisPcs(const Text& since) {
   return L"P: gehört diesem PC seit " + since;
 }
 template <class Text>
-Text DriveClaimed(const Text& since, const Text& master) {
+Text DriveClaimed(const Text& since, const Text& master, const Text& claimFile) {
   return L"Eine zweite Umstellung ist nicht möglich: P: wird seit " + since + L" vom " + master +
          L" umgestellt.\n\nDie Umstellung dort zu Ende führen (START unter \"MASTER PC\" erneut klicken), danach "
-         L"auf diesem PC \"FOLGE PC\" verwenden. Soll stattdessen dieser PC der MASTER PC sein: siehe "
-         L"Kurzanleitung, \"Umstellung wiederholen\".";
+         L"auf diesem PC \"FOLGE PC\" verwenden. Soll stattdessen dieser PC der MASTER PC sein (nur wenn auf dem "
+         L"anderen keine Umstellung mehr läuft): " +
+         claimFile + L" löschen, dann hier erneut START (Kurzanleitung, \"Umstellung wiederholen\").";
 }
 template <class Text>
 Text ClaimUnreadable(const Text& claimFile, const Text& why) {
-  return claimFile + L" kann nicht gelesen werden: " + why;
+  return claimFile + L" kann nicht gelesen werden: " + why +
+         L"\n\nDas Programm schließen, das die Datei offen hält, oder warten, bis pCloud sie geladen hat; "
+         L"dann erneut START.";
 }
 template <class Text>
 Text ClaimNotWritten(const Text& failure, const Text& claimFile, const Text& spaceLeft) {
@@ -390,6 +393,14 @@ Text SettingsDiffer(const Text& first, const Text& settings) {
 template <class Text>
 Text DataFolderLength(const Text& client) {
   return L"Bei Data-Ordner stimmt Länge nicht\n\n" + client;
+}
+// What to do about it; `older`: the client's MandPfadInt, when it has one.
+inline std::wstring DataFolderFix(const std::wstring& registerFile, const std::wstring& older) {
+  return (older.empty() ? L"\n\nVoroIniPfad muss den Datenordner des Mandanten mit vollem Pfad nennen, etwa "
+                          L"C:\\Voro4000Data\\Firma."
+                        : L"\n\nIn seinem Abschnitt fehlt VoroIniPfad; eingetragen ist nur MandPfadInt=" + older +
+                              L". VoroIniPfad=" + older + L" dazuschreiben.") +
+         L" Die Mandanten.ini (" + registerFile + L") im Editor berichtigen, dann erneut START";
 }
 inline constexpr wchar_t kLogos[] = L"Logos";
 template <class Text>
@@ -531,6 +542,9 @@ inline std::wstring AlreadySetUp(const std::wstring& when, const std::wstring& m
          L" hat ihn von der Umstellung des MASTER PC eingerichtet, die seit " + masterSince +
          L" auf P: steht. Nichts geändert.";
 }
+inline constexpr wchar_t kStoppedOnRequest[] =
+    L"Umstellung auf Wunsch angehalten. Was schon kopiert ist, bleibt. START (oder derselbe Aufruf) führt sie "
+    L"später zu Ende.";
 inline constexpr wchar_t kCheckPassed[] = L"Prüfung OK: Die Umstellung kann beginnen.";
 inline constexpr wchar_t kDone[] = L"Verarbeitung OK";
 // `logos`: the logo files, separated by ", ".

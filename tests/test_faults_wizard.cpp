@@ -864,9 +864,11 @@ TEST_F(FaultWizardTest, ASecondMasterRunKeepsTheOfficesWork) {
   ASSERT_TRUE(DeleteFileW(L"p:\\Temp\\Mandanten.ini"));
   ASSERT_TRUE(Run(true).ok);
   EXPECT_EQ(OnPWithoutReports(), onP);
-  for (const std::string& file : onP)
-    if (file != "Temp\\Mandanten.ini" && file.back() != '\\')
+  for (const std::string& file : onP) {
+    if (file != "Temp\\Mandanten.ini" && file.back() != '\\') {
       EXPECT_EQ(ReadBytes(DriveP::Folder() + L"\\" + W(file)), bytes[file]) << file;
+    }
+  }
 
   ASSERT_TRUE(FollowMachine());
   ASSERT_TRUE(Run(false).ok);

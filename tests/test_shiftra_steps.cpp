@@ -1,10 +1,14 @@
 // The wizard's steps on real files with drive P: mapped, in a real window.
+#include <windows.h>
+
 #include <gtest/gtest.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <iterator>
 #include <optional>
 #include <regex>
+#include <thread>
 
 #include "Claim.h"
 #include "CopyToP.h"
@@ -16,6 +20,7 @@
 #include "Progress.h"
 #include "Proof.h"
 #include "Robocopy.h"
+#include "RunLock.h"
 #include "ShiftraFixture.h"
 #include "StepTools.h"
 
@@ -124,7 +129,7 @@ TEST_F(PreconditionsTest, OneMasterClaimsTheDrive) {
   struct Row {
     const char* what;
     std::string claim;
-    std::wstring says;
+    std::wstring says;  // empty: the claim is this PC's, and is written whole
   } rows[] = {
       {"another PC", "MASTER PC: BUERO9\r\nWindows-Benutzer: emil\r\nseit: 16.12.2026 08:15:00\r\n",
        L"Eine zweite Umstellung ist nicht m\u00F6glich: P: wird seit 16.12.2026 08:15:00 vom MASTER PC BUERO9 "
@@ -132,18 +137,34 @@ TEST_F(PreconditionsTest, OneMasterClaimsTheDrive) {
       {"this PC, another Windows user", thisPc + "Windows-Benutzer: emil\r\nseit: 16.12.2026 08:15:00\r\n",
        L"Eine zweite Umstellung ist nicht m\u00F6glich: P: wird seit 16.12.2026 08:15:00 vom MASTER PC " +
            self.pc + L" (Windows-Benutzer emil) umgestellt."},
-      {"an empty claim", "",
-       L"p:\\Temp\\Shiftra\\MASTER PC.txt kann nicht gelesen werden: kein MASTER PC eingetragen"},
+      {"another PC's, cut short", "MASTER PC: BUERO9\r\nWindows-Be",
+       L"Eine zweite Umstellung ist nicht m\u00F6glich: P: wird seit  vom MASTER PC BUERO9"},
+      // The drive gone while a claim was written: whose it is, is this PC's.
+      {"an empty claim", "", L""},
+      {"this PC's, cut short in its name", "MASTER PC: " + U8(self.pc.substr(0, 1)), L""},
+      {"this PC's, cut short after its name", thisPc, L""},
+      {"this PC's, cut short in the user's name", thisPc + "Windows-Benutzer: " + U8(self.user.substr(0, 1)), L""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     WriteBytes(kClaim, row.claim);
     messages_.clear();
-    EXPECT_FALSE(steps::ClaimCloudDrive(RunState()));
+    EXPECT_EQ(steps::ClaimCloudDrive(RunState()), row.says.empty());
+    if (row.says.empty()) {
+      EXPECT_TRUE(messages_.empty());
+      ASSERT_TRUE(shiftra::ReadClaim(found));
+      EXPECT_TRUE(found.SameMaster(self) && found.whole) << ReadBytes(kClaim);
+      continue;
+    }
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].text.find(row.says), 0u) << U8(messages_[0].text);
+    // What to do about it, in the message.
+    EXPECT_NE(messages_[0].text.find(L"p:\\Temp\\Shiftra\\MASTER PC.txt l\u00F6schen, dann hier erneut START"),
+              std::wstring::npos)
+        << U8(messages_[0].text);
     EXPECT_EQ(ReadBytes(kClaim), row.claim) << "the claim stays";
   }
+  EXPECT_FALSE(Exists(std::wstring(kClaim) + L".tmp")) << "no passing name left";
   // One that another program holds.
   WriteBytes(kClaim, claimed);
   {
@@ -155,6 +176,56 @@ TEST_F(PreconditionsTest, OneMasterClaimsTheDrive) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.find(L"p:\\Temp\\Shiftra\\MASTER PC.txt kann nicht gelesen werden: "), 0u);
   EXPECT_EQ(messages_[0].kind, Told::StepError);
+}
+
+// One run per PC, whichever Windows user starts it: a run of another user
+// holds a lock this user may not open for all rights; it is busy, not free.
+// (Wine has one user: the other user's lock is made here, with the rights a
+// lock of another user leaves this one.)
+TEST(RunLockTest, AnotherUsersRunIsBusyToo) {
+  const wchar_t* name = L"Global\\Shiftra-Umstellung";
+  auto holdIn = [&](const wchar_t* sddl, HANDLE holding, HANDLE done) {
+    return std::thread([=] {
+      SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
+      if (sddl)
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1,
+                                                             &attributes.lpSecurityDescriptor, nullptr);
+      HANDLE lock = CreateMutexW(&attributes, TRUE, name);
+      SetEvent(holding);
+      WaitForSingleObject(done, INFINITE);
+      ReleaseMutex(lock);
+      CloseHandle(lock);
+      if (attributes.lpSecurityDescriptor) LocalFree(attributes.lpSecurityDescriptor);
+    });
+  };
+  struct Row {
+    const char* what;
+    const wchar_t* sddl;  // the other run's lock; nullptr: made by this user's run
+  } rows[] = {{"this user's other run", nullptr}, {"another user's run", L"D:(A;;0x00100000;;;WD)"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fen::UniqueHandle holding(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread other = holdIn(row.sddl, holding.get(), done.get());
+    WaitForSingleObject(holding.get(), INFINITE);
+    if (row.sddl) {
+      HANDLE all = CreateMutexW(nullptr, FALSE, name);
+      const DWORD error = GetLastError();
+      if (all) CloseHandle(all);
+      if (all)
+        std::printf("note: Wine grants this user all rights on the lock; the branch is checked by its result\n");
+      else
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    }
+    {
+      shiftra::RunLock mine;
+      EXPECT_FALSE(mine.Take());
+    }
+    SetEvent(done.get());
+    other.join();
+    shiftra::RunLock free;
+    EXPECT_TRUE(free.Take()) << "once the other run has ended";
+  }
 }
 
 // Before anything is copied: a register in use that the hand-over does not
@@ -1027,7 +1098,8 @@ TEST_F(SyncTest, ADatabaseThatCannotBeCopiedSaysWhy) {
   MakeFolders(folder);
   WriteBytes(folder + L"\\Doku.3db", "hier bearbeitet");
   {
-    HeldOpen locked(folder + L"\\Doku.3db", false);
+    // Another program reads it: it is kept, but cannot be replaced.
+    HeldOpen locked(folder + L"\\Doku.3db", false, FILE_SHARE_READ);
     EXPECT_EQ(M().RunMaster(L"Anna"), shiftra::Migration::Outcome::Stopped);
   }
   ASSERT_FALSE(messages_.empty());

@@ -10,6 +10,7 @@
 #include "CheckBox.h"
 #include "Ids.h"
 #include "Iniaccessor.h"
+#include "PcStatus.h"
 #include "Proof.h"
 #include "ShiftraFixture.h"
 #include "WizardWindow.h"
@@ -28,6 +29,7 @@ class WizardWindowTest : public SandboxTest {
       seen_.push_back(m);
       onUiThread_ = onUiThread_ && GetCurrentThreadId() == uiThread_;
       if (whileAsked_) whileAsked_();
+      if (m.text.rfind(L"Umstellung anhalten?", 0) == 0) return stopAnswer_;
       if (m.style & MB_YESNO) return IDYES;
       return IDOK;
     });
@@ -80,6 +82,7 @@ class WizardWindowTest : public SandboxTest {
   DWORD uiThread_ = GetCurrentThreadId();
   bool onUiThread_ = true;
   std::function<void()> whileAsked_;
+  int stopAnswer_ = IDNO;  // to "Umstellung anhalten?"
 };
 
 // Written out here, not taken from the window's own table: a swapped caption
@@ -267,11 +270,13 @@ TEST_F(WizardWindowTest, WhileARunIsUnderWay) {
 
   // A name typed now changes nothing: the run keeps the one of the click.
   SetWindowTextW(edit, L"/x");
-  // Closing is refused with a word of explanation, and so is the end of the session.
+  // Closing asks whether to stop the run; "Nein" lets it go on. The end of
+  // the session is refused.
   SendMessageW(form_->hwnd(), WM_CLOSE, 0, 0);
   EXPECT_TRUE(IsWindow(form_->hwnd()));
   ASSERT_EQ(seen_.size(), 1u);
-  EXPECT_EQ(seen_[0].text.find(L"Die Umstellung l\u00E4uft noch"), 0u) << U8(seen_[0].text);
+  EXPECT_EQ(seen_[0].text.find(L"Umstellung anhalten?"), 0u) << U8(seen_[0].text);
+  EXPECT_EQ(seen_[0].style & MB_YESNO, static_cast<UINT>(MB_YESNO));
   EXPECT_EQ(SendMessageW(form_->hwnd(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), FALSE);
   // A second START is no second run.
   SendMessageW(form_->hwnd(), WM_COMMAND, MAKEWPARAM(id::StartFollow, STN_CLICKED),
@@ -292,6 +297,45 @@ TEST_F(WizardWindowTest, WhileARunIsUnderWay) {
   EXPECT_TRUE(IsWindowEnabled(Control(id::StartMaster)));
   EXPECT_EQ(SendMessageW(form_->hwnd(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
   EXPECT_TRUE(CloseWaiting());
+}
+
+// A copy that does not end (a stalled cloud drive): closing the window and
+// answering "Ja" stops the run — robocopy ends with its job — and the window
+// closes; the program's exit code says it stopped after changes, and so do
+// the report and this PC's line in the list. The same START later finishes it.
+TEST_F(WizardWindowTest, ClosingStopsARunWhenTheUserSaysSo) {
+  MakeInstallation(Plan());
+  SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_DELAY_MS", L"600000");
+  form_->UserNameEdit().SetText(L"Anna");
+  form_->StartMaster();
+  // Once the data copy is under way.
+  for (int i = 0; i < 400 && !Checked(id::MasterDrive); ++i) {
+    Pump();
+    Sleep(25);
+  }
+  Sleep(500);
+  stopAnswer_ = IDYES;
+  const DWORD asked = GetTickCount();
+  SendMessageW(form_->hwnd(), WM_CLOSE, 0, 0);
+  form_->WaitForRun();
+  EXPECT_LT(GetTickCount() - asked, 10000u) << "the copy was ended, not waited for";
+  ASSERT_EQ(seen_.size(), 1u) << "only the question; the stop needs no message";
+  EXPECT_TRUE(CloseWaiting());
+  EXPECT_EQ(form_->ExitCode(), 2);
+  EXPECT_FALSE(Exists(L"p:\\Temp\\Mandanten.ini"));
+  const std::string report = form_->Engine().ReportText();
+  EXPECT_NE(report.find("Umstellung auf Wunsch angehalten."), std::string::npos) << report;
+  // Where this PC stands says so too.
+  const std::vector<shiftra::PcStatus> statuses = shiftra::ReadStatuses();
+  ASSERT_EQ(statuses.size(), 1u);
+  EXPECT_EQ(statuses[0].code, 2);
+
+  SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_DELAY_MS", nullptr);
+  seen_.clear();
+  form_->StartMaster();
+  form_->WaitForRun();
+  ASSERT_FALSE(seen_.empty());
+  EXPECT_EQ(seen_.back().text, FinishedText(true));
 }
 
 TEST_F(WizardWindowTest, AStoppedRunLeavesTheWindowOpenAndClosable) {
