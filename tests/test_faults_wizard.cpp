@@ -1033,8 +1033,9 @@ TEST_F(FaultWizardTest, SmallDriveFillsUpDuringARun) {
     const char* step;  // the drive fills up just before it
     std::wstring says;
   } rows[] = {
-      {"CopyDataFolder", kCopyFailed},
-      {"CopySettingsToCloud", kCopyFailed},
+      // What a copy is about to write is noted on P: first: that is what fails.
+      {"CopyDataFolder", kManifestFailed},
+      {"CopySettingsToCloud", kManifestFailed},
       {"PublishFinishedRegister", kManifestFailed},
   };
   for (const Row& row : rows) {

@@ -563,7 +563,7 @@ TEST_F(KillMatrix, FollowKilledAlongItsStepsFinishesOnTheSecondStart) {
        [](KillMatrix& t) { return t.openPrompt_ == kFetchQuestion; }, "FetchSettings"},
       {false, "when 'Appdata P: -> C:' ticks", Install::LargeFiles, WhenTicked(id::SettingsToC), "FetchSettings"},
       {false, "when 'c:\\pTarvosSynch' ticks", Install::LargeFiles, WhenTicked(id::FollowSyncFolders),
-       "CopyLocalDatabases"},
+       "CreateSyncFolders"},
       {false, "while the second client's large database arrives", Install::LargeFiles,
        [](KillMatrix& t) { return t.LargeDatabaseArriving(); }, "CopyLocalDatabases"},
   });
