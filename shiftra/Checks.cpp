@@ -82,7 +82,7 @@ bool CountClients(RunContext& run) {
     run.view.Tick(Box::ClientCount, true);
     return true;
   }
-  run.StepFailed(A(text::kNoRegister));
+  run.StepFailed(text::kNoRegister + text::NoRegisterFix(W(FenPfade().ProgramFolder())));
   run.view.ShowClientCount(0);
   return false;
 }
@@ -139,7 +139,7 @@ bool CheckCloudDrive(RunContext& run, bool follow) {
     run.view.Tick(box, true);
     return true;
   }
-  run.StepFailed(A(text::kDriveInactive));
+  run.StepFailed(std::wstring(text::kDriveInactive) + text::kDriveInactiveFix);
   run.view.Tick(box, false);
   return false;
 }
@@ -149,6 +149,7 @@ bool IsAlreadyMigrated(RunContext& run) {
   std::wstring told = text::kSecondMigration;
   Claim claim;
   if (ReadClaim(claim) && !claim.pc.empty()) told += text::MigratedBy(MasterOf(claim), claim.since);
+  told += text::kSecondMigrationFix;
   run.Inform(told);
   return true;
 }

@@ -84,14 +84,14 @@ const Step kFollowSteps[] = {
 
 // Runs the steps in order until one says stop; the report follows them.
 // `checksOnly` ends the run, gone through, before the first change;
-// `changing` is set as that step begins.
+// `run.changing` is set as that step begins.
 template <size_t N>
 bool RunEach(RunContext& run, const Migration::StepHook& hook, RunReport& report, const Step (&steps)[N],
-             bool checksOnly, bool& changing) {
+             bool checksOnly) {
   for (const Step& step : steps) {
     if (!step.check && checksOnly) return true;
     if (!run.GoOn()) return false;
-    changing = changing || !step.check;
+    run.changing = run.changing || !step.check;
     if (hook) hook(step.name);
     report.StepStarted(step.name, step.caption);
     const bool goOn = step.run(run);
@@ -134,8 +134,7 @@ Migration::Outcome Migration::RunChecked(bool master, const std::wstring& userNa
   // An error that leaves a step ends the run; the user sees it as the
   // framework would show it, and can start again.
   run_->Reset();
-  changing_ = false;
-  const auto stopped = [this] { return changing_ ? Outcome::Stopped : Outcome::NotStarted; };
+  const auto stopped = [this] { return run_->changing ? Outcome::Stopped : Outcome::NotStarted; };
   try {
     if (master) ResetProgress();
     if (!UserNameUsable(userName)) return Outcome::NotStarted;
@@ -186,8 +185,8 @@ std::wstring Migration::ClosingNotes(bool master) const {
 }
 
 bool Migration::RunSteps(bool master) {
-  return master ? RunEach(*run_, stepHook_, run_->report, kMasterSteps, run_->checkOnly, changing_)
-                : RunEach(*run_, stepHook_, run_->report, kFollowSteps, run_->checkOnly, changing_);
+  return master ? RunEach(*run_, stepHook_, run_->report, kMasterSteps, run_->checkOnly)
+                : RunEach(*run_, stepHook_, run_->report, kFollowSteps, run_->checkOnly);
 }
 
 std::string Migration::ReportText() const {

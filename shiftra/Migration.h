@@ -120,7 +120,6 @@ class Migration {
 
   std::unique_ptr<RunContext> run_;
   StepHook stepHook_;
-  bool changing_ = false;  // a step that changes something has begun
 };
 
 // What a run's outcome says as an exit code (0, 1 or 2; see Invocation.h).

@@ -46,6 +46,7 @@ void RunContext::Reset() {
   fetchSettings.reset();
   masterRun.clear();
   alreadySetUp.clear();
+  changing = false;
   lastMessage.clear();
   missingLogos.clear();
   backupStamp.clear();
@@ -59,9 +60,15 @@ bool RunContext::SettingsWanted(const std::wstring& question) {
   return yes;
 }
 
-void RunContext::StepFailed(const std::string& ansiText) { Stop(Note::StepFailed, fen::ToWide(ansiText)); }
+void RunContext::StepFailed(const std::string& ansiText) { StepFailed(fen::ToWide(ansiText)); }
 
-void RunContext::StepFailed(const std::wstring& text) { Stop(Note::StepFailed, text); }
+void RunContext::StepFailed(const std::wstring& text) {
+  bool saysWhatToDo = false;
+  for (const wchar_t* wayOut : text::kWaysOut)
+    saysWhatToDo = saysWhatToDo || text.find(wayOut) != std::wstring::npos;
+  Stop(Note::StepFailed,
+       saysWhatToDo ? text : text + (changing ? text::kWayOutAfterChanges : text::kWayOutUnchanged));
+}
 
 void RunContext::Inform(const std::wstring& text) {
   if (report.Started()) {
@@ -104,7 +111,7 @@ bool RunContext::DataFolders(std::string& source, std::string& target) {
 
 bool RunContext::DriveThere() {
   if (IsFolder("p:\\")) return true;
-  StepFailed(A(text::kDriveInactive));
+  StepFailed(std::wstring(text::kDriveInactive) + text::kDriveInactiveFix);
   return false;
 }
 

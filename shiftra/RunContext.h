@@ -43,7 +43,9 @@ struct RunContext {
   void Reset();
 
   // How a step stops the run: the message is recorded, then shown with the
-  // report's path (before the report has begun, alone).
+  // report's path (before the report has begun, alone). A message that does
+  // not say what to do (it names no start again) gets the way out that
+  // holds for every stop: remove the cause, start again.
   void StepFailed(const std::string& ansiText);
   void StepFailed(const std::wstring& text);
   void Inform(const std::wstring& text);
@@ -120,6 +122,7 @@ struct RunContext {
   std::wstring masterRun;                   // the master run on P: a follow run sets this PC up from
   std::wstring alreadySetUp;                // set: this PC is set up from it already; the run ends, done
   bool checkOnly = false;                   // only the checks, without a trace
+  bool changing = false;                    // a step that changes something has begun
   std::string userName;                     // ANSI, as the register and the folders take it
   std::vector<std::string> clients;         // section names of the register, in file order
   IniAccessor ini;                          // re-pointed by the logo and register steps

@@ -241,9 +241,26 @@ inline constexpr wchar_t kFolderRemovedDetail[] = L"Ordner entfernt: ";
 // report. A text that takes values is a function of them; each is a template
 // over the text type (std::wstring) so that this header needs no include.
 
+// -- what to do: every message that stops a run says it. Messages of the
+// message window get their full stop from it.
+inline constexpr const wchar_t* kWaysOut[] = {L"erneut START", L"START erneut", L"erneut starten"};
+inline constexpr wchar_t kWayOutUnchanged[] =
+    L"\n\nNichts wurde geändert. Die Ursache beheben, dann erneut START (oder derselbe Aufruf)";
+inline constexpr wchar_t kWayOutAfterChanges[] =
+    L"\n\nWas schon kopiert ist, bleibt. Die Ursache beheben (etwa Platz schaffen, das Programm schließen, das "
+    L"eine Datei offen hält, oder warten, bis P: wieder da ist), dann erneut START (oder derselbe Aufruf): die "
+    L"Umstellung führt zu Ende";
+
 // -- checks
 inline constexpr wchar_t kNoRegister[] = L"Keine Mandanten.ini vorhanden";
+inline std::wstring NoRegisterFix(const std::wstring& programFolder) {
+  return L"\n\nShiftra sucht die Mandanten.ini in seinem eigenen Ordner (" + programFolder +
+         L"). Shiftra.exe in den Programmordner von Tarvos Voro kopieren, dort starten, dann erneut START";
+}
 inline constexpr wchar_t kDriveInactive[] = L"pCloud Laufwerk P: nicht aktiv";
+inline constexpr wchar_t kDriveInactiveFix[] =
+    L"\n\npCloud Drive starten und anmelden, bis P: im Explorer erscheint und sich beschreiben lässt; dann "
+    L"erneut START";
 template <class Text>
 Text ClientsIn(const Text& count, const Text& registerFile) {
   return count + L" Mandanten in " + registerFile;
@@ -270,6 +287,10 @@ Text FolderNameFor(const Text& message, const Text& folder) {
   return message + L" für " + folder;
 }
 inline constexpr wchar_t kSecondMigration[] = L"Eine zweite Umstellung ist nicht möglich!";
+inline constexpr wchar_t kSecondMigrationFix[] =
+    L"\n\nP: ist schon umgestellt: die weiteren PCs mit START unter \"FOLGE PC\" einrichten. Um die Umstellung "
+    L"zu wiederholen: p:\\Temp\\Mandanten.ini löschen, dann erneut START (Kurzanleitung, \"Umstellung "
+    L"wiederholen\").";
 // "MASTER PC BUERO1 (Windows-Benutzer anna)"
 template <class Text>
 Text MasterPc(const Text& pc, const Text& user) {
@@ -334,7 +355,7 @@ template <class Text>
 Text ClaimUnreadable(const Text& claimFile, const Text& why) {
   return claimFile + L" kann nicht gelesen werden: " + why +
          L"\n\nDas Programm schließen, das die Datei offen hält, oder warten, bis pCloud sie geladen hat; "
-         L"dann erneut START.";
+         L"dann erneut START";
 }
 template <class Text>
 Text ClaimNotWritten(const Text& failure, const Text& claimFile, const Text& spaceLeft) {
@@ -543,8 +564,8 @@ inline std::wstring AlreadySetUp(const std::wstring& when, const std::wstring& m
          L" auf P: steht. Nichts geändert.";
 }
 inline constexpr wchar_t kStoppedOnRequest[] =
-    L"Umstellung auf Wunsch angehalten. Was schon kopiert ist, bleibt. START (oder derselbe Aufruf) führt sie "
-    L"später zu Ende.";
+    L"Umstellung auf Wunsch angehalten. Was schon kopiert ist, bleibt. Später erneut START (oder derselbe "
+    L"Aufruf): die Umstellung führt zu Ende";
 inline constexpr wchar_t kCheckPassed[] = L"Prüfung OK: Die Umstellung kann beginnen.";
 inline constexpr wchar_t kDone[] = L"Verarbeitung OK";
 // `logos`: the logo files, separated by ", ".

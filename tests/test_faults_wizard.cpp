@@ -17,6 +17,7 @@
 #include "Initexte.h"
 #include "Proof.h"
 #include "ShiftraFixture.h"
+#include "StopTexts.h"
 
 namespace {
 using namespace fentest;
@@ -330,7 +331,7 @@ TEST_F(FaultWizardTest, DriveMissingBeforeTheRun) {
     Snapshot before = Local();
     Outcome o = Run(master);
     Check(master ? "master" : "follow", before, o, false, kNoDrive, {});
-    EXPECT_EQ(o.texts, std::vector<std::wstring>{kNoDrive});
+    EXPECT_EQ(o.texts, std::vector<std::wstring>{kDriveInactiveText});
     EXPECT_FALSE(Ticked(shiftra::Box::MasterDrive));
     EXPECT_FALSE(Ticked(shiftra::Box::FollowDrive));
   }

@@ -18,6 +18,7 @@
 #include "Installation.h"
 #include "Processes.h"
 #include "Sandbox.h"
+#include "StopTexts.h"
 
 namespace fentest {
 namespace {
@@ -335,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                               L"anna",
                               false,
                               Prompt::Message,
-                              L"Keine Mandanten.ini vorhanden.",
+                              InMessageWindow(NoRegisterText(ExeFolder().substr(0, ExeFolder().size() - 1))),
                               {},
                               L"0"},
                       StopRow{"NoDriveP",
@@ -343,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
                               L"anna",
                               false,
                               Prompt::Message,
-                              L"pCloud Laufwerk P: nicht aktiv.",
+                              InMessageWindow(kDriveInactiveText),
                               {id::ClientCount},
                               L"3"},
                       StopRow{"AlreadyMigrated",
@@ -351,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
                               L"anna",
                               false,
                               Prompt::Box,
-                              L"Eine zweite Umstellung ist nicht m\u00f6glich!",
+                              L"Eine zweite Umstellung ist nicht m\u00f6glich!" + kSecondMigrationFixText,
                               {id::ClientCount, id::MasterDrive},
                               L"3"},
                       StopRow{"ShortDataFolder",
@@ -376,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(
                               L"bert",
                               true,
                               Prompt::Message,
-                              L"pCloud Laufwerk P: nicht aktiv.",
+                              InMessageWindow(kDriveInactiveText),
                               {id::ClientCount},
                               L"3"}),
     [](const ::testing::TestParamInfo<StopRow>& row) { return std::string(row.param.name); });
@@ -389,7 +390,7 @@ TEST_F(ShiftraWindowTest, AnotherClickAfterAStopRunsEverythingAgain) {
   ClickStart(false);
   auto first = Answer({});
   ASSERT_EQ(1u, first.size());
-  EXPECT_EQ(L"pCloud Laufwerk P: nicht aktiv.", first[0].text);
+  EXPECT_EQ(InMessageWindow(kDriveInactiveText), first[0].text);
   EXPECT_EQ(std::set<int>{id::ClientCount}, Ticked());
 
   // An empty name in the follow panel changes nothing.

@@ -23,6 +23,7 @@
 #include "RunLock.h"
 #include "ShiftraFixture.h"
 #include "StepTools.h"
+#include "StopTexts.h"
 
 namespace {
 using namespace fentest;
@@ -36,7 +37,7 @@ class PreconditionsTest : public WizardTest {};
 TEST_F(PreconditionsTest, CountClientsFromTheRegisterInUse) {
   RunState().clients = {"alt"};
   EXPECT_FALSE(steps::CountClients(RunState()));
-  EXPECT_EQ(Texts(), std::vector<std::wstring>{L"Keine Mandanten.ini vorhanden"});
+  EXPECT_EQ(Texts(), std::vector<std::wstring>{NoRegisterText(ExeFolder().substr(0, ExeFolder().size() - 1))});
   EXPECT_EQ(View().Count(), L"0");
   EXPECT_FALSE(Ticked(Box::ClientCount));
   EXPECT_EQ(RunState().clients, std::vector<std::string>{"alt"});
@@ -45,7 +46,7 @@ TEST_F(PreconditionsTest, CountClientsFromTheRegisterInUse) {
   WriteText(ExeFolder() + L"Mandanten.fxt", {"; leer"});
   WriteText(Register(), {"[A]", "[B]"});
   EXPECT_FALSE(steps::CountClients(RunState()));
-  EXPECT_EQ(messages_.back().text, L"Keine Mandanten.ini vorhanden");
+  EXPECT_EQ(messages_.back().text, NoRegisterText(ExeFolder().substr(0, ExeFolder().size() - 1)));
 
   WriteText(ExeFolder() + L"Mandanten.fxt", {"[F1]", "[F2]", "[F3]"});
   messages_.clear();
@@ -76,7 +77,7 @@ TEST_F(PreconditionsTest, CloudDriveMustTakeAWrite) {
   DriveP::TakeAway();
   EXPECT_FALSE(steps::CheckCloudDrive(RunState(), false));
   EXPECT_FALSE(Ticked(Box::MasterDrive));
-  EXPECT_EQ(Texts(), std::vector<std::wstring>(2, L"pCloud Laufwerk P: nicht aktiv"));
+  EXPECT_EQ(Texts(), std::vector<std::wstring>(2, kDriveInactiveText));
 }
 
 TEST_F(PreconditionsTest, SecondMigrationIsRefused) {
@@ -86,7 +87,7 @@ TEST_F(PreconditionsTest, SecondMigrationIsRefused) {
   EXPECT_TRUE(steps::IsAlreadyMigrated(RunState()));
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].kind, Told::Box);
-  EXPECT_EQ(messages_[0].text, L"Eine zweite Umstellung ist nicht m\u00F6glich!");
+  EXPECT_EQ(messages_[0].text, L"Eine zweite Umstellung ist nicht m\u00F6glich!" + kSecondMigrationFixText);
   EXPECT_EQ(messages_[0].style, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
 }
 
@@ -100,7 +101,8 @@ TEST_F(PreconditionsTest, AFinishedRunIsNamedByItsMaster) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text,
             L"Eine zweite Umstellung ist nicht m\u00F6glich!\n\nUmgestellt hat der MASTER PC BUERO9 "
-            L"(Windows-Benutzer emil), begonnen am 16.12.2026 08:15:00.");
+            L"(Windows-Benutzer emil), begonnen am 16.12.2026 08:15:00." +
+                kSecondMigrationFixText);
 }
 
 // One master on P:: the first claims the drive with its PC, user and time;
@@ -356,7 +358,7 @@ TEST_F(DataFolderTest, ShortPathsStopWithTheClientsName) {
     View().Set(Box::MasterDrive);
     messages_.clear();
     EXPECT_FALSE(steps::CopyDataFolder(RunState())) << path;
-    EXPECT_EQ(Texts(), std::vector<std::wstring>{kLength + L"Erster Mandant"}) << path;
+    EXPECT_EQ(Texts(), std::vector<std::wstring>{kLength + L"Erster Mandant" + kNothingChangedWayOut}) << path;
     EXPECT_FALSE(Ticked(Box::MasterDrive));
     EXPECT_FALSE(Ticked(Box::DataCopy));
   }
@@ -782,7 +784,7 @@ TEST_F(LogoTest, StopsAtTheFirstClientWithoutDataFolder) {
   ASSERT_TRUE(steps::CountClients(RunState()));
   View().Set(Box::MasterDrive);
   EXPECT_FALSE(steps::CopyLogos(RunState()));
-  EXPECT_EQ(Texts(), std::vector<std::wstring>{kLength + L"Zwei"});
+  EXPECT_EQ(Texts(), std::vector<std::wstring>{kLength + L"Zwei" + kNothingChangedWayOut});
   EXPECT_FALSE(Ticked(Box::MasterDrive));
   EXPECT_EQ(Entry("Eins", "Logo1", "Pfad").substr(0, 2), "p:");
   EXPECT_NE(Entry("Zwei", "Logo1", "Pfad").substr(0, 2), "p:");

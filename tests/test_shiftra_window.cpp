@@ -13,6 +13,7 @@
 #include "PcStatus.h"
 #include "Proof.h"
 #include "ShiftraFixture.h"
+#include "StopTexts.h"
 #include "WizardWindow.h"
 
 namespace {
@@ -345,7 +346,7 @@ TEST_F(WizardWindowTest, AStoppedRunLeavesTheWindowOpenAndClosable) {
   form_->WaitForRun();
   ASSERT_EQ(seen_.size(), 1u);
   EXPECT_EQ(seen_[0].kind, WizardMessage::StepError);
-  EXPECT_EQ(seen_[0].text, L"Keine Mandanten.ini vorhanden");
+  EXPECT_EQ(seen_[0].text, NoRegisterText(ExeFolder().substr(0, ExeFolder().size() - 1)));
   EXPECT_FALSE(CloseWaiting());
   EXPECT_TRUE(IsWindowEnabled(Control(id::StartMaster)));
   SendMessageW(form_->hwnd(), WM_CLOSE, 0, 0);
