@@ -127,10 +127,16 @@ void Profile::Parse(const std::string& bytes) {
     });
     return;
   }
-  // CR and LF are never part of a double-byte character: the lines can be
-  // cut before they are decoded, and each keeps its own bytes.
+  // In a single-byte code page a byte is a character: the file is decoded at
+  // once. Else each line is cut first and decoded on its own (CR and LF are
+  // never part of a double-byte character). Each line keeps its own bytes.
+  CPINFO codePage{};
+  std::wstring text;
+  if (GetCPInfo(CP_ACP, &codePage) && codePage.MaxCharSize == 1) text = fen::ToWide(bytes);
+  const bool whole = text.size() == bytes.size();
   EachLine(bytes.data(), bytes.size(), [&](size_t first, size_t end, size_t next) {
-    take(fen::ToWide(bytes.substr(first, end - first)), bytes.substr(first, next - first));
+    take(whole ? text.substr(first, end - first) : fen::ToWide(bytes.substr(first, end - first)),
+         bytes.substr(first, next - first));
   });
 }
 
@@ -180,15 +186,20 @@ std::string Profile::Encoded(const std::wstring& text) const {
   return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
 }
 
-std::string Profile::LineEnd() const { return Encoded(L"\r\n"); }
+std::string Profile::LineEnd() const {
+  return encoding_ == Encoding::Utf16Le ? std::string("\r\0\n\0", 4) : std::string("\r\n");
+}
 
 std::string Profile::EndOf(const std::string& bytes) const {
-  for (const wchar_t* end : {L"\r\n", L"\r", L"\n"}) {
-    const std::string coded = Encoded(end);
-    if (bytes.size() >= coded.size() && bytes.compare(bytes.size() - coded.size(), coded.size(), coded) == 0)
-      return coded;
-  }
-  return {};
+  const size_t unit = encoding_ == Encoding::Utf16Le ? 2 : 1;
+  // The character `back` units from the end, if there is one.
+  auto last = [&](size_t back) {
+    if (bytes.size() < back * unit) return '\0';
+    const size_t at = bytes.size() - back * unit;
+    return unit == 1 || bytes[at + 1] == '\0' ? bytes[at] : '\0';
+  };
+  const size_t ends = last(1) == '\n' ? (last(2) == '\r' ? 2 : 1) : last(1) == '\r' ? 1 : 0;
+  return bytes.substr(bytes.size() - ends * unit);
 }
 
 bool Profile::Set(const std::wstring& section, const std::wstring& key, const std::wstring& value) {
