@@ -59,8 +59,8 @@ void RecordFolderCopy(RunRecord& record, const std::wstring& target, const FileS
   }
 }
 
-// False for a file only the profile functions can write (another encoding
-// than ANSI or UTF-16 LE).
+// False when the file cannot be read, or only the profile functions can
+// write it (UTF-16 BE).
 bool SettingsAsRead(RunContext& run, const std::string& file, Profile& settings) {
   auto read = run.reads.settings.find(file);
   if (read != run.reads.settings.end()) {

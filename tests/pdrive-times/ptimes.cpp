@@ -17,16 +17,26 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <atomic>
+#include <mutex>
+
 namespace {
 
-// The folder, resolved once; empty: the library does nothing.
+// The folder, resolved once it is there (a test may take P: away for a
+// while); none named: the library does nothing.
 const char* Folder() {
   static char folder[PATH_MAX];
-  static const bool known = [] {
-    const char* named = getenv("FENTEST_PTIMES_FOLDER");
-    return named && *named && realpath(named, folder) != nullptr;
-  }();
-  return known ? folder : nullptr;
+  static std::atomic<bool> known{false};
+  static std::mutex resolving;
+  if (known.load(std::memory_order_acquire)) return folder;
+  const char* named = getenv("FENTEST_PTIMES_FOLDER");
+  if (!named || !*named) return nullptr;
+  std::lock_guard<std::mutex> lock(resolving);
+  if (!known.load(std::memory_order_relaxed)) {
+    if (!realpath(named, folder)) return nullptr;
+    known.store(true, std::memory_order_release);
+  }
+  return folder;
 }
 
 bool Below(const char* path) {
