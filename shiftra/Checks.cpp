@@ -2,6 +2,7 @@
 // changes nothing (the probe files excepted) before it passes.
 #include <windows.h>
 
+#include <algorithm>
 #include <set>
 
 #include "Claim.h"
@@ -34,6 +35,18 @@ std::wstring MasterOf(const Claim& claim) { return text::MasterPc(claim.pc, clai
 std::string SettingsFileFor(const std::string& client) {
   const std::string file = FenAppData::SettingsFileOf(client);
   return file.empty() ? file : FenStrings().NormalisePath(file);
+}
+
+// The file begins with UTF-8's byte-order mark; a file that cannot be read
+// is left to the steps that read it.
+bool SavedAsUtf8(const std::string& file) {
+  fen::UniqueFile in(CreateFileW(W(file).c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  char mark[3] = {};
+  DWORD read = 0;
+  return in && ReadFile(in.get(), mark, sizeof mark, &read, nullptr) && read == sizeof mark &&
+         std::string(mark, sizeof mark) == "\xEF\xBB\xBF";
 }
 
 bool ClientsUsable(RunContext& run, const IniMandant& reg, const std::vector<std::string>& clients) {
@@ -92,6 +105,28 @@ bool CheckRegisterInUse(RunContext& run) {
   const std::string name = inUse.substr(inUse.rfind('\\') + 1);
   if (!SameText(name, "Mandanten.fxt")) return true;
   run.StepFailed(A(text::RegisterIsFxt(W(inUse))));
+  return false;
+}
+
+bool CheckTextEncoding(RunContext& run, bool follow) {
+  const std::string registerFile = IniMandant().RegisterFile();
+  std::vector<std::string> files = {registerFile, fen::SettingsFolderPath(true) + "\\AktMandant.fen"};
+  if (!follow)
+    for (const std::string& client : run.clients) {
+      const std::string file = SettingsFileFor(client);
+      if (!file.empty()) files.push_back(file);
+    }
+  std::vector<std::string> utf8;
+  for (const std::string& file : files)
+    if (SavedAsUtf8(file) &&
+        std::none_of(utf8.begin(), utf8.end(), [&](const std::string& f) { return SameText(f, file); }))
+      utf8.push_back(file);
+  if (utf8.empty()) return true;
+  std::wstring others;
+  for (size_t i = 1; i < utf8.size(); ++i) others += L"\n" + W(utf8[i]);
+  const std::string& first = utf8[0];
+  run.StepFailed(
+      text::SavedAsUtf8(W(first.substr(first.rfind('\\') + 1)), W(first), first == registerFile, others));
   return false;
 }
 

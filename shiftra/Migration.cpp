@@ -38,6 +38,8 @@ const Step kMasterSteps[] = {
     {"CountClients", text::kClientCountRow, [](RunContext& r) { return steps::CountClients(r); }, kCheck},
     {"CheckRegisterInUse", text::kRegisterInUseStep, [](RunContext& r) { return steps::CheckRegisterInUse(r); },
      kCheck},
+    {"CheckTextEncoding", text::kTextEncodingStep,
+     [](RunContext& r) { return steps::CheckTextEncoding(r, false); }, kCheck},
     {"CheckClientNames", text::kClientNamesStep, [](RunContext& r) { return steps::CheckClientNames(r); }, kCheck},
     {"CheckDataFolders", text::kDataFoldersStep, [](RunContext& r) { return steps::CheckDataFolders(r); }, kCheck},
     {"CheckCloudDrive", text::kDriveRow, [](RunContext& r) { return steps::CheckCloudDrive(r, false); }, kCheck},
@@ -64,6 +66,8 @@ const Step kMasterSteps[] = {
 const Step kFollowSteps[] = {
     {"CountClients", text::kClientCountRow, [](RunContext& r) { return steps::CountClients(r); }, kCheck},
     {"CheckRegisterInUse", text::kRegisterInUseStep, [](RunContext& r) { return steps::CheckRegisterInUse(r); },
+     kCheck},
+    {"CheckTextEncoding", text::kTextEncodingStep, [](RunContext& r) { return steps::CheckTextEncoding(r, true); },
      kCheck},
     {"CheckClientNames", text::kClientNamesStep, [](RunContext& r) { return steps::CheckClientNames(r); }, kCheck},
     {"CheckCloudDrive", text::kDriveRow, [](RunContext& r) { return steps::CheckCloudDrive(r, true); }, kCheck},

@@ -59,17 +59,19 @@ void RecordFolderCopy(RunRecord& record, const std::wstring& target, const FileS
   }
 }
 
+// False when the file cannot be read, or only the profile functions can
+// write it (UTF-16 BE).
 bool SettingsAsRead(RunContext& run, const std::string& file, Profile& settings) {
-  std::string bytes;
   auto read = run.reads.settings.find(file);
   if (read != run.reads.settings.end()) {
     // What CheckSpace read, while the file still holds just that.
-    const bool same = ReadIfThere(file, bytes) && read->second.HoldsOnly(bytes);
+    std::string bytes;
+    const bool same = ReadIfThere(file, bytes) && read->second.Text() == bytes;
     if (same) settings = std::move(read->second);
     run.reads.settings.erase(read);
     if (same) return true;
   }
-  return settings.Load(file, &bytes) && settings.HoldsOnly(bytes);
+  return settings.Load(file) && Readable(settings);
 }
 
 }  // namespace
@@ -96,9 +98,9 @@ bool AdjustClientRegister(RunContext& run) {
   const std::string staged = StagedRegister();
   run.ini.SetFile(staged);
   // Key by key, every write would rewrite the whole file: it grows with the
-  // square of the clients. The stage is written once, from what the profile
-  // reader returned, in its own encoding; one the reader alone knows how to
-  // write (UTF-8, big-endian) still goes key by key.
+  // square of the clients. The stage is written once, in its own encoding,
+  // with its comments, repeated sections and every other byte as they were;
+  // one the reader alone knows how to write (big-endian) still goes key by key.
   Profile reg;
   const bool whole = reg.Load(staged) && Readable(reg);
   bool changed = false;
@@ -276,8 +278,9 @@ bool TransferLogoFiles(RunContext& run, const std::string& client, const std::st
     return true;
   }
   // A write through the profile functions rewrites the whole file for each
-  // key: the file is written once, from what the reader returned, when that
-  // is all it holds but blank lines. Else key by key, on its work copy.
+  // key: the file is written once, every byte kept but the lines of the keys
+  // set. One in an encoding only the functions know goes key by key, on its
+  // work copy.
   Profile read;
   const bool whole = SettingsAsRead(run, file, read);
   if (!whole && IsFile(file) && !CopyFileW(W(file).c_str(), W(WorkCopyOf(file)).c_str(), FALSE))

@@ -6,7 +6,6 @@
 #include "Fenerrortext.h"
 #include "Fentext.h"
 #include "Files.h"
-#include "Iniaccessor.h"
 #include "Manifest.h"
 #include "Proof.h"
 #include "Texts.h"
@@ -30,13 +29,10 @@ std::string SpaceLeft(const std::string& target) {
       W(std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(target[0]))))), W(Amount(free))));
 }
 
-std::string ValueOf(const Profile& profile, const std::string& file, const std::string& section,
+std::string ValueOf(const Profile& profile, const std::string& /*file*/, const std::string& section,
                     const std::string& key) {
   std::wstring value;
-  if (!profile.Find(W(section), W(key), value)) return {};
-  if (!value.empty() && (value[0] == L'"' || value[0] == L'\''))
-    return IniAccessor(file).ReadString(section, key, "");
-  return fen::ToAnsi(value);
+  return profile.Find(W(section), W(key), value) ? fen::ToAnsi(value) : std::string();
 }
 
 bool Readable(const Profile& profile) { return profile.TextEncoding() != Profile::Encoding::Other; }

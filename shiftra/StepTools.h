@@ -42,8 +42,7 @@ inline constexpr LogoEntry kLogoEntries[] = {
     {"ListeRap", "Pfad"},      {"ListeRap", "PfadFS"},      {"LogoAus1", "Pfad"},
 };
 
-// What the profile reader returns for the key, taken from the lines it gave;
-// a value in quotes, which it would strip, is left to the reader itself.
+// What the profile reader returns for the key, taken from the one read.
 std::string ValueOf(const Profile& profile, const std::string& file, const std::string& section,
                     const std::string& key);
 

@@ -15,6 +15,11 @@ bool CountClients(RunContext& run);
 // The register the product reads is the one the run hands over: not a
 // Mandanten.fxt, which the product would go on reading.
 bool CheckRegisterInUse(RunContext& run);
+// The files the product reads through Windows' profile reader are not
+// saved as UTF-8 (with its byte-order mark), which that reader misreads:
+// the register in use and the active-client file, on a master also every
+// client's settings file.
+bool CheckTextEncoding(RunContext& run, bool follow);
 // The clients' names become file and folder names: each must be one, and
 // the paths built from them must stay in their folders.
 bool CheckClientNames(RunContext& run);

@@ -32,6 +32,7 @@ inline constexpr char kSyncFoldersRow[] = "c:\\pTarvosSynch";
 inline constexpr char kDatabasesRow[] = "3DB -> pTarvosSynch";
 inline constexpr char kSettingsToCRow[] = "Appdata P: -> C:";
 inline constexpr char kRegisterInUseStep[] = "Mandanten.ini in Gebrauch";
+inline constexpr char kTextEncodingStep[] = "Codierung der Mandanten.ini und Einstellungen";
 inline constexpr char kClientNamesStep[] = "Namen der Mandanten";
 inline constexpr char kDataFoldersStep[] = "Datenordner der Mandanten";
 inline constexpr char kAlreadyMigratedStep[] = "Schon umgestellt?";
@@ -272,6 +273,20 @@ Text RegisterIsFxt(const Text& inUse) {
          L"\n\nShiftra stellt nur die Mandanten.ini um; Tarvos Voro bliebe mit der Mandanten.fxt auf dem alten "
          L"Stand. Mandanten.fxt mit der Mandanten.ini vergleichen, die gültigen Mandanten in die Mandanten.ini "
          L"übernehmen und Mandanten.fxt umbenennen (etwa in Mandanten.fxt.alt), dann erneut START.";
+}
+// Windows' profile reader takes a UTF-8 file's byte-order mark for text:
+// the first section is lost, the rest read as ANSI. `others`: further such
+// files, a line "\n<path>" for each.
+template <class Text>
+Text SavedAsUtf8(const Text& name, const Text& path, bool clientRegister, const Text& others) {
+  const Text lost = clientRegister ? L"der erste Mandant" : L"der erste Abschnitt";
+  const Text also = others.empty() ? Text() : L"\n\nEbenso als UTF-8 gespeichert:" + others;
+  return (clientRegister ? Text(L"Die ") : L"Die Datei ") + name +
+         L" ist als UTF-8 gespeichert; Tarvos Voro liest sie so nicht richtig (" + lost + L" ginge verloren): " +
+         path +
+         L"\n\nDie Datei im Editor öffnen und als ANSI speichern (Speichern unter…, Codierung ANSI), dann "
+         L"erneut START." +
+         also;
 }
 // `outside`: a line "\n<client>: <folder>" for each.
 template <class Text>

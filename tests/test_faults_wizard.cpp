@@ -15,6 +15,7 @@
 #include "Fenstrings.h"
 #include "Iniaccessor.h"
 #include "Initexte.h"
+#include "Profile.h"
 #include "Proof.h"
 #include "ShiftraFixture.h"
 #include "StopTexts.h"
@@ -84,6 +85,7 @@ struct Outcome {
   std::vector<std::wstring> texts;  // messages, boxes and the framework's error box, in order
   bool ok = false;                  // "Verarbeitung OK" was shown
   int finished = 0;                 // messages of a finished run
+  shiftra::Migration::Outcome end = shiftra::Migration::Outcome::Completed;
 };
 
 class FaultWizardTest : public WizardTest {
@@ -136,6 +138,7 @@ class FaultWizardTest : public WizardTest {
     messages_.clear();
     shiftra::Migration::Outcome end = master ? M().RunMaster(user_) : M().RunFollow(user_);
     Outcome o;
+    o.end = end;
     for (const Told& m : messages_) {
       o.texts.push_back(m.text);
       if (IsFinishedText(m.text, master)) {
@@ -616,9 +619,13 @@ TEST_F(FaultWizardTest, OneMasterOnP) {
 
 // What the run cannot carry stops it before anything is copied or changed:
 // a register in use that is Mandanten.fxt (master and follow), clients whose
-// data folders lie outside the folder the master copies.
+// data folders lie outside the folder the master copies, a file the product
+// reads saved as UTF-8, which Windows' profile reader misreads (under Wine,
+// which reads it fully, the run would go through).
 TEST_F(FaultWizardTest, WhatTheRunCannotCarryStopsItFirst) {
   const std::wstring fxt = L"Tarvos Voro liest die Mandanten auf diesem PC aus der Mandanten.fxt";
+  const std::wstring utf8 = L" ist als UTF-8 gespeichert; Tarvos Voro liest sie so nicht richtig";
+  auto savedAsUtf8 = [](const std::wstring& file) { WriteBytes(file, "\xEF\xBB\xBF" + ReadBytes(file)); };
   struct Row {
     const char* what;
     bool master;
@@ -651,6 +658,29 @@ TEST_F(FaultWizardTest, WhatTheRunCannotCarryStopsItFirst) {
            L"):",
        {L"\n" + fen::ToWide(DefaultClients()[1]) + L": " + Root() + L"x\\Anderswo\\" +
         ClientFolder(DefaultClients()[1]) + L"\n\n"}},
+      {"a register saved as UTF-8",
+       true,
+       [&](const InstallationPlan&) { savedAsUtf8(Register()); },
+       L"Die Mandanten.ini" + utf8,
+       {Register()}},
+      {"a follow PC's register saved as UTF-8",
+       false,
+       [&](const InstallationPlan&) { savedAsUtf8(Register()); },
+       L"Die Mandanten.ini" + utf8,
+       {Register()}},
+      {"a client's settings file saved as UTF-8",
+       true,
+       [&](const InstallationPlan& plan) { savedAsUtf8(SettingsFile(plan.clients[1])); },
+       L"Die Datei VoroAppData_",
+       {SettingsFile(DefaultClients()[1]), utf8}},
+      {"a follow PC's active client saved as UTF-8",
+       false,
+       [&](const InstallationPlan& plan) {
+         WriteBytes(CurrentSettings() + L"\\AktMandant.fen",
+                    "\xEF\xBB\xBF[Mandant]\r\naktiv=" + plan.clients[0] + "\r\n");
+       },
+       L"Die Datei AktMandant.fen" + utf8,
+       {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -665,6 +695,7 @@ TEST_F(FaultWizardTest, WhatTheRunCannotCarryStopsItFirst) {
     const Snapshot before = Local();
     const Outcome o = Run(row.master);
     Check(row.what, before, o, false, row.says, {});
+    EXPECT_EQ(o.end, shiftra::Migration::Outcome::NotStarted);
     ASSERT_FALSE(o.texts.empty());
     EXPECT_EQ(o.texts.back().find(row.says), 0u) << U8(o.texts.back());
     for (const std::wstring& name : row.named)
@@ -1163,6 +1194,49 @@ TEST_F(FaultWizardTest, ClientRegisterContents) {
   EXPECT_EQ(published.ReadString("Eins", "Schluessel499", ""), "Wert 499");
   EXPECT_EQ(published.ReadString("Eins", "Notiz", ""), std::string(10000, 'n'));
   EXPECT_EQ(published.ReadSectionKeys("Eins").size(), 1u + 500u + 1u + 2u);
+}
+
+// A register kept by hand: comments, blank lines, lines before the first
+// section, a repeated section. The register published on P: holds them all
+// as they were, only the keys the run sets changed; what the product reads
+// from it is the local register, adjusted; a follow PC takes it as it is.
+TEST_F(FaultWizardTest, AHandKeptRegisterReachesPAsItWas) {
+  Fresh();
+  InstallationPlan plan = Plan();
+  MakeInstallation(plan);
+  const std::string head = "; Mandanten der Firma, von Hand gepflegt\r\nStand=2026\r\n\r\n",
+                    tail = "\r\n; erledigt\r\n[" + plan.clients[0] + "]\r\nVoroIniPfad=c:\\doppelt\r\n";
+  const std::string kept = head + ReadBytes(Register()) + tail;
+  WriteBytes(Register(), kept);
+  const Originals originals = Remember();
+  const Outcome master = Run(true);
+  ASSERT_TRUE(master.ok) << U8(master.texts.empty() ? L"" : master.texts.back());
+  EXPECT_EQ(MissingAfterMaster(originals), std::vector<std::string>{});
+  const std::string published = ReadBytes(L"p:\\Temp\\Mandanten.ini");
+  EXPECT_EQ(published.find(head), 0u) << published;
+  EXPECT_EQ(published.rfind(tail), published.size() - tail.size()) << published;
+
+  shiftra::Profile local, onP;
+  local.Parse(kept);
+  onP.Parse(published);
+  ASSERT_EQ(onP.Sections(), local.Sections());
+  for (const std::wstring& client : local.Sections()) {
+    SCOPED_TRACE(U8(client));
+    std::map<std::wstring, std::wstring> expected, read;
+    for (const std::wstring& key : local.Keys(client)) local.Find(client, key, expected[key]);
+    std::wstring& data = expected[L"VoroIniPfad"];
+    while (!data.empty() && data.back() == L'\\') data.pop_back();
+    if (!data.empty()) data[0] = L'p';
+    expected[L"UserAPName"] = user_;
+    expected[L"pCloud"] = L"1";
+    for (const std::wstring& key : onP.Keys(client)) onP.Find(client, key, read[key]);
+    EXPECT_EQ(read, expected);
+  }
+
+  ASSERT_TRUE(FollowMachine());
+  const Outcome follow = Run(false);
+  ASSERT_TRUE(follow.ok) << U8(follow.texts.empty() ? L"" : follow.texts.back());
+  EXPECT_EQ(ReadBytes(Register()), published);
 }
 
 // Client names come from the register, on a follow PC from the cloud drive:

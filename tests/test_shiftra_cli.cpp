@@ -373,6 +373,16 @@ TEST_F(ShiftraCliTest, ACheckSaysWhetherTheRunWouldGoThroughAndChangesNothing) {
        1},
       {"a name that cannot be a folder", false, nullptr, L"/pruefen /master /benutzer:CON /still", 1},
       {"master already done", false, [](ShiftraCliTest& t) { t.MasterDone(); }, L"/pruefen " + kMasterRun, 1},
+      // Windows' profile reader would lose the first client; Wine reads it fully.
+      {"master with its register saved as UTF-8", false,
+       [this](ShiftraCliTest&) { WriteBytes(master_.Register(), "\xEF\xBB\xBF" + ReadBytes(master_.Register())); },
+       L"/pruefen " + kMasterRun + L" /still", 1},
+      {"follow with its active client saved as UTF-8", true,
+       [this](ShiftraCliTest&) {
+         const std::wstring active = follow_.Settings() + L"\\AktMandant.fen";
+         WriteBytes(active, "\xEF\xBB\xBF" + ReadBytes(active));
+       },
+       L"/pruefen " + kFollowRun + L" /still", 1},
   };
   for (const CheckRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -417,6 +427,10 @@ TEST_F(ShiftraCliTest, TheSameCommandFinishesOnceTheCauseIsGone) {
        kFollowRun + L" /still", 1},
       {"no drive P:", false, [](ShiftraCliTest&) { DriveP::TakeAway(); },
        [](ShiftraCliTest&) { DriveP::GiveBack(); }, kMasterRun + L" /still", 1},
+      {"a register saved as UTF-8, then as ANSI", false,
+       [this](ShiftraCliTest&) { WriteBytes(master_.Register(), "\xEF\xBB\xBF" + ReadBytes(master_.Register())); },
+       [this](ShiftraCliTest&) { WriteBytes(master_.Register(), ReadBytes(master_.Register()).substr(3)); },
+       kMasterRun + L" /still", 1},
       {"the data copy fails", false,
        [](ShiftraCliTest&) { SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", L"16"); },
        [](ShiftraCliTest&) { SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", nullptr); },

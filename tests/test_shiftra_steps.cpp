@@ -288,6 +288,81 @@ TEST_F(PreconditionsTest, WhatTheRunCannotCarryIsRefused) {
   }
 }
 
+// Files the product reads through Windows' profile reader must not be saved
+// as UTF-8: that reader loses their first section and misreads the rest. A
+// master looks at the register, the active client and every client's
+// settings; a follow PC at its register and active client.
+TEST_F(PreconditionsTest, FilesSavedAsUtf8AreRefused) {
+  const std::string utf8 = "\xEF\xBB\xBF";
+  const std::wstring active = SettingsDir() + L"\\AktMandant.fen",
+                     eins = SettingsDir() + L"\\VoroAppData_Eins.fen",
+                     zwei = SettingsDir() + L"\\VoroAppData_Zwei.fen";
+  const std::wstring advice =
+      L"\n\nDie Datei im Editor \u00F6ffnen und als ANSI speichern (Speichern unter\u2026, Codierung ANSI), dann "
+      L"erneut START.";
+  struct Row {
+    const char* what;
+    std::vector<std::wstring> utf8;  // saved with UTF-8's mark
+    bool follow;
+    std::wstring says;  // empty: the check passes
+  } rows[] = {
+      {"nothing saved as UTF-8", {}, false, L""},
+      {"the register, master",
+       {Register()},
+       false,
+       L"Die Mandanten.ini ist als UTF-8 gespeichert; Tarvos Voro liest sie so nicht richtig (der erste Mandant "
+       L"ginge verloren): " +
+           Register() + advice},
+      {"the register, follow", {Register()}, true, L"Die Mandanten.ini ist als UTF-8 gespeichert; "},
+      {"the active client, follow",
+       {active},
+       true,
+       L"Die Datei AktMandant.fen ist als UTF-8 gespeichert; Tarvos Voro liest sie so nicht richtig (der erste "
+       L"Abschnitt ginge verloren): " +
+           active + advice},
+      {"a settings file, master",
+       {zwei},
+       false,
+       L"Die Datei VoroAppData_Zwei.fen ist als UTF-8 gespeichert; Tarvos Voro liest sie so nicht richtig (der "
+       L"erste Abschnitt ginge verloren): " +
+           zwei + advice},
+      {"a settings file, follow: fetched from P: in its place", {zwei}, true, L""},
+      {"several, all named",
+       {eins, Register(), zwei},
+       false,
+       L"Die Mandanten.ini ist als UTF-8 gespeichert; Tarvos Voro liest sie so nicht richtig (der erste Mandant "
+       L"ginge verloren): " +
+           Register() + advice + L"\n\nEbenso als UTF-8 gespeichert:\n" + eins + L"\n" + zwei},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    WriteText(Register(), {"[Eins]", "VoroIniPfad=c:\\D\\Eins", "[Zwei]", "VoroIniPfad=c:\\D\\Zwei"});
+    WriteText(active, {"[Mandant]", "aktiv=Eins"});
+    for (const std::wstring& file : {eins, zwei}) WriteText(file, {"[Logo1]", "Pfad="});
+    for (const std::wstring& file : row.utf8) WriteBytes(file, utf8 + ReadBytes(file));
+    ASSERT_TRUE(steps::CountClients(RunState()));
+    messages_.clear();
+    EXPECT_EQ(steps::CheckTextEncoding(RunState(), row.follow), row.says.empty());
+    if (row.says.empty()) {
+      EXPECT_TRUE(messages_.empty());
+      continue;
+    }
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].kind, Told::StepError);
+    EXPECT_EQ(messages_[0].text.find(row.says), 0u) << U8(messages_[0].text);
+    if (row.says.size() > 60) {
+      EXPECT_EQ(messages_[0].text, row.says);
+    }
+  }
+  // UTF-16 with its mark is Unicode to the reader: no reason to stop.
+  for (const std::wstring& file : {eins, zwei}) WriteText(file, {"[Logo1]", "Pfad="});
+  const std::wstring text = L"[Eins]\r\nVoroIniPfad=c:\\D\\Eins\r\n";
+  WriteBytes(Register(), "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2));
+  messages_.clear();
+  EXPECT_TRUE(steps::CheckTextEncoding(RunState(), false));
+  EXPECT_TRUE(messages_.empty());
+}
+
 class DataFolderTest : public WizardTest {};
 
 TEST_F(DataFolderTest, SplitPath) {
@@ -505,7 +580,7 @@ TEST_F(RegisterHandOverTest, AdjustPointsEveryClientToP) {
 }
 
 // The stage is written in one go in the encoding it came in; one that only
-// the profile functions know how to write goes key by key.
+// the profile functions know how to write (big-endian) goes key by key.
 TEST_F(RegisterHandOverTest, TheAdjustedStageKeepsItsEncoding) {
   const std::wstring text = L"[A]\r\nVoroIniPfad=c:\\D\\A\r\n[B]\r\nVoroIniPfad=c:\\D\\B\r\nAndere=bleibt\r\n";
   struct Row {
@@ -515,7 +590,12 @@ TEST_F(RegisterHandOverTest, TheAdjustedStageKeepsItsEncoding) {
   } rows[] = {
       {"ANSI", "", A(text)},
       {"UTF-16 LE", "\xFF\xFE", std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2)},
-      {"UTF-8", "\xEF\xBB\xBF", U8(text)},
+      {"UTF-16 BE", "\xFE\xFF",
+       [&] {
+         std::string swapped;
+         for (wchar_t c : text) swapped += {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+         return swapped;
+       }()},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -536,6 +616,27 @@ TEST_F(RegisterHandOverTest, TheAdjustedStageKeepsItsEncoding) {
     EXPECT_EQ(stage.ReadString("C", "UserAPName", "?"), "Anna");
     EXPECT_EQ(stage.ReadString("C", "pCloud", "?"), "1");
   }
+  EXPECT_TRUE(messages_.empty());
+}
+
+// What the one-read parse does not return stays in the stage: comments,
+// blank lines, what stands before the first section, a repeated section,
+// the casing; only the keys the step sets change.
+TEST_F(RegisterHandOverTest, TheAdjustedStageKeepsWhatTheReaderPassesOver) {
+  const std::string before =
+      "; Mandanten, gepflegt von Hand\r\nStand=2026\r\n\r\n[Eins]\r\n  VoroIniPfad = c:\\D\\Eins\r\n"
+      "; alter Pfad: "
+      "d:\\Alt\r\n\r\n[ZWEI]\r\nvoroinipfad=c:\\D\\Zwei\r\npCloud=0\r\n[eins]\r\nVoroIniPfad=doppelt\r\n";
+  const std::string after =
+      "; Mandanten, gepflegt von "
+      "Hand\r\nStand=2026\r\n\r\n[Eins]\r\nVoroIniPfad=p:\\D\\Eins\r\nUserAPName=Anna\r\n"
+      "pCloud=1\r\n; alter Pfad: d:\\Alt\r\n\r\n[ZWEI]\r\nvoroinipfad=p:\\D\\Zwei\r\npCloud=1\r\n"
+      "UserAPName=Anna\r\n[eins]\r\nVoroIniPfad=doppelt\r\n";
+  WriteBytes(Staged(), before);
+  RunState().clients = {"Eins", "Zwei"};
+  RunState().userName = "Anna";
+  ASSERT_TRUE(steps::AdjustClientRegister(RunState()));
+  EXPECT_EQ(ReadBytes(Staged()), after);
   EXPECT_TRUE(messages_.empty());
 }
 
@@ -811,9 +912,8 @@ TEST_F(LogoTest, AFileThatCannotBeCopiedStopsAndKeepsItsEntry) {
   EXPECT_FALSE(Ticked(Box::Logos));
 }
 
-// A settings file is written once when its sections, as the profile reader
-// returns them, are all it holds but blank lines; one with more (a comment)
-// goes key by key and keeps it. Either way the other keys stay.
+// A settings file is written once, with its comments, blank lines and other
+// keys as they were: only the lines of the entries change.
 TEST_F(LogoTest, SettingsKeepWhatTheyHoldBesideTheEntries) {
   const std::wstring images = Root() + L"Bilder";
   WriteBytes(images + L"\\logo.bmp", "L");
@@ -844,7 +944,12 @@ TEST_F(LogoTest, SettingsKeepWhatTheyHoldBesideTheEntries) {
     EXPECT_EQ(Entry(client, "Allgemein", "SchreibeLog"), "1");
     EXPECT_EQ(Entry(client, "ListeRap", "PfadFS"), "") << "every entry is written";
   }
-  EXPECT_NE(ReadBytes(SettingsDir() + L"\\VoroAppData_Kommentiert.fen").find("; vom Anwender"), std::string::npos);
+  const std::string commentedNow = ReadBytes(SettingsDir() + L"\\VoroAppData_Kommentiert.fen");
+  EXPECT_EQ(
+      commentedNow.find("[Allgemein]\r\nSchreibeLog=1\r\n\r\n; vom Anwender\r\n[Logo1]\r\nBreite=120\r\nPfad=" +
+                        A(OnP(Root() + L"Daten\\Kommentiert")) + "\\logo.bmp\r\n\r\n[EZ]\r\n"),
+      0u)
+      << commentedNow;
 }
 
 // The space check reads the settings first; a file changed after it is read
@@ -1110,85 +1215,223 @@ TEST_F(SyncTest, ADatabaseThatCannotBeCopiedSaysWhy) {
       << U8(messages_.back().text);
 }
 
-// What the profile reader returns is what a file written from it holds.
-class ProfileTest : public WizardTest {};
+// The profile parsed in one read must be what Windows' private-profile reader
+// returns: the wizard decides by it what the product will find.
+class ProfileTest : public WizardTest {
+ protected:
+  // What a reader returns of a file: its sections in order, each with its
+  // keys in order and their values; each name once, as the first counts.
+  using Keys = std::vector<std::pair<std::wstring, std::wstring>>;
+  using Read = std::vector<std::pair<std::wstring, Keys>>;
 
-TEST_F(ProfileTest, TheReaderReturnsSectionsWithoutCommentsOrBlankLines) {
-  const std::wstring file = Root() + L"profil.ini";
-  WriteText(file, {"; vorne", "Vorher=1", "", "[A]", "; Kommentar", "k1 = \"in Anfuehrungszeichen\" ", "",
-                   "ohne Gleichheitszeichen", "k2='x'", "K1=zweiter", "[B]", "x=1", "[a]", "doppelt=1"});
-  shiftra::Profile profile;
-  std::string bytes;
-  ASSERT_TRUE(profile.Load(A(file), &bytes));
-  EXPECT_EQ(profile.TextEncoding(), shiftra::Profile::Encoding::Ansi);
-  // Quotes stay; comments, blank lines, blanks around "=", what stands before
-  // the first section and a repeated section do not.
-  EXPECT_EQ(profile.Text(),
-            "[A]\r\nk1=\"in Anfuehrungszeichen\"\r\nohne Gleichheitszeichen\r\nk2='x'\r\nK1=zweiter\r\n"
-            "[B]\r\nx=1\r\n");
-  EXPECT_FALSE(profile.HoldsOnly(bytes));
-  std::wstring value;
-  EXPECT_TRUE(profile.Find(L"a", L"K1", value));
-  EXPECT_EQ(value, L"\"in Anfuehrungszeichen\"") << "the first key of the name";
-  EXPECT_TRUE(profile.Find(L"A", L"ohne Gleichheitszeichen", value));
-  EXPECT_EQ(value, L"");
-  EXPECT_FALSE(profile.Find(L"A", L"doppelt", value)) << "the repeated section is not read";
-  // Blank lines alone are nothing to lose.
-  WriteText(file, {"[A]", "k=1", "", "[B]", "", "x=2", ""});
-  ASSERT_TRUE(profile.Load(A(file), &bytes));
-  EXPECT_TRUE(profile.HoldsOnly(bytes));
-  // A file that is not there is an empty profile; one that cannot be read is none.
-  EXPECT_TRUE(profile.Load(A(Root() + L"fehlt.ini"), &bytes));
-  EXPECT_EQ(profile.Text(), "");
-  HeldOpen locked(file, false);
-  EXPECT_FALSE(profile.Load(A(file), &bytes));
-}
-
-// The file is parsed in one read; what comes out must be what the reader
-// itself returns, section by section, for files written by people.
-TEST_F(ProfileTest, OneReadFindsWhatTheReaderReturns) {
-  const std::vector<std::vector<std::string>> files = {
-      {"vorher=1", "[A]", "k1 = wert = mehr ", "\tk2\t=\t x ", "k3=", "; Kommentar", "  ;eingerueckt",
-       "nur Text  ", "[ Leer ]", "a=1", "  [B]  ", "b=\"q\"", "[a]", "doppelt=1", "[C", "c=1", "[D]", "[E", "e=1"},
-      {"[Mandant 1]", "VoroIniPfad=C:\\Daten\\M1", "pCloud=1", "", "[Mandant 2]", "", "VoroIniPfad = C:\\D\\M2 "},
-  };
-  for (const auto& lines : files) {
-    SCOPED_TRACE(lines[1]);
-    const std::wstring file = Root() + L"leser.ini";
-    WriteText(file, lines);
-    WritePrivateProfileStringW(nullptr, nullptr, nullptr, file.c_str());  // the reader reads it afresh
-    std::wstring byReader;
-    std::vector<std::wstring> seen;
-    wchar_t names[4096], section[4096];
-    const DWORD n = GetPrivateProfileSectionNamesW(names, 4096, file.c_str());
-    for (const wchar_t* name = names; name < names + n && *name; name += wcslen(name) + 1) {
-      if (std::any_of(seen.begin(), seen.end(),
-                      [&](const std::wstring& s) { return _wcsicmp(s.c_str(), name) == 0; }))
-        continue;
-      seen.push_back(name);
-      byReader += L"[" + std::wstring(name) + L"]\r\n";
-      const DWORD m = GetPrivateProfileSectionW(name, section, 4096, file.c_str());
-      for (const wchar_t* line = section; line < section + m && *line; line += wcslen(line) + 1)
-        byReader += std::wstring(line) + L"\r\n";
+  static Read ByParser(const shiftra::Profile& profile) {
+    Read read;
+    for (const std::wstring& section : profile.Sections()) {
+      read.push_back({section, {}});
+      for (const std::wstring& key : profile.Keys(section)) {
+        std::wstring value = L"<fehlt>";
+        profile.Find(section, key, value);
+        read.back().second.push_back({key, value});
+      }
     }
+    return read;
+  }
+
+  static Read ByApi(const std::wstring& file) {
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, file.c_str());  // read afresh
+    auto names = [](const std::wstring& block) {
+      std::vector<std::wstring> list;
+      for (const wchar_t* name = block.c_str(); *name; name += wcslen(name) + 1)
+        if (std::none_of(list.begin(), list.end(),
+                         [&](const std::wstring& n) { return _wcsicmp(n.c_str(), name) == 0; }))
+          list.push_back(name);
+      return list;
+    };
+    std::wstring block(1 << 16, L'\0');
+    block.resize(GetPrivateProfileSectionNamesW(block.data(), static_cast<DWORD>(block.size()), file.c_str()) + 1);
+    Read read;
+    for (const std::wstring& section : names(block)) {
+      read.push_back({section, {}});
+      std::wstring keys(1 << 16, L'\0');
+      keys.resize(GetPrivateProfileStringW(section.c_str(), nullptr, L"", keys.data(),
+                                           static_cast<DWORD>(keys.size()), file.c_str()) +
+                  1);
+      for (const std::wstring& key : names(keys)) {
+        wchar_t value[4096];
+        GetPrivateProfileStringW(section.c_str(), key.c_str(), L"<fehlt>", value, 4096, file.c_str());
+        read.back().second.push_back({key, value});
+      }
+    }
+    return read;
+  }
+
+  // The name in the other case: names match without regard to it.
+  static std::wstring OtherCase(std::wstring name) {
+    for (wchar_t& c : name) {
+      const wchar_t upper =
+          static_cast<wchar_t>(reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(c))));
+      c = upper != c ? upper
+                     : static_cast<wchar_t>(reinterpret_cast<ULONG_PTR>(CharLowerW(reinterpret_cast<LPWSTR>(c))));
+    }
+    return name;
+  }
+
+  static std::string Utf16(const std::wstring& text) {
+    return "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+  }
+};
+
+// Each fact of Windows' reader a row: the file's bytes and what the reader
+// returns. Where Wine's reader agrees, it is asked too; where it reads
+// otherwise (a header without "]", a name up to the last "]", a UTF-8 file),
+// only the one-read parse is held to Windows.
+TEST_F(ProfileTest, ReadsAFileAsWindowsReadsIt) {
+  struct Row {
+    const char* fact;
+    std::string bytes;
+    Read windows;
+    bool wineReadsSo;
+  } rows[] = {
+      {"CR LF, LF and CR alone end lines",
+       "[A]\r\nk=1\n[B]\rx=2\r\n\r[C]\n\ry=3",
+       {{L"A", {{L"k", L"1"}}}, {L"B", {{L"x", L"2"}}}, {L"C", {{L"y", L"3"}}}},
+       true},
+      {"CR alone throughout", "[A]\rk=1\r[B]\rx=2\r", {{L"A", {{L"k", L"1"}}}, {L"B", {{L"x", L"2"}}}}, true},
+      {"a header without ] is a section to the line's end",
+       "[A\r\nk=1\r\n[B]\r\nx=2\r\n",
+       {{L"A", {{L"k", L"1"}}}, {L"B", {{L"x", L"2"}}}},
+       false},
+      {"a section's name ends at the first ]",
+       "[A]x]\r\nk=1\r\n[B] ] ; z\r\nx=2\r\n",
+       {{L"A", {{L"k", L"1"}}}, {L"B", {{L"x", L"2"}}}},
+       false},
+      {"a missing [ makes no section",
+       "[A]\r\nk=1\r\nB]\r\nx=2\r\n",
+       {{L"A", {{L"k", L"1"}, {L"x", L"2"}}}},
+       true},
+      {"blanks (space, tab, vertical tab) around keys and values",
+       "[A]\r\n \t\vk \t\v= \t\vv w \t\v\r\nk2 = wert = mehr \r\n",
+       {{L"A", {{L"k", L"v w"}, {L"k2", L"wert = mehr"}}}},
+       true},
+      {"one pair of matching outer quotes",
+       "[A]\r\na=\"q\"\r\nb='q'\r\nc=\"q'\r\nd=\"\r\ne=\"\"\r\nf= \" x \" \r\ng=\"a\"b\"\r\n",
+       {{L"A",
+         {{L"a", L"q"},
+          {L"b", L"q"},
+          {L"c", L"\"q'"},
+          {L"d", L"\""},
+          {L"e", L""},
+          {L"f", L" x "},
+          {L"g", L"a\"b"}}}},
+       true},
+      {"; starts a comment only at a line's start",
+       "[A]\r\n;c=1\r\n \t;d=2\r\nf=4 ;x\r\n",
+       {{L"A", {{L"f", L"4 ;x"}}}},
+       true},
+      {"# is an ordinary character", "[A]\r\n#e=3\r\n# [B]\r\n", {{L"A", {{L"#e", L"3"}}}}, true},
+      {"a repeated section is passed over",
+       "[A]\r\nk=1\r\n[B]\r\nx=1\r\n[a]\r\nk=3\r\nz=4\r\n",
+       {{L"A", {{L"k", L"1"}}}, {L"B", {{L"x", L"1"}}}},
+       true},
+      {"of a repeated key the first counts", "[A]\r\nk=1\r\nK=2\r\n", {{L"A", {{L"k", L"1"}}}}, true},
+      {"names match without regard to case",
+       "[M\xFCller]\r\nSchl\xFCssel=1\r\n",
+       {{L"M\u00FCller", {{L"Schl\u00FCssel", L"1"}}}},
+       true},
+      {"lines before the first section belong to none",
+       "Version=2\r\n; Kopf\r\n[A]\r\nk=1\r\n",
+       {{L"A", {{L"k", L"1"}}}},
+       true},
+      {"UTF-16 LE with its mark is Unicode",
+       Utf16(L"[A]\r\nk=\u00FC\u0141\r\n[\u0141\u00F3d\u017A]\nx = ' y '\r"),
+       {{L"A", {{L"k", L"\u00FC\u0141"}}}, {L"\u0141\u00F3d\u017A", {{L"x", L" y "}}}},
+       true},
+      {"UTF-8 with its mark: the section on the mark's line is lost, the rest is ANSI",
+       "\xEF\xBB\xBF[A]\r\nk=1\r\n[B]\r\nx=\xC3\xBC\r\n",
+       {{L"B", {{L"x", L"\u00C3\u00BC"}}}},
+       false},
+      {"UTF-8 with its mark, the first section on a later line",
+       "\xEF\xBB\xBF; Mandanten\r\n[A]\r\nk=1\r\n",
+       {{L"A", {{L"k", L"1"}}}},
+       true},
+  };
+  const std::wstring file = Root() + L"leser.ini";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.fact);
+    WriteBytes(file, row.bytes);
     shiftra::Profile profile;
     ASSERT_TRUE(profile.Load(A(file)));
-    EXPECT_EQ(profile.Text(), A(byReader));
+    EXPECT_EQ(ByParser(profile), row.windows);
+    if (row.wineReadsSo) {
+      EXPECT_EQ(ByApi(file), row.windows) << "Wine's reader";
+    }
+    for (const auto& [section, keys] : row.windows)
+      for (const auto& [key, value] : keys) {
+        std::wstring found;
+        EXPECT_TRUE(profile.Find(OtherCase(section), OtherCase(key), found)) << U8(OtherCase(key));
+        EXPECT_EQ(found, value);
+      }
+    EXPECT_EQ(profile.Text(), row.bytes) << "read, not changed";
+  }
+  // A file that is not there is an empty profile; one that cannot be read is none.
+  shiftra::Profile profile;
+  EXPECT_TRUE(profile.Load(A(Root() + L"fehlt.ini")));
+  EXPECT_EQ(profile.Text(), "");
+  HeldOpen locked(file, false);
+  EXPECT_FALSE(profile.Load(A(file)));
+}
+
+// A write changes the lines of the keys it sets and adds those it lacks, as
+// Windows' own write does: comments, blank lines, what stands before the first
+// section, a repeated section, the file's casing and line ends stay, in ANSI
+// and in UTF-16 (where letters beyond the code page stay too).
+TEST_F(ProfileTest, AWriteChangesOnlyTheLinesOfItsKeys) {
+  const std::wstring before =
+      L"; Mandanten der Firma\r\nVersion=2\r\n\r\n[Eins]\r\n  VoroIniPfad = c:\\Daten\\Eins  \r\n"
+      L"; alter Pfad: d:\\x\r\nAndere=\"bleibt\"\r\n\r\n[Zwei]\rvoroinipfad=c:\\Daten\\Zwei\r"
+      L"[eins]\r\nVoroIniPfad=doppelt\r\n# kein Kommentar=1\r\n[M\u00FCller\r\n; \u0141\u00F3d\u017A\r\nX=1";
+  const std::wstring after =
+      L"; Mandanten der Firma\r\nVersion=2\r\n\r\n[Eins]\r\nVoroIniPfad=p:\\Daten\\Eins\r\n"
+      L"; alter Pfad: d:\\x\r\nAndere=\"bleibt\"\r\npCloud=1\r\n\r\n[Zwei]\rvoroinipfad=p:\\Daten\\Zwei\r"
+      L"[eins]\r\nVoroIniPfad=doppelt\r\n# kein Kommentar=1\r\n[M\u00FCller\r\n; \u0141\u00F3d\u017A\r\nX=2\r\n"
+      L"[Vier]\r\npCloud=1\r\n";
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "UTF-16" : "ANSI");
+    const std::string odd = wide ? "\x0A" : "";  // a last byte without its pair
+    shiftra::Profile profile;
+    profile.Parse((wide ? Utf16(before) : A(before)) + odd);
+    EXPECT_TRUE(profile.Set(L"EINS", L"voroinipfad", L"p:\\Daten\\Eins"));
+    EXPECT_TRUE(profile.Set(L"eins", L"pCloud", L"1"));
+    EXPECT_FALSE(profile.Set(L"Eins", L"Andere", L"\"bleibt\"")) << "as it is";
+    EXPECT_TRUE(profile.Set(L"Zwei", L"VoroIniPfad", L"  p:\\Daten\\Zwei "));
+    EXPECT_TRUE(profile.Set(L"m\u00DCller", L"x", L"2"));
+    EXPECT_TRUE(profile.Set(L"Vier", L"pCloud", L"1"));
+    const std::string expected = wide ? Utf16(after) + odd : A(after);
+    EXPECT_EQ(profile.Text(), expected);
+    shiftra::Profile back;
+    back.Parse(profile.Text());
+    EXPECT_TRUE(back == profile);
+    std::wstring value;
+    EXPECT_TRUE(back.Find(L"EINS", L"VoroIniPfad", value));
+    EXPECT_EQ(value, L"p:\\Daten\\Eins");
+    EXPECT_EQ(back.Sections(), (std::vector<std::wstring>{L"Eins", L"Zwei", L"M\u00FCller", L"Vier"}))
+        << "the repeated section is still passed over";
   }
 }
 
 // Keys set in memory and written once read back as the profile functions'
 // own writes, key by key, leave them, in ANSI and in UTF-16.
 TEST_F(ProfileTest, WrittenOnceReadsLikeWrittenKeyByKey) {
-  const std::wstring text = L"[A]\r\nk1=alt\r\nohne\r\n[B]\r\nx=\"q\"\r\n[M\u00FCller]\r\ny=\u00E4\r\n";
+  const std::wstring text =
+      L"; vorne\r\n[A]\r\nk1=alt\r\nohne\r\n; "
+      L"Kommentar\r\n[B]\r\nx=\"q\"\r\n[M\u00FCller]\r\ny=\u00E4\r\n[a]\r\nk1=zweites\r\n";
   struct Change {
     const wchar_t *section, *key, *value;
   } changes[] = {{L"A", L"k1", L"neu"}, {L"a", L"K2", L"  zwei  "}, {L"A", L"ohne", L"jetzt"},
                  {L"C", L"c", L"3"},    {L"B", L"x", L"\"q\""},     {L"m\u00FCller", L"y", L"\u00F6"}};
   for (const bool wide : {false, true}) {
     SCOPED_TRACE(wide ? "UTF-16" : "ANSI");
-    const std::string bytes =
-        wide ? "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2) : A(text);
+    const std::string bytes = wide ? Utf16(text) : A(text);
     const std::wstring once = Root() + L"einmal.ini", byKey = Root() + L"einzeln.ini";
     WriteBytes(once, bytes);
     WriteBytes(byKey, bytes);
@@ -1200,13 +1443,13 @@ TEST_F(ProfileTest, WrittenOnceReadsLikeWrittenKeyByKey) {
     }
     EXPECT_FALSE(profile.Set(L"B", L"X", L"\"q\"")) << "nothing changed";
     ASSERT_TRUE(shiftra::WriteProfileText(A(once), profile.Text()));
-    EXPECT_EQ(ReadBytes(once).substr(0, 2), wide ? "\xFF\xFE" : "[A");
+    EXPECT_EQ(ReadBytes(once).substr(0, 2), wide ? "\xFF\xFE" : "; ");
     shiftra::Profile written, keyByKey;
     ASSERT_TRUE(written.Load(A(once)));
     ASSERT_TRUE(keyByKey.Load(A(byKey)));
     EXPECT_TRUE(written == profile);
     EXPECT_TRUE(written == keyByKey) << written.Text() << "\n--\n" << keyByKey.Text();
-    EXPECT_TRUE(written.HoldsOnly(ReadBytes(once)));
+    EXPECT_EQ(ByParser(written), ByApi(byKey));
   }
 }
 
