@@ -540,6 +540,7 @@ inline std::wstring FilesDone(const std::wstring& files, const std::wstring& tot
          (totalBytes.empty() ? L"" : L" von " + totalBytes);
 }
 inline std::wstring Rate(const std::wstring& amount) { return amount + L"/s"; }
+inline std::wstring FilesFailed(const std::wstring& files) { return files + L" fehlgeschlagen"; }
 inline std::wstring SecondsLeft(long long s) { return L"noch " + std::to_wstring(s) + L" s"; }
 inline std::wstring MinutesLeft(long long m) { return L"noch " + std::to_wstring(m) + L" min"; }
 constexpr wchar_t kHoursLeftFormat[] = L"noch %lld h %02lld min";
