@@ -12,8 +12,8 @@ constexpr std::uint64_t kFatGranularity = 2 * 10000000ull;
 // Names as Windows compares them, without regard to case.
 struct NameOrder {
   bool operator()(const std::wstring& a, const std::wstring& b) const {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_LESS_THAN;
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+                                TRUE) == CSTR_LESS_THAN;
   }
 };
 

@@ -39,8 +39,8 @@ std::vector<std::wstring_view> Fields(std::wstring_view line) {
   const bool tabs = line.find(L'\t') != std::wstring_view::npos;
   size_t start = 0;
   for (size_t at = 0; at <= line.size(); ++at) {
-    const bool end = at == line.size() || (tabs ? line[at] == L'\t'
-                                                : line[at] == L' ' && at + 1 < line.size() && line[at + 1] == L' ');
+    const bool end = at == line.size() ||
+                     (tabs ? line[at] == L'\t' : line[at] == L' ' && at + 1 < line.size() && line[at + 1] == L' ');
     if (!end) continue;
     const std::wstring_view field = Trim(line.substr(start, at - start));
     if (!field.empty()) fields.push_back(field);
@@ -322,8 +322,9 @@ LogFollower::LogFollower(std::wstring path, std::uint64_t from) : path_(std::mov
 
 void LogFollower::Poll() {
   // robocopy holds the log open for writing while it copies.
-  fen::UniqueFile file(CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, 0, nullptr));
+  fen::UniqueFile file(CreateFileW(path_.c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   0, nullptr));
   if (!file) return;
   if (!headRead_ && read_ > 0) {
     char head[2];

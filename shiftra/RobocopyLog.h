@@ -90,7 +90,7 @@ class RobocopyLog {
   // come after other lines (with /MT).
   std::deque<File> finished_;
   std::deque<File> failed_;  // name: the error's path
-  std::wstring folder_;  // of the last folder line
+  std::wstring folder_;      // of the last folder line
   LogSummary summary_, table_;
   std::wstring lastText_;  // the last line that was not blank, for the heading
 };
