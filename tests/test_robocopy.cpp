@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <optional>
 #include <set>
 
 #include "CopyPlan.h"
@@ -642,6 +644,59 @@ TEST_F(RobocopyLogTest, EachSwitchCopiesWhatTheRealToolCopies) {
          shiftra::FilesToCopy(sourceFiles, sourceTimes, targetFiles, targetTimes, row.rules))
       if (deep || path.find(L'\\') == std::wstring::npos) planned.insert(U8(path));
     EXPECT_EQ(planned, row.copied);
+  }
+}
+
+// The exit code says what happened, bit by bit, as the real tool's does:
+// 1 copied, 2 extras on the target, 4 mismatched, 8 failed, 16 fatal.
+TEST_F(RobocopyLogTest, TheExitCodeSaysWhatHappened) {
+  const struct {
+    const char* what;
+    std::function<void(const std::wstring& source, const std::wstring& target)> prepare;
+    bool held;  // quelle\offen.txt held open
+    DWORD code;
+  } rows[] = {
+      {"the same file there",
+       [](const std::wstring& source, const std::wstring& target) {
+         WriteBytes(source + L"\\a.txt", "a");
+         WriteBytes(target + L"\\a.txt", "a");
+         SetWrittenAfter(target + L"\\a.txt", source + L"\\a.txt", 0);
+       },
+       false, 0},
+      {"a new file", [](const std::wstring& source, const std::wstring&) { WriteBytes(source + L"\\a.txt", "a"); },
+       false, 1},
+      {"an extra file only",
+       [](const std::wstring& source, const std::wstring& target) {
+         MakeFolders(source);
+         WriteBytes(target + L"\\b.txt", "b");
+       },
+       false, 2},
+      {"a new file and an extra",
+       [](const std::wstring& source, const std::wstring& target) {
+         WriteBytes(source + L"\\a.txt", "a");
+         WriteBytes(target + L"\\b.txt", "b");
+       },
+       false, 3},
+      {"a folder on the target where the source has a file",
+       [](const std::wstring& source, const std::wstring& target) {
+         WriteBytes(source + L"\\a.txt", "a");
+         MakeFolders(target + L"\\a.txt");
+       },
+       false, 4},
+      {"a file held open",
+       [](const std::wstring& source, const std::wstring&) { WriteBytes(source + L"\\offen.txt", "offen"); }, true,
+       8},
+      {"no source", [](const std::wstring&, const std::wstring&) {}, false, 16},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    RemoveTree(Source());
+    RemoveTree(Target());
+    row.prepare(Source(), Target());
+    std::optional<HeldOpen> held;
+    if (row.held) held.emplace(Source() + L"\\offen.txt", false);
+    EXPECT_EQ(shiftra::RunAndWait(shiftra::RobocopyPath(), {Source(), Target(), L"/E", L"/R:0", L"/W:0"}).exitCode,
+              row.code);
   }
 }
 

@@ -20,8 +20,9 @@
 // with FENTEST_ROBOCOPY_LANG=de (the table's words as German Windows has
 // them). To the console, or /LOG: /LOG+: (replaced, appended; in the OEM
 // code page) or /UNILOG: /UNILOG+: (UTF-16LE, with its BOM at the start).
-// Exit code: bits 1 copied, 2 extras, 8 failed; 16 fatal (no source, bad
-// arguments, a log it cannot open).
+// Exit code: bits 1 copied, 2 extras, 4 mismatched (a file where the
+// target has a folder of its name, or the other way round), 8 failed; 16
+// fatal (no source, bad arguments, a log it cannot open).
 // Test hooks: FENTEST_ROBOCOPY_LOG (append the arguments, one line, "|"
 // between them), FENTEST_ROBOCOPY_EXIT (exit with this code, copying nothing),
 // FENTEST_ROBOCOPY_DELAY_MS (sleep before copying; with
@@ -445,10 +446,16 @@ void CopyFolder(const std::wstring& from, const std::wstring& to, bool top) {
     const Entry* old = Find(target, file.name);
     const wchar_t* kind = words->newFile;
     bool copy = true;
+    if (old && old->folder) {
+      // A folder of the file's name: a mismatch, left as it is.
+      ++files.mismatch;
+      bytes.mismatch += file.size;
+      continue;
+    }
     if (ExcludedFile(from, file.name)) {
       kind = nullptr;
       copy = false;
-    } else if (old && !old->folder) {
+    } else if (old) {
       const ULONGLONG apart =
           file.written > old->written ? file.written - old->written : old->written - file.written;
       const bool sameTime = options.fatTimes ? apart <= 2 * 10000000ull : apart == 0;
@@ -475,8 +482,14 @@ void CopyFolder(const std::wstring& from, const std::wstring& to, bool top) {
     }
   }
   if (!options.subfolders) return;
-  for (const Entry& folder : source)
-    if (folder.folder) CopyFolder(Join(from, folder.name), Join(to, folder.name), false);
+  for (const Entry& folder : source) {
+    if (!folder.folder) continue;
+    const Entry* old = Find(target, folder.name);
+    if (old && !old->folder)
+      ++dirs.mismatch;
+    else
+      CopyFolder(Join(from, folder.name), Join(to, folder.name), false);
+  }
 }
 
 void Header(const std::wstring& started) {
@@ -609,5 +622,5 @@ int wmain(int argc, wchar_t** argv) {
   Table(GetTickCount64() - started);
   if (out != GetStdHandle(STD_OUTPUT_HANDLE)) CloseHandle(out);
   return (files.copied > 0 ? 1 : 0) | (files.extras + dirs.extras > 0 ? 2 : 0) |
-         (files.failed + dirs.failed > 0 ? 8 : 0);
+         (files.mismatch + dirs.mismatch > 0 ? 4 : 0) | (files.failed + dirs.failed > 0 ? 8 : 0);
 }
