@@ -55,7 +55,10 @@ RunResult RunAndWait(const std::wstring& program, const std::vector<std::wstring
 RunResult RunRobocopy(const std::wstring& source, const std::wstring& target, const std::wstring& logFile,
                       bool keepNewer, const std::function<void()>& whileRunning) {
   std::vector<std::wstring> arguments = {source, target, L"/e"};
-  if (keepNewer) arguments.push_back(L"/XO");
+  // /FFT: "newer" with the 2 s the proof allows. Without it robocopy compares
+  // times exactly and keeps a target written a moment after its source,
+  // which the proof then finds different; and P: keeps times to the second.
+  if (keepNewer) arguments.insert(arguments.end(), {L"/XO", L"/FFT"});
   arguments.insert(arguments.end(), {L"/R:2", L"/W:5"});
   if (!logFile.empty()) {
     arguments.push_back(L"/NP");

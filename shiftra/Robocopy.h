@@ -28,8 +28,8 @@ RunResult RunAndWait(const std::wstring& program, const std::vector<std::wstring
 // robocopy SOURCE TARGET /e, with bounded retries so that a vanished drive
 // cannot hang the wizard for days. Exit codes 8 and above mean failure. With
 // a log file, robocopy writes its own account there (appended, UTF-16LE,
-// no percentages, sizes in bytes; see RobocopyLog). With `keepNewer` (/XO)
-// a target file newer than its source stays as it is.
+// no percentages, sizes in bytes; see RobocopyLog). With `keepNewer` (/XO
+// /FFT) a target file newer than its source by more than 2 s stays as it is.
 RunResult RunRobocopy(const std::wstring& source, const std::wstring& target, const std::wstring& logFile = {},
                       bool keepNewer = false, const std::function<void()>& whileRunning = {});
 inline bool RobocopySucceeded(const RunResult& r) { return r.started && r.exitCode < 8; }

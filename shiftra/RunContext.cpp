@@ -40,7 +40,7 @@ FileSizes ToCopy(const CachedReads& reads, const std::string& source, const std:
   const FileSizes walked = listed ? FileSizes() : FilesBelow(source, &sourceTimes);
   const FileSizes there = FilesBelow(target, &targetTimes);
   CopyRules rules;
-  rules.excludeOlder = keepNewer;
+  rules.excludeOlder = rules.fatTimes = keepNewer;  // as RunRobocopy's switches
   return FilesToCopy(listed ? reads.dataFiles : walked, listed ? reads.dataTimes : sourceTimes, there, targetTimes,
                      rules);
 }

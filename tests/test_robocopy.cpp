@@ -84,10 +84,10 @@ TEST_F(RobocopyRun, CopiesTheTreeFromTheSystemFolderWithBoundedRetries) {
 }
 
 // robocopy's rules that the wizard relies on, which the stand-in must keep:
-// /XO leaves a target newer than its source (by any time: without /FFT
-// robocopy compares times exactly), without it an older source replaces it;
-// names the ANSI code page cannot hold and paths longer than MAX_PATH are
-// copied.
+// /XO leaves a target newer than its source (the wizard adds /FFT: beyond
+// the 2 s of a drive that keeps times to the second), without it an older
+// source replaces it; names the ANSI code page cannot hold and paths longer
+// than MAX_PATH are copied.
 TEST_F(RobocopyRun, NewerTargetsStayWithXOAndEveryNameIsCopied) {
   std::wstring deep = L"p:\\Quelle";
   while (deep.size() < MAX_PATH) deep += L"\\Ablage " + std::to_wstring(deep.size());
@@ -99,7 +99,7 @@ TEST_F(RobocopyRun, NewerTargetsStayWithXOAndEveryNameIsCopied) {
     bool keptWithXO;
   } rows[] = {
       {L"Doku.3db", "im B\xC3\xBCro ge\xC3\xA4ndert", 3600, true},
-      {L"Projekt.3db", "eine Sekunde sp\xC3\xA4ter", 1, true},
+      {L"Projekt.3db", "eine Sekunde sp\xC3\xA4ter", 1, false},
       {L"Alt.3db", "\xC3\xA4lter", -3600, false},
       {L"\u041E\u0442\u0447\u0451\u0442.txt", nullptr, 0, false},
       {L"\u0141odz.txt", nullptr, 0, false},
@@ -121,7 +121,7 @@ TEST_F(RobocopyRun, NewerTargetsStayWithXOAndEveryNameIsCopied) {
                 keepNewer && row.keptWithXO ? std::string(row.there) : "Quelle " + U8(row.name))
           << U8(row.name);
   }
-  EXPECT_EQ(ReadBytes(log_), "p:\\Quelle|p:\\Ziel|/e|/XO|/R:2|/W:5\np:\\Quelle|p:\\Ziel|/e|/R:2|/W:5\n");
+  EXPECT_EQ(ReadBytes(log_), "p:\\Quelle|p:\\Ziel|/e|/XO|/FFT|/R:2|/W:5\np:\\Quelle|p:\\Ziel|/e|/R:2|/W:5\n");
 }
 
 TEST_F(RobocopyRun, FailuresAreSeen) {

@@ -254,7 +254,7 @@ TEST_F(DataFolderTest, CopiesTheFolderAboveTheFirstClientsFolder) {
   EXPECT_TRUE(Ticked(Box::DataCopy));
   EXPECT_TRUE(messages_.empty());
   // /XO: a file on P: newer than its source stays.
-  EXPECT_EQ(RobocopyCalls(), U8(plan.dataRoot) + "|" + U8(OnP(plan.dataRoot)) + "|/e|/XO|/R:2|/W:5\n");
+  EXPECT_EQ(RobocopyCalls(), U8(plan.dataRoot) + "|" + U8(OnP(plan.dataRoot)) + "|/e|/XO|/FFT|/R:2|/W:5\n");
   EXPECT_EQ(ListTree(OnP(plan.dataRoot)), ListTree(plan.dataRoot));
   EXPECT_TRUE(Exists(OnP(plan.dataRoot) + L"\\Gemeinsam\\x.txt"));
 }
