@@ -488,11 +488,14 @@ TEST_F(RobocopyLogTest, AFailedFileIsTriedAgainAndCountsOnce) {
   EXPECT_EQ(parsed.Counts().failed, 1u);
   EXPECT_FALSE(Exists(Target() + L"\\offen.txt"));
 
-  // The same file, free now: this run copies it and nothing else.
-  EXPECT_EQ(shiftra::RunAndWait(shiftra::RobocopyPath(), {Source(), Target(), L"/R:2", L"/W:7", L"/LOG:" + log})
+  // The same file, free now: this run copies it and nothing else, its
+  // account after the first one (/LOG+).
+  EXPECT_EQ(shiftra::RunAndWait(shiftra::RobocopyPath(), {Source(), Target(), L"/R:2", L"/W:7", L"/LOG+:" + log})
                 .exitCode,
             1u);
-  const shiftra::RobocopyLog again = Parsed(ReadBytes(log), CP_OEMCP);
+  const std::string both = ReadBytes(log);
+  ASSERT_EQ(both.rfind(text, 0), 0u);
+  const shiftra::RobocopyLog again = Parsed(both.substr(text.size()), CP_OEMCP);
   EXPECT_EQ(again.Counts().files, 1u);
   EXPECT_EQ(again.Counts().failed, 0u);
   EXPECT_EQ(ReadBytes(Target() + L"\\offen.txt"), "offen");

@@ -540,7 +540,8 @@ TEST_F(LongCopyTest, AFileThatFailsShowsAsFailedNotCopied) {
 }
 
 // On German Windows robocopy writes its table in German: the report has its
-// rows, with their umlauts, and the figures of the copy.
+// rows, with their umlauts, and the figures of the copy; each copy of the
+// run its own table, read from its part of the one log.
 TEST_F(WizardWindowTest, TheReportHasRobocopysTableInTheLanguageOfWindows) {
   InstallationPlan plan = Plan();
   plan.extraDataFiles = 5;
@@ -554,6 +555,13 @@ TEST_F(WizardWindowTest, TheReportHasRobocopysTableInTheLanguageOfWindows) {
   ASSERT_FALSE(seen_.empty());
   ASSERT_EQ(seen_.back().text, FinishedText(true));
   const std::string report = ReadBytes(seen_.back().report);
+  size_t copies = 0, tables = 0;
+  for (size_t at = report.find("robocopy "); at != std::string::npos; at = report.find("robocopy ", at + 1))
+    ++copies;
+  for (size_t at = report.find("  Dateien:"); at != std::string::npos; at = report.find("  Dateien:", at + 1))
+    ++tables;
+  EXPECT_EQ(copies, 2u) << report;
+  EXPECT_EQ(tables, copies) << report;
   const size_t copy = report.find("robocopy " + U8(plan.dataRoot) + " -> ");
   ASSERT_NE(copy, std::string::npos) << report;
   const size_t heading = report.find(
