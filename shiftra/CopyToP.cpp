@@ -193,7 +193,8 @@ bool RunContext::CopyFolderToP(const std::string& source, const std::string& tar
   // robocopy brings what is not on P: (nothing it finds there is replaced);
   // what a run left there and its source changed since is replaced here, one
   // file at a time, under a passing name until proven.
-  if (!RunCopy(source, target, true, &row, newFiles, newBytes)) return false;
+  const CopyTotals totals{newFiles, newBytes};
+  if (!RunCopy(source, target, true, &row, &totals)) return false;
   for (const auto& [path, planned] : plan) {
     if (planned.verdict != Verdict::Replace) continue;
     if (!GoOn()) return false;

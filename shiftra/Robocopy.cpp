@@ -67,7 +67,8 @@ RunResult RunRobocopy(const std::wstring& source, const std::wstring& target, co
   if (!logFile.empty()) {
     arguments.push_back(L"/NP");
     arguments.push_back(L"/BYTES");
-    arguments.push_back(L"/LOG+:" + logFile);
+    // Unicode: a log in the OEM code page garbles every name it cannot hold.
+    arguments.push_back(L"/UNILOG+:" + logFile);
   }
   return RunAndWait(RobocopyPath(), arguments, whileRunning);
 }

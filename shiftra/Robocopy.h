@@ -29,9 +29,10 @@ RunResult RunAndWait(const std::wstring& program, const std::vector<std::wstring
 
 // robocopy SOURCE TARGET /e, with bounded retries so that a vanished drive
 // cannot hang the wizard for days. Exit codes 8 and above mean failure. With
-// a log file, robocopy writes its own account there (appended, no
-// percentages, sizes in bytes). With `onlyNew` (/XC /XN /XO) it copies only
-// files the target does not have: it replaces none, newer, older or changed.
+// a log file, robocopy writes its own account there (appended, UTF-16LE,
+// no percentages, sizes in bytes; see RobocopyLog). With `onlyNew` (/XC /XN
+// /XO) it copies only files the target does not have: it replaces none,
+// newer, older or changed.
 RunResult RunRobocopy(const std::wstring& source, const std::wstring& target, const std::wstring& logFile = {},
                       bool onlyNew = false, const std::function<bool()>& whileRunning = {});
 inline bool RobocopySucceeded(const RunResult& r) { return r.started && !r.stopped && r.exitCode < 8; }

@@ -5,11 +5,13 @@
 
 #include <optional>
 
+#include "CopyPlan.h"
 #include "Fenpcloud.h"
 #include "Fenstrings.h"
 #include "Fentext.h"
 #include "Files.h"
 #include "Robocopy.h"
+#include "RobocopyLog.h"
 #include "StepTools.h"
 #include "Texts.h"
 
@@ -17,21 +19,30 @@ namespace shiftra {
 
 namespace {
 
-// robocopy's closing account in its log: the lines after its last rule.
-std::vector<std::string> CopySummary(const std::string& log) {
-  std::string text;
-  if (!ReadWhole(log, text)) return {};
-  size_t rule = text.rfind("-----");
-  std::vector<std::string> lines;
-  if (rule == std::string::npos) return lines;
-  for (size_t at = text.find('\n', rule); at != std::string::npos && lines.size() < 8;) {
-    size_t end = text.find('\n', at + 1);
-    std::string line = text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (line.find(" : ") != std::string::npos) lines.push_back(line.substr(line.find_first_not_of(' ')));
-    at = end;
-  }
+// robocopy's closing table of the copy whose log lines begin at `from`:
+// column titles and the four rows, in the language of its Windows.
+std::vector<std::wstring> CopySummary(const std::string& log, std::uint64_t from) {
+  LogFollower follower(W(log), from);
+  follower.Ended();
+  const LogSummary& table = follower.Log().Summary();
+  std::vector<std::wstring> lines;
+  if (table.rows.empty()) return lines;
+  lines.push_back(table.heading);
+  for (const LogSummary::Row& row : table.rows) lines.push_back(row.line);
   return lines;
+}
+
+// What robocopy will copy by its rules: a repeat run over a target that has
+// most files already copies, and counts towards, only what changed.
+FileSizes ToCopy(const CachedReads& reads, const std::string& source, const std::string& target, bool onlyNew) {
+  const bool listed = !reads.dataFolder.empty() && source == reads.dataFolder;
+  FileTimes sourceTimes, targetTimes;
+  const FileSizes walked = listed ? FileSizes() : FilesBelow(source, &sourceTimes);
+  const FileSizes there = FilesBelow(target, &targetTimes);
+  CopyRules rules;
+  rules.excludeOlder = rules.excludeNewer = rules.excludeChanged = onlyNew;  // as RunRobocopy's switches
+  return FilesToCopy(listed ? reads.dataFiles : walked, listed ? reads.dataTimes : sourceTimes, there, targetTimes,
+                     rules);
 }
 
 }  // namespace
@@ -116,23 +127,19 @@ bool RunContext::DriveThere() {
 }
 
 bool RunContext::RunCopy(const std::string& source, const std::string& target, bool onlyNew, const Box* shown,
-                         std::uint64_t totalFiles, std::uint64_t totalBytes) {
+                         const CopyTotals* totals) {
   const std::string log = report.CopyLogPath();
-  if (totalFiles == 0 && totalBytes == 0) {
-    // The totals come from the listing CheckSpace took of the source.
-    const FileSizes* listed = source == reads.dataFolder       ? &reads.dataFiles
-                              : source == reads.settingsFolder ? &reads.settingsFiles
-                                                               : nullptr;
-    if (listed) {
-      totalFiles = listed->size();
-      totalBytes = TotalSize(*listed);
-    }
-  }
+  const std::uint64_t logStart = LogEnd(W(log));
   std::optional<ProgressShown> progress;
   std::optional<CopyWatch> watch;
   if (shown && !log.empty()) {
     progress.emplace(view, *shown);
-    watch.emplace(W(log), totalFiles, totalBytes);
+    if (totals) {
+      watch.emplace(W(log), totals->files, totals->bytes);
+    } else {
+      const FileSizes planned = ToCopy(reads, source, target, onlyNew);
+      watch.emplace(W(log), planned.size(), TotalSize(planned));
+    }
   }
   RunResult result = RunRobocopy(W(source), W(target), W(log), onlyNew, [&] {
     if (watch) {
@@ -141,10 +148,14 @@ bool RunContext::RunCopy(const std::string& source, const std::string& target, b
     }
     return !StopRequested();
   });
+  if (watch && result.started) {
+    watch->Ended();
+    progress->Show(watch->Now(), true);
+  }
   if (result.stopped) return GoOn();
   if (result.started) {
     report.Detail("robocopy " + source + " -> " + target + ": Code " + std::to_string(result.exitCode));
-    for (const std::string& line : CopySummary(log)) report.Detail("  " + line);
+    for (const std::wstring& line : CopySummary(log, logStart)) report.Detail(L"  " + line);
   }
   if (!result.started) {
     StepFailed(A(text::RobocopyNotStarted(W(Reason(result.error)), W(source), W(target))));

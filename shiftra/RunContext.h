@@ -62,9 +62,12 @@ struct RunContext {
   // robocopy SOURCE TARGET; a run that cannot start or fails is told.
   // With `onlyNew`, robocopy copies only what is not on the target yet.
   // With `shown`, the copy's progress goes under that row while it runs,
-  // against the totals given (0: from CheckSpace's listing of the source).
+  // against the totals given, else those of what robocopy's rules copy.
+  struct CopyTotals {
+    std::uint64_t files = 0, bytes = 0;
+  };
   bool RunCopy(const std::string& source, const std::string& target, bool onlyNew = false,
-               const Box* shown = nullptr, std::uint64_t totalFiles = 0, std::uint64_t totalBytes = 0);
+               const Box* shown = nullptr, const CopyTotals* totals = nullptr);
   // A folder of the master's onto P:, each file judged against what the last
   // run left there (CopyToP.h), then proven: by size, or `byContent`. What
   // arrived, or stays as the office left it, goes into the manifest.

@@ -272,9 +272,10 @@ Text RegisterIsFxt(const Text& inUse) {
          inUse +
          L"\n\nShiftra stellt nur die Mandanten.ini um; Tarvos Voro bliebe mit der Mandanten.fxt auf dem alten "
          L"Stand. Mandanten.fxt mit der Mandanten.ini vergleichen, die gültigen Mandanten in die Mandanten.ini "
-         L"übernehmen und Mandanten.fxt umbenennen (etwa in Mandanten.fxt.alt), dann erneut START.";
+         L"übernehmen und Mandanten.fxt umbenennen (etwa in Mandanten.fxt.alt), dann erneut START";
 }
-// Windows' profile reader takes a UTF-8 file's byte-order mark for text:
+// Windows' profile reader takes a UTF-8 file's byte-order mark for text
+// (the message window gives these texts their full stop):
 // the first section is lost, the rest read as ANSI. `others`: further such
 // files, a line "\n<path>" for each.
 template <class Text>
@@ -283,10 +284,9 @@ Text SavedAsUtf8(const Text& name, const Text& path, bool clientRegister, const 
   const Text also = others.empty() ? Text() : L"\n\nEbenso als UTF-8 gespeichert:" + others;
   return (clientRegister ? Text(L"Die ") : L"Die Datei ") + name +
          L" ist als UTF-8 gespeichert; Tarvos Voro liest sie so nicht richtig (" + lost + L" ginge verloren): " +
-         path +
+         path + also +
          L"\n\nDie Datei im Editor öffnen und als ANSI speichern (Speichern unter…, Codierung ANSI), dann "
-         L"erneut START." +
-         also;
+         L"erneut START";
 }
 // `outside`: a line "\n<client>: <folder>" for each.
 template <class Text>
@@ -295,7 +295,7 @@ Text DataFoldersOutside(const Text& source, const Text& outside) {
          L"):" + outside +
          L"\n\nSie würden auf P: umgestellt, ihre Daten aber nicht kopiert. Ihre Datenordner nach " + source +
          L" verlegen und VoroIniPfad in der Mandanten.ini anpassen, oder die Mandanten aus der Mandanten.ini "
-         L"nehmen; dann erneut START.";
+         L"nehmen; dann erneut START";
 }
 template <class Text>
 Text FolderNameFor(const Text& message, const Text& folder) {
@@ -610,6 +610,7 @@ inline std::wstring FilesDone(const std::wstring& files, const std::wstring& tot
          (totalBytes.empty() ? L"" : L" von " + totalBytes);
 }
 inline std::wstring Rate(const std::wstring& amount) { return amount + L"/s"; }
+inline std::wstring FilesFailed(const std::wstring& files) { return files + L" fehlgeschlagen"; }
 inline std::wstring SecondsLeft(long long s) { return L"noch " + std::to_wstring(s) + L" s"; }
 inline std::wstring MinutesLeft(long long m) { return L"noch " + std::to_wstring(m) + L" min"; }
 constexpr wchar_t kHoursLeftFormat[] = L"noch %lld h %02lld min";

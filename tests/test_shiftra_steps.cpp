@@ -402,7 +402,7 @@ TEST_F(DataFolderTest, CopiesTheFolderAboveTheFirstClientsFolder) {
   EXPECT_TRUE(steps::CopyDataFolder(RunState()));
   EXPECT_TRUE(Ticked(Box::DataCopy));
   EXPECT_TRUE(messages_.empty());
-  // /XO: a file on P: newer than its source stays.
+  // Only what is not on P: yet: robocopy replaces nothing there.
   EXPECT_EQ(RobocopyCalls(), U8(plan.dataRoot) + "|" + U8(OnP(plan.dataRoot)) + "|/e|/XC|/XN|/XO|/R:2|/W:5\n");
   EXPECT_EQ(ListTree(OnP(plan.dataRoot)), ListTree(plan.dataRoot));
   EXPECT_TRUE(Exists(OnP(plan.dataRoot) + L"\\Gemeinsam\\x.txt"));
@@ -1680,31 +1680,39 @@ TEST_F(ProofTest, TheManifestReadsAtAnySizeInEveryForm) {
 
 namespace {
 
-// robocopy's log as it grows: the copy's files are counted from their lines,
-// whatever robocopy's language, and only once a line is whole.
+// robocopy's log as it grows, whatever robocopy's language: a file's line
+// is written when its copy starts, so a file counts once the next line or
+// the table follows, and the last one once robocopy has ended. A file with
+// an error counts as failed, not copied, and its bytes are no longer to come.
 TEST_F(DataFolderTest, TheCopysFiguresComeFromTheLinesRobocopyAdds) {
   const std::wstring log = Root() + L"robocopy.txt";
   WriteBytes(log, "\t    New File  \t\t       999\tfrueher.dat\r\n");  // an earlier copy's
   shiftra::CopyWatch watch(log, 4, 4000);
   auto add = [&](const std::string& text) { WriteBytes(log, ReadBytes(log) + text); };
   add("\r\n  Source : C:\\Daten\\\r\n"
-      "\t  New Dir          3\tC:\\Daten\\Belege\\\r\n"
+      "\t  New Dir          4\tC:\\Daten\\Belege\\\r\n"
       "\t    New File  \t\t      1000\tbeleg1.dat\r\n"
       "\t    Neue Datei\t\t      1500\tbeleg2.dat\r\n"
-      "2026/12/17 02:00:00 ERROR 5 (0x00000005) Copying File C:\\Daten\\Belege\\x.dat\r\n"
       "\t    Newer     \t\t       500\tbel");
   watch.Poll();
-  EXPECT_EQ(watch.FilesCopied(), 2u);
-  EXPECT_EQ(watch.BytesCopied(), 2500u);
-  EXPECT_EQ(watch.Now().text.find(L"2 von 4 Dateien, 2,4 KB von 3,9 KB, "), 0u) << U8(watch.Now().text);
+  EXPECT_EQ(watch.FilesCopied(), 1u);
+  EXPECT_EQ(watch.BytesCopied(), 1000u);
+  EXPECT_EQ(watch.Now().text.find(L"1 von 4 Dateien, 1000 Bytes von 3,9 KB, "), 0u) << U8(watch.Now().text);
   add("eg3.dat\r\n"
-      "------------------------------------------------------------------------------\r\n"
-      "               Total    Copied   Skipped  Mismatch    FAILED    Extras\r\n"
-      "    Files :         4         3         0         0         1         0\r\n");
+      "2026/12/17 02:00:00 ERROR 5 (0x00000005) Copying File C:\\Daten\\Belege\\beleg3.dat\r\n"
+      "Access is denied.\r\n"
+      "\t    New File  \t\t      1000\tbeleg4.dat\r\n");
   watch.Poll();
+  EXPECT_EQ(watch.FilesCopied(), 2u);
+  EXPECT_EQ(watch.FilesFailed(), 1u);
+  const std::wstring failed = watch.Now().text;
+  EXPECT_EQ(failed.find(L"2 von 4 Dateien, 2,4 KB von 3,9 KB, "), 0u) << U8(failed);
+  EXPECT_EQ(failed.substr(failed.size() - 18), L", 1 fehlgeschlagen") << U8(failed);
+  // The last copy is over when robocopy has ended.
+  watch.Ended();
   EXPECT_EQ(watch.FilesCopied(), 3u);
-  EXPECT_EQ(watch.BytesCopied(), 3000u);
-  EXPECT_EQ(watch.Now().done, 3000u);
+  EXPECT_EQ(watch.BytesCopied(), 3500u);
+  EXPECT_EQ(watch.Now().done, 3500u);
   EXPECT_EQ(watch.Now().total, 4000u);
 }
 
