@@ -2,11 +2,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Claim.h"
 #include "Fentext.h"
 #include "Files.h"
+#include "Progress.h"
 #include "Proof.h"
 #include "RunContext.h"
 #include "StepTools.h"
@@ -28,7 +30,10 @@ bool Near(std::uint64_t a, std::uint64_t b) { return (a > b ? a - b : b - a) <= 
 }  // namespace
 
 bool AsLeft(const FileState& onP, const ManifestEntry& entry) {
-  return !entry.pending && entry.written != 0 && onP.size == entry.size && Near(onP.written, entry.written);
+  if (entry.pending) return false;
+  // An earlier version's manifest kept sizes alone: its size is all there is.
+  if (entry.written == 0 && entry.sourceWritten == 0) return onP.size == entry.size;
+  return entry.written != 0 && onP.size == entry.size && Near(onP.written, entry.written);
 }
 
 Verdict Judge(const FileState& source, const FileState* onP, const ManifestEntry* last,
@@ -195,8 +200,15 @@ bool RunContext::CopyFolderToP(const std::string& source, const std::string& tar
   // file at a time, under a passing name until proven.
   const CopyTotals totals{newFiles, newBytes};
   if (!RunCopy(source, target, true, &row, &totals)) return false;
+  const size_t replacing = std::count_if(
+      plan.begin(), plan.end(), [](const auto& planned) { return planned.second.verdict == Verdict::Replace; });
+  size_t replaced = 0;
+  ProgressShown progress(view, row);
   for (const auto& [path, planned] : plan) {
     if (planned.verdict != Verdict::Replace) continue;
+    progress.Show(
+        {text::FilesReplaced(std::to_wstring(replaced), std::to_wstring(replacing)), replaced, replacing});
+    ++replaced;
     if (!GoOn()) return false;
     const std::wstring file = to + path, passing = file + L".shiftra";
     const CopyFault fault = CopyProven(fen::ToAnsi(from + path), fen::ToAnsi(file), byContent,

@@ -33,7 +33,8 @@ struct FileState {
 Verdict Judge(const FileState& source, const FileState* onP, const ManifestEntry* last,
               const ManifestEntry* journal, const std::function<bool()>& sameContent);
 
-// Whether P: holds the file as an entry says a run left it.
+// Whether P: holds the file as an entry says a run left it (for an entry of
+// an earlier version, which kept no times: of its size).
 bool AsLeft(const FileState& onP, const ManifestEntry& entry);
 
 // Where P:'s version of a file changed on both sides goes: beside it, named

@@ -610,6 +610,10 @@ inline std::wstring FilesDone(const std::wstring& files, const std::wstring& tot
          (totalBytes.empty() ? L"" : L" von " + totalBytes);
 }
 inline std::wstring Rate(const std::wstring& amount) { return amount + L"/s"; }
+// Files a master run again replaces on P:, one by one after robocopy.
+inline std::wstring FilesReplaced(const std::wstring& done, const std::wstring& total) {
+  return done + L" von " + total + L" geänderten Dateien ersetzt";
+}
 inline std::wstring FilesFailed(const std::wstring& files) { return files + L" fehlgeschlagen"; }
 inline std::wstring SecondsLeft(long long s) { return L"noch " + std::to_wstring(s) + L" s"; }
 inline std::wstring MinutesLeft(long long m) { return L"noch " + std::to_wstring(m) + L" min"; }

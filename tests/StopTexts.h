@@ -12,7 +12,8 @@ inline const std::wstring kDriveInactiveText =
 
 inline std::wstring NoRegisterText(const std::wstring& programFolder) {
   return L"Keine Mandanten.ini vorhanden\n\nShiftra sucht die Mandanten.ini in seinem eigenen Ordner (" +
-         programFolder + L"). Shiftra.exe in den Programmordner von Tarvos Voro kopieren, dort starten, dann erneut START";
+         programFolder +
+         L"). Shiftra.exe in den Programmordner von Tarvos Voro kopieren, dort starten, dann erneut START";
 }
 
 inline const std::wstring kSecondMigrationFixText =

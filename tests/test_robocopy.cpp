@@ -84,11 +84,10 @@ TEST_F(RobocopyRun, CopiesTheTreeFromTheSystemFolderWithBoundedRetries) {
 }
 
 // robocopy's rules that the wizard relies on, which the stand-in must keep:
-// /XO leaves a target newer than its source (the wizard adds /FFT: beyond
-// the 2 s of a drive that keeps times to the second), without it an older
-// source replaces it; names the ANSI code page cannot hold and paths longer
-// than MAX_PATH are copied.
-TEST_F(RobocopyRun, NewerTargetsStayWithXOAndEveryNameIsCopied) {
+// with only new files (/XC /XN /XO) nothing on the target is replaced, newer,
+// older or changed; without, the source replaces what differs; names the
+// ANSI code page cannot hold and paths longer than MAX_PATH are copied.
+TEST_F(RobocopyRun, WithOnlyNewFilesNothingThereIsReplacedAndEveryNameIsCopied) {
   std::wstring deep = L"p:\\Quelle";
   while (deep.size() < MAX_PATH) deep += L"\\Ablage " + std::to_wstring(deep.size());
   const std::wstring longPath = deep.substr(10) + L"\\Vertrag.pdf";
@@ -96,15 +95,15 @@ TEST_F(RobocopyRun, NewerTargetsStayWithXOAndEveryNameIsCopied) {
     std::wstring name;
     const char* there;  // nullptr: not on the target
     long long later;    // seconds the target was written after its source
-    bool keptWithXO;
   } rows[] = {
-      {L"Doku.3db", "im B\xC3\xBCro ge\xC3\xA4ndert", 3600, true},
-      {L"Projekt.3db", "eine Sekunde sp\xC3\xA4ter", 1, false},
-      {L"Alt.3db", "\xC3\xA4lter", -3600, false},
-      {L"\u041E\u0442\u0447\u0451\u0442.txt", nullptr, 0, false},
-      {L"\u0141odz.txt", nullptr, 0, false},
-      {L"Lodz.txt", nullptr, 0, false},
-      {longPath, nullptr, 0, false},
+      {L"Doku.3db", "im B\xC3\xBCro ge\xC3\xA4ndert", 3600},
+      {L"Projekt.3db", "eine Sekunde sp\xC3\xA4ter", 1},
+      {L"Alt.3db", "\xC3\xA4lter", -3600},
+      {L"Gleich.3db", "Quelle Gleich.3db", 0},
+      {L"\u041E\u0442\u0447\u0451\u0442.txt", nullptr, 0},
+      {L"\u0141odz.txt", nullptr, 0},
+      {L"Lodz.txt", nullptr, 0},
+      {longPath, nullptr, 0},
   };
   for (const Row& row : rows) {
     WriteBytes(L"p:\\Quelle\\" + row.name, "Quelle " + U8(row.name));
@@ -112,16 +111,16 @@ TEST_F(RobocopyRun, NewerTargetsStayWithXOAndEveryNameIsCopied) {
     WriteBytes(L"p:\\Ziel\\" + row.name, row.there);
     ASSERT_TRUE(SetWrittenAfter(L"p:\\Ziel\\" + row.name, L"p:\\Quelle\\" + row.name, row.later));
   }
-  for (bool keepNewer : {true, false}) {
-    SCOPED_TRACE(keepNewer ? "/XO" : "without /XO");
-    shiftra::RunResult r = shiftra::RunRobocopy(L"p:\\Quelle", L"p:\\Ziel", {}, keepNewer);
+  for (bool onlyNew : {true, false}) {
+    SCOPED_TRACE(onlyNew ? "only new files" : "every file that differs");
+    shiftra::RunResult r = shiftra::RunRobocopy(L"p:\\Quelle", L"p:\\Ziel", {}, onlyNew);
     EXPECT_EQ(r.exitCode, 1u);
     for (const Row& row : rows)
       EXPECT_EQ(ReadBytes(L"p:\\Ziel\\" + row.name),
-                keepNewer && row.keptWithXO ? std::string(row.there) : "Quelle " + U8(row.name))
+                onlyNew && row.there ? std::string(row.there) : "Quelle " + U8(row.name))
           << U8(row.name);
   }
-  EXPECT_EQ(ReadBytes(log_), "p:\\Quelle|p:\\Ziel|/e|/XO|/FFT|/R:2|/W:5\np:\\Quelle|p:\\Ziel|/e|/R:2|/W:5\n");
+  EXPECT_EQ(ReadBytes(log_), "p:\\Quelle|p:\\Ziel|/e|/XC|/XN|/XO|/R:2|/W:5\np:\\Quelle|p:\\Ziel|/e|/R:2|/W:5\n");
 }
 
 TEST_F(RobocopyRun, FailuresAreSeen) {

@@ -299,7 +299,7 @@ TEST_F(PreconditionsTest, FilesSavedAsUtf8AreRefused) {
                      zwei = SettingsDir() + L"\\VoroAppData_Zwei.fen";
   const std::wstring advice =
       L"\n\nDie Datei im Editor \u00F6ffnen und als ANSI speichern (Speichern unter\u2026, Codierung ANSI), dann "
-      L"erneut START.";
+      L"erneut START";
   struct Row {
     const char* what;
     std::vector<std::wstring> utf8;  // saved with UTF-8's mark
@@ -332,7 +332,7 @@ TEST_F(PreconditionsTest, FilesSavedAsUtf8AreRefused) {
        false,
        L"Die Mandanten.ini ist als UTF-8 gespeichert; Tarvos Voro liest sie so nicht richtig (der erste Mandant "
        L"ginge verloren): " +
-           Register() + advice + L"\n\nEbenso als UTF-8 gespeichert:\n" + eins + L"\n" + zwei},
+           Register() + L"\n\nEbenso als UTF-8 gespeichert:\n" + eins + L"\n" + zwei + advice},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -1612,10 +1612,17 @@ TEST_F(ProofTest, EachFileJudgedByWhatTheLastRunLeft) {
       {"nothing recorded: the same bytes", {10, t}, {{10, t + hour}}, kNone, kNone, true, Verdict::Same},
       {"nothing recorded: newer on P:", {10, t}, {{15, t + hour}}, kNone, kNone, false, Verdict::KeptNewer},
       {"nothing recorded: older on P:", {10, t}, {{15, t - hour}}, kNone, kNone, false, Verdict::Conflict},
-      {"an older manifest of sizes only: newer on P:",
-       {10, t},
+      {"an older manifest of sizes only: as it left it",
+       {12, t + 2 * hour},
        {{15, t + hour}},
        {15, 0, 0, false},
+       kNone,
+       false,
+       Verdict::Replace},
+      {"an older manifest of sizes only: changed since, newer on P:",
+       {10, t},
+       {{15, t + hour}},
+       {12, 0, 0, false},
        kNone,
        false,
        Verdict::KeptNewer},

@@ -521,13 +521,13 @@ TEST_F(LongCopyTest, ARepeatRunCountsWhatItCopiesAndReachesItsTotal) {
     MakeFolders((onP + L"\\" + path).substr(0, (onP + L"\\" + path).rfind(L'\\')));
     ASSERT_TRUE(CopyFileW((source + L"\\" + path).c_str(), (onP + L"\\" + path).c_str(), FALSE)) << U8(path);
   }
+  // Four files the master PC added since: robocopy copies them, and only them.
   std::uint64_t changedBytes = 0;
   const wchar_t* changed[] = {L"beleg1.dat", L"beleg2.dat", L"beleg3.dat", L"beleg4.dat"};
   for (const wchar_t* name : changed) {
     const std::wstring path = DataPath(name);
     ASSERT_FALSE(path.empty()) << U8(name);
-    WriteBytes(source + L"\\" + path, "hier seit dem letzten Lauf ge\xC3\xA4ndert: " + U8(name));
-    ASSERT_TRUE(SetWrittenAfter(source + L"\\" + path, onP + L"\\" + path, 60));
+    ASSERT_TRUE(DeleteFileW((onP + L"\\" + path).c_str()));
     changedBytes += ReadBytes(source + L"\\" + path).size();
   }
   const std::wstring client = onP + L"\\" + DataPath(L"beleg1.dat").substr(0, DataPath(L"beleg1.dat").find(L'\\'));
