@@ -22,6 +22,8 @@ inline std::wstring FinishedText(bool master, const std::wstring& missingLogos =
 // that were not found.
 inline bool IsFinishedText(const std::wstring& text, bool master) {
   if (text == FinishedText(master)) return true;
+  // A follow PC set up from the same master run already: done, nothing to do.
+  if (!master && text.rfind(L"Dieser PC ist schon eingerichtet: ", 0) == 0) return true;
   // Notes between: logos not found, files changed on P: and here.
   static const std::wregex kMissing(
       L"((1 Logo nicht gefunden: [^\n]+ \\(Eintrag unver\u00E4ndert\\)|"

@@ -19,6 +19,7 @@
 #include "Proof.h"
 #include "ShiftraFixture.h"
 #include "StopTexts.h"
+#include "Undo.h"
 
 namespace {
 using namespace fentest;
@@ -483,7 +484,7 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
          return std::shared_ptr<void>(nullptr, [file, aside](void*) { MoveFileW(aside.c_str(), file.c_str()); });
        },
        kWaitForUpload,
-       {kLocalRegister}},
+       {}},
       {false,
        "the published active-client file held",
        held([] { return std::wstring(L"p:\\Temp\\Voro\\AktMandant.fen"); }),
@@ -909,6 +910,165 @@ TEST_F(FaultWizardTest, ASecondMasterRunKeepsTheOfficesWork) {
   EXPECT_EQ(ReadBytes(sync + L"\\Projekt.3db"), ReadBytes(both));
 }
 
+// ---- runs in any order -------------------------------------------------------
+
+// Sequences of runs as an office lives them: the same command again, a run
+// after work done since the last one, a stop and its way out. Each row ends
+// with its files checked one by one.
+TEST_F(FaultWizardTest, RunsInAnyOrderConverge) {
+  const std::vector<std::string> clients = DefaultClients();
+  auto sync = [](const std::string& client) { return L"c:\\pTarvosSynch\\SQL_DB\\" + ClientFolder(client); };
+  auto data = [this](const std::string& client) { return DataRoot() + L"\\" + ClientFolder(client); };
+  auto lastText = [](const Outcome& o) { return o.texts.empty() ? std::wstring() : o.texts.back(); };
+  struct Row {
+    const char* what;
+    std::function<void()> run;
+  } rows[] = {
+      {"follow twice: the second changes nothing",
+       [&] {
+         ASSERT_TRUE(Run(true).ok && FollowMachine());
+         ASSERT_TRUE(Run(false).ok);
+         // The user works on this PC: a settings file, a database.
+         WriteBytes(SettingsFile(clients[0]), ReadBytes(SettingsFile(clients[0])) + "[Eigenes]\r\nFarbe=blau\r\n");
+         WriteBytes(sync(clients[0]) + L"\\Doku.3db", "hier bearbeitet");
+         const Snapshot before = EndState();
+         const std::vector<std::string> backups = ListTree(machineAppData_ + L"\\Voro Sicherung");
+         const Outcome again = Run(false);
+         EXPECT_TRUE(again.ok);
+         EXPECT_EQ(lastText(again).rfind(L"Dieser PC ist schon eingerichtet: ", 0), 0u) << U8(lastText(again));
+         EXPECT_EQ(UnexpectedChanges(before, EndState(), {}), std::vector<std::string>{});
+         EXPECT_EQ(ListTree(machineAppData_ + L"\\Voro Sicherung"), backups) << "no backup, no record";
+       }},
+      {"master, follow on the master PC, work there, master again: databases kept, undo brings them back",
+       [&] {
+         ASSERT_TRUE(Run(true).ok);
+         ASSERT_TRUE(Run(false).ok);
+         const std::wstring doku = sync(clients[0]) + L"\\Doku.3db";
+         WriteBytes(doku, "auf dem MASTER PC bearbeitet");
+         ASSERT_TRUE(DeleteFileW(L"p:\\Temp\\Mandanten.ini"));
+         const Outcome again = Run(true);
+         ASSERT_TRUE(again.ok) << U8(lastText(again));
+         EXPECT_EQ(ReadBytes(doku), ReadBytes(OnP(data(clients[0])) + L"\\Stammdaten\\Doku.3db"));
+         std::vector<std::string> kept;
+         for (const std::string& file : ListTree(machineAppData_ + L"\\Voro Sicherung"))
+           if (file.find(" pTarvosSynch\\SQL_DB\\") != std::string::npos && file.back() != '\\')
+             kept.push_back(file);
+         ASSERT_EQ(kept.size(), 1u);
+         EXPECT_EQ(ReadBytes(machineAppData_ + L"\\Voro Sicherung\\" + W(kept[0])),
+                   "auf dem MASTER PC bearbeitet");
+         shiftra::Undo undo;
+         ASSERT_TRUE(undo.Find()) << U8(undo.Message());
+         EXPECT_EQ(undo.Run(false), shiftra::Undo::Outcome::Completed) << U8(undo.Message());
+         EXPECT_EQ(ReadBytes(doku), "auf dem MASTER PC bearbeitet");
+       }},
+      {"a data folder on a server share, its databases not yet on P:",
+       [&] {
+         ASSERT_TRUE(FollowMachine());
+         const std::wstring firma = L"p:\\SERVER\\Daten\\Voro\\Firma";
+         WriteBytes(L"p:\\Temp\\Mandanten.ini",
+                    "[Firma]\r\nVoroIniPfad=" + A(firma) + "\r\nUserAPName=anna\r\npCloud=1\r\n");
+         // As a master of the share wrote it: its keys begin with a backslash.
+         WriteBytes(L"p:\\Temp\\Shiftra\\Manifest.txt",
+                    "\xEF\xBB\xBFShiftra-Manifest 2\r\n4\t\\SERVER\\Daten\\Voro\\Firma\\Stammdaten\\Doku.3db\r\n"
+                    "7\t\\SERVER\\Daten\\Voro\\Firma\\Stammdaten\\Projekt.3db\r\n");
+         View().answerYes = false;
+         const Snapshot before = Local();
+         const Outcome early = Run(false);
+         Check("databases not there", before, early, false, kWaitForUpload, {});
+         WriteBytes(firma + L"\\Stammdaten\\Doku.3db", "Doku");
+         WriteBytes(firma + L"\\Stammdaten\\Projekt.3db", "Projekt");
+         const Outcome done = Run(false);
+         ASSERT_TRUE(done.ok) << U8(lastText(done));
+         EXPECT_EQ(ReadBytes(L"c:\\pTarvosSynch\\SQL_DB\\Firma\\Doku.3db"), "Doku");
+         EXPECT_EQ(ReadBytes(L"c:\\pTarvosSynch\\SQL_DB\\Firma\\Projekt.3db"), "Projekt");
+       }},
+      {"a client known only by MandPfadInt: the check and the run agree",
+       [&] {
+         const std::string folder = A(data(clients[1]));
+         IniAccessor reg(A(Register()));
+         reg.WriteString(clients[1], "VoroIniPfad", "");
+         reg.WriteString(clients[1], "MandPfadInt", folder);
+         const std::vector<std::string> onP = OnPWithoutReports();
+         const Snapshot before = Local();
+         for (bool checkOnly : {true, false}) {
+           M().SetCheckOnly(checkOnly);
+           const Outcome o = Run(true);
+           M().SetCheckOnly(false);
+           Check(checkOnly ? "the check" : "the run", before, o, false,
+                 L"eingetragen ist nur MandPfadInt=" + W(folder) + L". VoroIniPfad=" + W(folder) +
+                     L" dazuschreiben.",
+                 {});
+           EXPECT_EQ(OnPWithoutReports(), onP);
+         }
+         // Done as the message says, both go through.
+         reg.WriteString(clients[1], "VoroIniPfad", folder);
+         M().SetCheckOnly(true);
+         messages_.clear();
+         EXPECT_EQ(M().RunMaster(user_), shiftra::Migration::Outcome::Completed);
+         M().SetCheckOnly(false);
+         ASSERT_FALSE(messages_.empty());
+         EXPECT_EQ(messages_.back().text, L"Pr\u00FCfung OK: Die Umstellung kann beginnen.");
+         EXPECT_TRUE(Run(true).ok);
+       }},
+      {"a window's follow run answered Ja before the settings arrived: the register stays",
+       [&] {
+         ASSERT_TRUE(Run(true).ok && FollowMachine());
+         const std::wstring file = L"p:\\Temp\\Voro\\AktMandant.fen", aside = Root() + L"aside.fen";
+         ASSERT_TRUE(MoveFileW(file.c_str(), aside.c_str()));
+         View().answerYes = true;
+         const std::string local = ReadBytes(Register());
+         const Snapshot before = Local();
+         const Outcome early = Run(false);
+         Check("settings not there", before, early, false, kWaitForUpload, {});
+         EXPECT_EQ(ReadBytes(Register()), local);
+         ASSERT_TRUE(MoveFileW(aside.c_str(), file.c_str()));
+         EXPECT_TRUE(Run(false).ok);
+         EXPECT_EQ(ReadBytes(CurrentSettings() + L"\\AktMandant.fen"), ReadBytes(file));
+       }},
+      {"a migration again, the old database still on P: while the new one uploads",
+       [&] {
+         ASSERT_TRUE(Run(true).ok);
+         const std::wstring doku = data(clients[0]) + L"\\Stammdaten\\Doku.3db";
+         const std::string old = ReadBytes(doku);
+         WriteBytes(doku, old + " und neu");
+         ASSERT_TRUE(DeleteFileW(L"p:\\Temp\\Mandanten.ini"));
+         ASSERT_TRUE(Run(true).ok);
+         // Other PCs still see the old one: older than the manifest, another size.
+         const std::string fresh = ReadBytes(OnP(doku));
+         WriteBytes(OnP(doku), old);
+         ASSERT_TRUE(SetWrittenAfter(OnP(doku), L"p:\\Temp\\Shiftra\\Manifest.txt", -3600));
+         ASSERT_TRUE(FollowMachine());
+         const Snapshot before = Local();
+         const Outcome early = Run(false);
+         Check("the old database", before, early, false, kWaitForUpload, {});
+         EXPECT_NE(lastText(early).find(OnP(doku).substr(3)), std::wstring::npos) << U8(lastText(early));
+         WriteBytes(OnP(doku), fresh);
+         ASSERT_TRUE(Run(false).ok);
+         EXPECT_EQ(ReadBytes(sync(clients[0]) + L"\\Doku.3db"), fresh);
+       }},
+      {"an empty claim on P: (the drive gone while it was written): this PC goes on",
+       [&] {
+         WriteBytes(shiftra::kClaimFile, "");
+         ASSERT_TRUE(Run(true).ok);
+         shiftra::Claim claim;
+         ASSERT_TRUE(shiftra::ReadClaim(claim));
+         EXPECT_TRUE(claim.SameMaster(shiftra::ThisMaster()) && claim.whole);
+       }},
+      {"a claim cut short after this PC's name: this PC goes on",
+       [&] {
+         WriteBytes(shiftra::kClaimFile, "MASTER PC: " + U8(shiftra::ThisMaster().pc) + "\r\nWindows-Ben");
+         ASSERT_TRUE(Run(true).ok);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Fresh();
+    MakeInstallation(Plan());
+    row.run();
+    MasterMachine();
+  }
+}
+
 // ---- file names ------------------------------------------------------------
 
 // Document names that the ANSI code page cannot hold, two that it would fold
@@ -1056,6 +1216,30 @@ TEST_F(FaultWizardTest, SmallDriveTooSmallForTheData) {
   EXPECT_FALSE(Exists(L"p:\\Temp\\Mandanten.ini"));
   DeleteFileW(big.c_str());
   EXPECT_TRUE(Run(true).ok) << "once the data fits";
+}
+
+// A drive just big enough for the data and the room the space check keeps
+// spare: a run stopped right after the data copy is started again, and
+// counts only what is not on P: yet; it finishes.
+TEST_F(FaultWizardTest, SmallDriveARunAgainCountsOnlyWhatIsNotThereYet) {
+  if (!SmallDrive::Here())
+    GTEST_SKIP() << "P: is a large drive here; scripts/small-drive.sh runs this on a small one";
+  Fresh();
+  InstallationPlan plan = Plan();
+  MakeInstallation(plan);
+  const std::wstring big = plan.dataRoot + L"\\" + ClientFolder(plan.clients[0]) + L"\\Archiv.bin";
+  WriteBytes(big, std::string(24u << 20, 'a'));
+  // Stopped behind the data copy: the register's stage is held.
+  WriteBytes(Staged(), "");
+  Outcome stopped;
+  {
+    HeldOpen held(Staged(), false);
+    stopped = Run(true);
+  }
+  ASSERT_FALSE(stopped.ok);
+  ASSERT_EQ(ReadBytes(OnP(big)).size(), 24u << 20) << "the data copy had finished";
+  const Outcome again = Run(true);
+  EXPECT_TRUE(again.ok) << U8(again.texts.empty() ? L"" : again.texts.back());
 }
 
 TEST_F(FaultWizardTest, SmallDriveFillsUpDuringARun) {
