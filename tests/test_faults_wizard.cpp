@@ -321,6 +321,16 @@ class FaultWizardTest : public WizardTest {
   }
   void ResetBoxes() { View().ClearBoxes(); }
 
+  // A fresh installation whose first client holds a large file too.
+  std::wstring FreshWithArchive(size_t bytes) {
+    Fresh();
+    InstallationPlan plan = Plan();
+    MakeInstallation(plan);
+    const std::wstring big = plan.dataRoot + L"\\" + ClientFolder(plan.clients[0]) + L"\\Archiv.bin";
+    WriteBytes(big, std::string(bytes, 'a'));
+    return big;
+  }
+
   std::wstring machineAppData_;
   std::wstring user_ = L"Anna";
 };
@@ -1201,11 +1211,7 @@ class SmallDrive {
 TEST_F(FaultWizardTest, SmallDriveTooSmallForTheData) {
   if (!SmallDrive::Here())
     GTEST_SKIP() << "P: is a large drive here; scripts/small-drive.sh runs this on a small one";
-  Fresh();
-  InstallationPlan plan = Plan();
-  MakeInstallation(plan);
-  const std::wstring big = plan.dataRoot + L"\\" + ClientFolder(plan.clients[0]) + L"\\Archiv.bin";
-  WriteBytes(big, std::string(100u << 20, 'a'));
+  const std::wstring big = FreshWithArchive(100u << 20);
   Snapshot before = Local();
   Outcome o = Run(true);
   Check("P: too small for the data", before, o, false, L"Auf P: sind nur ", {});
@@ -1224,11 +1230,7 @@ TEST_F(FaultWizardTest, SmallDriveTooSmallForTheData) {
 TEST_F(FaultWizardTest, SmallDriveARunAgainCountsOnlyWhatIsNotThereYet) {
   if (!SmallDrive::Here())
     GTEST_SKIP() << "P: is a large drive here; scripts/small-drive.sh runs this on a small one";
-  Fresh();
-  InstallationPlan plan = Plan();
-  MakeInstallation(plan);
-  const std::wstring big = plan.dataRoot + L"\\" + ClientFolder(plan.clients[0]) + L"\\Archiv.bin";
-  WriteBytes(big, std::string(24u << 20, 'a'));
+  const std::wstring big = FreshWithArchive(24u << 20);
   // Stopped behind the data copy: the register's stage is held.
   WriteBytes(Staged(), "");
   Outcome stopped;
