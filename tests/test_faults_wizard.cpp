@@ -456,6 +456,17 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
        blocked(L"c:\\pTarvosSynch\\SQL_DB"),
        kFolderFailed,
        {kSettingsFiles}},
+      {true, "drive gone at CheckTextEncoding", driveGoneAt("CheckTextEncoding"), kNoDrive, {}},
+      {true,
+       "the claim's passing name held",
+       held([] { return std::wstring(shiftra::kClaimFile) + L".tmp"; }),
+       L"P: konnte nicht f\u00FCr diesen MASTER PC belegt werden",
+       {}},
+      {true,
+       "the record of the run on P: held",
+       held([] { return std::wstring(L"p:\\Temp\\Shiftra\\Manifest-Lauf.txt"); }),
+       kManifestFailed,
+       {}},
       {true,
        "the mark's temporary file held",
        held([] { return std::wstring(L"p:\\Temp\\Mandanten.ini.tmp"); }),
@@ -466,7 +477,10 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
       {false, "drive gone at CheckClientNames", driveGoneAt("CheckClientNames"), kNoDrive, {}},
       {false, "drive gone at CheckCloudDrive", driveGoneAt("CheckCloudDrive"), kNoDrive, {}},
       {false, "drive gone at CheckMasterFinished", driveGoneAt("CheckMasterFinished"), kNoDrive, {}},
+      {false, "drive gone at CheckTextEncoding", driveGoneAt("CheckTextEncoding"), kNoDrive, {}},
+      {false, "drive gone at AskSettings", driveGoneAt("AskSettings"), kNoDrive, {}},
       {false, "drive gone at CheckMasterData", driveGoneAt("CheckMasterData"), kNoDrive, {}},
+      {false, "drive gone at CheckAlreadySetUp", driveGoneAt("CheckAlreadySetUp"), kNoDrive, {}},
       {false, "drive gone at CheckSpace", driveGoneAt("CheckSpace"), kNoDrive, {}},
       {false, "drive gone at KeepLocalFiles", driveGoneAt("KeepLocalFiles"), kFetchFailed, {}},
       {false, "drive gone at FetchClientRegister", driveGoneAt("FetchClientRegister"), kFetchFailed, {}},
@@ -1055,6 +1069,27 @@ TEST_F(FaultWizardTest, RunsInAnyOrderConverge) {
          WriteBytes(OnP(doku), fresh);
          ASSERT_TRUE(Run(false).ok);
          EXPECT_EQ(ReadBytes(sync(clients[0]) + L"\\Doku.3db"), fresh);
+       }},
+      {"a master again, stopped while it replaces a file, started again",
+       [&] {
+         ASSERT_TRUE(Run(true).ok);
+         const std::wstring doku = data(clients[0]) + L"\\Stammdaten\\Doku.3db";
+         WriteBytes(doku, ReadBytes(doku) + " und auf dem MASTER PC weiter bearbeitet");
+         ASSERT_TRUE(DeleteFileW(L"p:\\Temp\\Mandanten.ini"));
+         const std::string onP = ReadBytes(OnP(doku));
+         Outcome stopped;
+         {
+           // Another program reads it on P:: it cannot be replaced now.
+           HeldOpen reading(OnP(doku), false, FILE_SHARE_READ);
+           stopped = Run(true);
+         }
+         EXPECT_FALSE(stopped.ok);
+         EXPECT_EQ(ReadBytes(OnP(doku)), onP) << "as it was, not cut";
+         const Outcome again = Run(true);
+         ASSERT_TRUE(again.ok) << U8(lastText(again));
+         EXPECT_EQ(ReadBytes(OnP(doku)), ReadBytes(doku));
+         for (const std::string& file : ListTree(OnP(data(clients[0])) + L"\\Stammdaten"))
+           EXPECT_EQ(file.find(".shiftra"), std::string::npos) << "no passing name left: " << file;
        }},
       {"an empty claim on P: (the drive gone while it was written): this PC goes on",
        [&] {
