@@ -1056,11 +1056,19 @@ TEST_F(FaultWizardTest, RunsInAnyOrderConverge) {
          const std::string old = ReadBytes(doku);
          WriteBytes(doku, old + " und neu");
          ASSERT_TRUE(DeleteFileW(L"p:\\Temp\\Mandanten.ini"));
+         // Other PCs still see the old one: written before the manifest (a
+         // drive may keep no time set after writing, so it is written then),
+         // of another size.
+         std::string fresh;
+         M().SetStepHook([&](const char* step) {
+           if (std::string(step) != "PublishFinishedRegister") return;
+           fresh = ReadBytes(OnP(doku));
+           WriteBytes(OnP(doku), old);
+           Sleep(2100);  // the drive's times are whole seconds
+         });
          ASSERT_TRUE(Run(true).ok);
-         // Other PCs still see the old one: older than the manifest, another size.
-         const std::string fresh = ReadBytes(OnP(doku));
-         WriteBytes(OnP(doku), old);
-         ASSERT_TRUE(SetWrittenAfter(OnP(doku), L"p:\\Temp\\Shiftra\\Manifest.txt", -3600));
+         M().SetStepHook(nullptr);
+         ASSERT_EQ(fresh, ReadBytes(doku));
          ASSERT_TRUE(FollowMachine());
          const Snapshot before = Local();
          const Outcome early = Run(false);
