@@ -45,6 +45,9 @@ Verdict Judge(const FileState& source, const FileState* onP, const ManifestEntry
   // the last run left it so.
   const bool startedHere = journal && (journal->pending || AsLeft(*onP, *journal));
   const bool leftByLast = last && AsLeft(*onP, *last);
+  // Begun by an earlier attempt and whole after all: the bytes tell, where
+  // the drive kept no time to.
+  if (journal && journal->pending && onP->size == source.size && sameContent()) return Verdict::Same;
   if (startedHere || leftByLast || onP->written < kIncompleteMark) {
     if (leftByLast && sourceUnchanged) return Verdict::Unchanged;
     if (startedHere && !journal->pending && source.written == journal->sourceWritten) return Verdict::Unchanged;
@@ -139,6 +142,13 @@ bool RunContext::CopyFolderToP(const std::string& source, const std::string& tar
   FileTimes onPTimes;
   const FileSizes onP = FilesBelow(target, &onPTimes);
   const std::wstring from = W(source) + L"\\", to = W(target) + L"\\";
+  // A copy under its passing name that a killed run left beside its file.
+  const std::wstring passingSuffix = L".shiftra";
+  for (const auto& [path, size] : onP)
+    if (path.size() > passingSuffix.size() &&
+        path.compare(path.size() - passingSuffix.size(), passingSuffix.size(), passingSuffix) == 0 &&
+        files.count(path.substr(0, path.size() - passingSuffix.size())))
+      DeleteFileW(LongPath(to + path).c_str());
   const std::wstring below = to.substr(3);  // past "p:\"
   const Manifest& last = LastManifest();
   Manifest& earlier = Journal();
@@ -210,11 +220,16 @@ bool RunContext::CopyFolderToP(const std::string& source, const std::string& tar
         {text::FilesReplaced(std::to_wstring(replaced), std::to_wstring(replacing)), replaced, replacing});
     ++replaced;
     if (!GoOn()) return false;
-    const std::wstring file = to + path, passing = file + L".shiftra";
+    const std::wstring file = to + path, passing = file + passingSuffix;
     const CopyFault fault = CopyProven(fen::ToAnsi(from + path), fen::ToAnsi(file), byContent,
                                        fen::ToAnsi(passing), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (fault) {
+    if (fault.part == CopyFault::Proof) {
       StepFailed(text::CopyDiffers(W(what), FirstOf({path}), W(source), W(target), W(SpaceLeft(target))));
+      return false;
+    }
+    if (fault) {
+      const std::wstring copied = fault.part == CopyFault::Renaming ? passing : from + path;
+      StepFailed(text::FileNotCopied(W(Reason(fault.error)), copied, file) + W(SpaceLeft(target)));
       return false;
     }
   }
