@@ -1678,6 +1678,13 @@ std::vector<FaultWizardTest::StopRow> FaultWizardTest::StopRows() {
       //   it whole.
       // - "Auf C: sind nur ... frei" (follow PC): C: is the build machine's
       //   disk, which no test fills; P:'s row is the same message.
+      // - Any other error that leaves a step than a refused write: none is
+      //   thrown by the steps.
+      // The same words as a row above, from another place (reached by the
+      // interruption matrix): the data copy's journal not written (as the
+      // manifest), P:'s version of a file not put beside (as a logo), a
+      // database kept before it is replaced (as the settings' backup), P:
+      // gone at a later step (as at the data copy).
   };
 }
 
