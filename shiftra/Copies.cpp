@@ -56,14 +56,20 @@ bool CopyDatabase(RunContext& run, const std::string& client, const std::string&
   const std::string source = dataFolder + "\\Stammdaten\\" + file;
   const std::string target = folder + "\\" + file;
   // A client without this database is skipped; one that has it must arrive.
-  const bool there = IsFile(source);
-  // What this PC worked on is kept before it is replaced; an unchanged copy
-  // of this very source (same size and time) needs no backup.
-  if (there && IsFile(target) && StampOf(target) != StampOf(source) && !KeepDatabase(run, target)) return false;
-  // A copy of this very source (same size and time) changes nothing.
-  if (there && StampOf(target) != StampOf(source)) run.record.Changing(W(target));
-  const RunContext::CopyFault fault = there ? run.CopyProven(source, target, false) : RunContext::CopyFault{};
-  if (there) run.record.Wrote(W(target));
+  if (!IsFile(source)) return true;
+  // A copy of this very source is there already (same size and time, or,
+  // from a drive that keeps no time a copy sets, the same bytes): nothing
+  // to do. What this PC worked on is kept before it is replaced.
+  const std::string sourceStamp = StampOf(source), targetStamp = StampOf(target);
+  if (!targetStamp.empty() &&
+      (targetStamp == sourceStamp || (SizeOf(target) == SizeOf(source) && SameContent(source, target)))) {
+    copies[W(target)] = SizeOf(target);
+    return true;
+  }
+  if (!targetStamp.empty() && !KeepDatabase(run, target)) return false;
+  run.record.Changing(W(target));
+  const RunContext::CopyFault fault = run.CopyProven(source, target, false);
+  run.record.Wrote(W(target));
   if (fault.part == RunContext::CopyFault::Copying) {
     run.StepFailed(A(text::DatabaseNotCopied(W(Reason(fault.error)), W(source), W(target), W(client))));
     return false;
@@ -72,7 +78,7 @@ bool CopyDatabase(RunContext& run, const std::string& client, const std::string&
     run.StepFailed(A(text::DatabaseIncomplete(W(source), W(target), W(client))));
     return false;
   }
-  if (there) copies[W(target)] = SizeOf(target);
+  copies[W(target)] = SizeOf(target);
   return true;
 }
 

@@ -525,6 +525,18 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
        kFolderFailed,
        {kSettingsFiles},
        fileCame},
+      {true, "drive gone at CheckTextEncoding", driveGoneAt("CheckTextEncoding"), kNoDrive, {}},
+      {true,
+       "the claim's passing name held",
+       Held(std::wstring(shiftra::kClaimFile) + L".tmp"),
+       L"P: konnte nicht f\u00FCr diesen MASTER PC belegt werden",
+       {}},
+      {true,
+       "the record of the run on P: held",
+       AtStep("CopyDataFolder", Held(L"p:\\Temp\\Shiftra\\Manifest-Lauf.txt")),
+       kManifestFailed,
+       {},
+       opened},
       {true,
        "the mark's temporary file held",
        AtStep("PublishFinishedRegister", Held(L"p:\\Temp\\Mandanten.ini.tmp")),
@@ -536,7 +548,10 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
       {false, "drive gone at CheckClientNames", driveGoneAt("CheckClientNames"), kNoDrive, {}},
       {false, "drive gone at CheckCloudDrive", driveGoneAt("CheckCloudDrive"), kNoDrive, {}},
       {false, "drive gone at CheckMasterFinished", driveGoneAt("CheckMasterFinished"), kNoDrive, {}},
+      {false, "drive gone at CheckTextEncoding", driveGoneAt("CheckTextEncoding"), kNoDrive, {}},
+      {false, "drive gone at AskSettings", driveGoneAt("AskSettings"), kNoDrive, {}},
       {false, "drive gone at CheckMasterData", driveGoneAt("CheckMasterData"), kNoDrive, {}},
+      {false, "drive gone at CheckAlreadySetUp", driveGoneAt("CheckAlreadySetUp"), kNoDrive, {}},
       {false, "drive gone at CheckSpace", driveGoneAt("CheckSpace"), kNoDrive, {}},
       {false, "drive gone at KeepLocalFiles", driveGoneAt("KeepLocalFiles"), kFetchFailed, {}, driveWent},
       {false,
@@ -1095,11 +1110,19 @@ TEST_F(FaultWizardTest, RunsInAnyOrderConverge) {
          const std::string old = ReadBytes(doku);
          WriteBytes(doku, old + " und neu");
          ASSERT_TRUE(DeleteFileW(L"p:\\Temp\\Mandanten.ini"));
+         // Other PCs still see the old one: written before the manifest (a
+         // drive may keep no time set after writing, so it is written then),
+         // of another size.
+         std::string fresh;
+         M().SetStepHook([&](const char* step) {
+           if (std::string(step) != "PublishFinishedRegister") return;
+           fresh = ReadBytes(OnP(doku));
+           WriteBytes(OnP(doku), old);
+           Sleep(2100);  // the drive's times are whole seconds
+         });
          ASSERT_TRUE(Run(true).ok);
-         // Other PCs still see the old one: older than the manifest, another size.
-         const std::string fresh = ReadBytes(OnP(doku));
-         WriteBytes(OnP(doku), old);
-         ASSERT_TRUE(SetWrittenAfter(OnP(doku), L"p:\\Temp\\Shiftra\\Manifest.txt", -3600));
+         M().SetStepHook(nullptr);
+         ASSERT_EQ(fresh, ReadBytes(doku));
          ASSERT_TRUE(FollowMachine());
          const Snapshot before = Local();
          const Outcome early = Run(false);
@@ -1108,6 +1131,27 @@ TEST_F(FaultWizardTest, RunsInAnyOrderConverge) {
          WriteBytes(OnP(doku), fresh);
          ASSERT_TRUE(Run(false).ok);
          EXPECT_EQ(ReadBytes(sync(clients[0]) + L"\\Doku.3db"), fresh);
+       }},
+      {"a master again, stopped while it replaces a file, started again",
+       [&] {
+         ASSERT_TRUE(Run(true).ok);
+         const std::wstring doku = data(clients[0]) + L"\\Stammdaten\\Doku.3db";
+         WriteBytes(doku, ReadBytes(doku) + " und auf dem MASTER PC weiter bearbeitet");
+         ASSERT_TRUE(DeleteFileW(L"p:\\Temp\\Mandanten.ini"));
+         const std::string onP = ReadBytes(OnP(doku));
+         Outcome stopped;
+         {
+           // Another program reads it on P:: it cannot be replaced now.
+           HeldOpen reading(OnP(doku), false, FILE_SHARE_READ);
+           stopped = Run(true);
+         }
+         EXPECT_FALSE(stopped.ok);
+         EXPECT_EQ(ReadBytes(OnP(doku)), onP) << "as it was, not cut";
+         const Outcome again = Run(true);
+         ASSERT_TRUE(again.ok) << U8(lastText(again));
+         EXPECT_EQ(ReadBytes(OnP(doku)), ReadBytes(doku));
+         for (const std::string& file : ListTree(OnP(data(clients[0])) + L"\\Stammdaten"))
+           EXPECT_EQ(file.find(".shiftra"), std::string::npos) << "no passing name left: " << file;
        }},
       {"an empty claim on P: (the drive gone while it was written): this PC goes on",
        [&] {

@@ -460,6 +460,29 @@ TEST_F(ShiftraCliTest, TheSameCommandFinishesOnceTheCauseIsGone) {
   }
 }
 
+// A logon task starts the same follow command at every logon: once the PC
+// is set up from this master run, a run changes nothing the user did since
+// (a settings file, a database), keeps no backup, and ends 0 saying so.
+TEST_F(ShiftraCliTest, TheSameFollowCommandAtEveryLogonChangesNothing) {
+  FreshFollow();
+  ASSERT_EQ(Start(follow_, kFollowRun + L" /still").code, 0u);
+  const std::wstring settings =
+      follow_.Settings() + L"\\VoroAppData_" + fen::ToWide(DefaultClients()[0]) + L".fen";
+  WriteBytes(settings, ReadBytes(settings) + "[Eigenes]\r\nFarbe=blau\r\n");
+  WriteBytes(L"c:\\pTarvosSynch\\SQL_DB\\" + ClientFolder(DefaultClients()[0]) + L"\\Doku.3db", "hier bearbeitet");
+  const Snapshot before = Everything();
+  const std::wstring copy = Root() + L"Bericht Kopie.txt";
+  for (int logon = 0; logon < 2; ++logon) {
+    SCOPED_TRACE(logon);
+    const Seen again = Start(follow_, kFollowRun + L" /still \"/bericht:" + copy + L"\"");
+    EXPECT_EQ(again.code, 0u);
+    EXPECT_NE(ReadBytes(copy).find("Ergebnis: Dieser PC ist schon eingerichtet: "), std::string::npos)
+        << ReadBytes(copy);
+    // Only the run's own report and this PC's line in the list change.
+    EXPECT_EQ(UnexpectedChanges(before, Everything(), {"p\\Temp\\Shiftra\\"}), std::vector<std::string>{});
+  }
+}
+
 TEST_F(ShiftraCliTest, ARunKilledMidWayFinishesWithTheSameCommand) {
   const Snapshot& clicked = ClickedEndState(true, true);
   Fresh();

@@ -538,7 +538,7 @@ TEST_F(KillMatrix, MasterKilledAlongItsStepsFinishesOnTheSecondStart) {
       {true, "when 'Appdata -> p:\\Temp\\Voro' ticks", Install::LargeFiles, WhenTicked(id::SettingsToP),
        "CopySettingsToCloud"},
       {true, "when 'c:\\pTarvosSynch' ticks", Install::LargeFiles, WhenTicked(id::MasterSyncFolders),
-       "CopyLocalDatabases"},
+       "CreateSyncFolders"},
       {true, "while the second client's large database arrives", Install::LargeFiles,
        [](KillMatrix& t) { return t.LargeDatabaseArriving(); }, "CopyLocalDatabases"},
   });

@@ -16,6 +16,7 @@
 #include "Fenstrings.h"
 #include "Files.h"
 #include "Iniaccessor.h"
+#include "PcStatus.h"
 #include "Profile.h"
 #include "Progress.h"
 #include "Proof.h"
@@ -24,6 +25,7 @@
 #include "ShiftraFixture.h"
 #include "StepTools.h"
 #include "StopTexts.h"
+#include "Undo.h"
 
 namespace {
 using namespace fentest;
@@ -1073,6 +1075,54 @@ TEST_F(SettingsTransferTest, FetchWithoutMasterCopyFails) {
 }
 
 class SyncTest : public WizardTest {};
+
+// A master run opens the user's settings as the product does, which records
+// the active client when none is recorded: the run leaves it as the product
+// would. One that is recorded stays.
+TEST_F(SyncTest, TheActiveClientIsRecordedWhenNoneIs) {
+  InstallationPlan plan = Plan();
+  MakeInstallation(plan);
+  const std::wstring active = SettingsDir() + L"\\AktMandant.fen";
+  for (const std::string& before : {std::string("[Mandant]\r\naktiv=\r\n"), std::string()}) {
+    SCOPED_TRACE(before.empty() ? "no file" : "an empty entry");
+    if (before.empty())
+      DeleteFileW(active.c_str());
+    else
+      WriteBytes(active, before);
+    EmptyFolder(DriveP::Folder());
+    ASSERT_EQ(M().RunMaster(L"Anna"), shiftra::Migration::Outcome::Completed);
+    EXPECT_EQ(IniAccessor(A(active)).ReadString("Mandant", "aktiv", ""), plan.clients[0]);
+  }
+  WriteText(active, {"[Mandant]", "aktiv=" + plan.clients[1]});
+  EmptyFolder(DriveP::Folder());
+  ASSERT_EQ(M().RunMaster(L"Anna"), shiftra::Migration::Outcome::Completed);
+  EXPECT_EQ(IniAccessor(A(active)).ReadString("Mandant", "aktiv", ""), plan.clients[1]);
+}
+
+// Undo keeps what it cannot prove to be the run's own: a file the run was
+// writing when it stopped (its record has no state of it after the write)
+// counts as changed since, and stays unless the original is wanted back.
+TEST_F(SyncTest, UndoKeepsAFileWhoseStateTheRunNeverRecorded) {
+  const std::wstring folder = AppData() + L"\\Voro Sicherung", file = Root() + L"Einstellung.fen",
+                     original = folder + L"\\2026-12-18 08-00-00\\Einstellung.fen";
+  WriteBytes(original, "vorher");
+  WriteBytes(file, "danach vom Benutzer bearbeitet");
+  WriteBytes(folder + L"\\2026-12-18 08-00-00 Shiftra-Lauf.txt",
+             shiftra::ToUtf8(L"Shiftra-Lauf\tFOLGE PC\t2026-12-18 08:00:00\r\nersetzt\t" + file + L"\t" +
+                             original + L"\r\n"));
+  for (const bool back : {false, true}) {
+    SCOPED_TRACE(back ? "the original back" : "kept");
+    shiftra::Undo undo;
+    ASSERT_TRUE(undo.Find());
+    ASSERT_EQ(undo.Items().size(), 1u);
+    EXPECT_EQ(undo.Items()[0].action, shiftra::Undo::Item::Changed);
+    if (!back) continue;
+    EXPECT_EQ(undo.Run(true), shiftra::Undo::Outcome::Completed) << U8(undo.Message());
+    EXPECT_EQ(ReadBytes(file), "vorher");
+    EXPECT_EQ(ReadBytes(Root() + L"Einstellung (ge\u00E4ndert nach der Umstellung).fen"),
+              "danach vom Benutzer bearbeitet");
+  }
+}
 
 TEST_F(SyncTest, DatabasesOfEveryClientAreCopied) {
   InstallationPlan plan = Plan();
