@@ -49,34 +49,55 @@ bool SavedAsUtf8(const std::string& file) {
          std::string(mark, sizeof mark) == "\xEF\xBB\xBF";
 }
 
+// The drive takes a file, gives it back, renames it (the mark is put in
+// place by a rename) and deletes it; the failure's words, or empty.
+std::string Probe(const std::string& probe, const std::string& renamed) {
+  std::string failure;
+  {
+    std::string bytes(64 << 10, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+    fen::UniqueFile file(
+        CreateFileW(W(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    if (!file || !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size() || !FlushFileBuffers(file.get()))
+      failure = Reason(GetLastError());
+    file.reset();
+    std::string back;
+    if (failure.empty() && (!ReadWhole(probe, back) || back != bytes)) failure = A(text::kProbeReadsOther);
+  }
+  if (failure.empty() && !MoveFileExW(W(probe).c_str(), W(renamed).c_str(), MOVEFILE_REPLACE_EXISTING))
+    failure = Reason(GetLastError());
+  DeleteFileW(W(probe).c_str());
+  if (failure.empty() && !DeleteFileW(W(renamed).c_str())) failure = Reason(GetLastError());
+  if (!failure.empty()) DeleteFileW(W(renamed).c_str());
+  return failure;
+}
+
 bool ClientsUsable(RunContext& run, const IniMandant& reg, const std::vector<std::string>& clients) {
   // The register read once for all clients: a question per client reads the
   // whole file each time.
   const std::string file = reg.RegisterFile();
   Profile read;
   const bool whole = read.Load(file) && Readable(read);
+  auto refuse = [&](const std::wstring& message) {
+    run.StepFailed(message + text::ClientFix(W(file)));
+    return false;
+  };
   for (const std::string& client : clients) {
     const fen::NameCheck name{client, IniMandant::ClientNameProblem(client)};
-    if (!name.ok()) {
-      run.StepFailed(fen::ClientNameMessage(name));
-      return false;
-    }
+    if (!name.ok()) return refuse(W(fen::ClientNameMessage(name)));
     std::string data = whole ? ValueOf(read, file, client, "VoroIniPfad") : std::string();
     if (whole && data.empty()) data = ValueOf(read, file, client, "MandPfadInt");
     // Without a data folder the register's reader knows the fallback.
     const fen::NameCheck folder =
         data.empty() ? reg.CheckClientFolderName(client) : IniMandant::CheckFolderNameOf(data);
-    if (!folder.ok()) {
-      run.StepFailed(fen::ClientFolderMessage(client, folder));
-      return false;
-    }
+    if (!folder.ok()) return refuse(W(fen::ClientFolderMessage(client, folder)));
     // The longest path built from it: the client's second database.
     const std::string sync = SyncFolderOf(folder.name);
-    if (!fen::LiesInside(kDatabaseFolder, sync) || sync.size() + sizeof "\\Projekt.3db" > MAX_PATH) {
-      run.StepFailed(A(text::FolderNameFor(
-          W(fen::ClientFolderMessage(client, {folder.name, fen::NameProblem::TooLong})), W(kDatabaseFolder))));
-      return false;
-    }
+    if (!fen::LiesInside(kDatabaseFolder, sync) || sync.size() + sizeof "\\Projekt.3db" > MAX_PATH)
+      return refuse(text::FolderNameFor(
+          W(fen::ClientFolderMessage(client, {folder.name, fen::NameProblem::TooLong})), W(kDatabaseFolder)));
   }
   return true;
 }
@@ -145,7 +166,13 @@ bool CheckDataFolders(RunContext& run) {
     return false;
   };
   std::string source, target;
-  if (!run.DataFolders(source, target)) return tooShort(run.clients.empty() ? std::string() : run.clients.front());
+  const std::string first = run.clients.empty() ? std::string() : run.clients.front();
+  if (!run.DataFolders(source, target)) return tooShort(first);
+  // robocopy would fail on it after the claim and the first copies.
+  if (!IsFolder(source)) {
+    run.StepFailed(A(text::CopiedFolderMissing(W(source), W(first), W(reg.RegisterFile()))));
+    return false;
+  }
   std::string outside;
   for (const std::string& client : run.clients) {
     std::string path = strings.NormalisePath(entries.Entry(client, "VoroIniPfad"));
@@ -260,35 +287,20 @@ bool CheckSpace(RunContext& run, bool follow) {
   const std::string drive = follow ? "C:" : "P:";
   std::uint64_t free = 0;
   if (FreeBytes(follow ? "c:\\" : "p:\\", free) && free < need) {
-    run.StepFailed(A(text::NoRoom(W(drive), W(Amount(free)), W(Amount(need)))));
+    run.StepFailed(A(text::NoRoom(W(drive), W(Amount(free)), W(Amount(need)), !follow)));
     return false;
   }
   run.report.Detail(A(text::Room(W(drive), W(Amount(free)), W(Amount(need)))));
-  if (follow || run.checkOnly) return true;
-  // The drive must take a file, give it back, rename it (the mark is put in
-  // place by a rename) and delete it.
+  if (follow) return true;
   const std::string probe = "p:\\Shiftra-Schreibprobe.tmp", renamed = "p:\\Shiftra-Schreibprobe-2.tmp";
+  // A check-only run writes nothing: a probe left there must open for writing.
   std::string failure;
-  {
-    std::string bytes(64 << 10, '\0');
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
-    fen::UniqueFile file(
-        CreateFileW(W(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    DWORD written = 0;
-    if (!file || !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-        written != bytes.size() || !FlushFileBuffers(file.get()))
-      failure = Reason(GetLastError());
-    file.reset();
-    std::string back;
-    if (failure.empty() && (!ReadWhole(probe, back) || back != bytes)) failure = A(text::kProbeReadsOther);
-  }
-  if (failure.empty() && !MoveFileExW(W(probe).c_str(), W(renamed).c_str(), MOVEFILE_REPLACE_EXISTING))
-    failure = Reason(GetLastError());
-  DeleteFileW(W(probe).c_str());
-  if (failure.empty() && !DeleteFileW(W(renamed).c_str())) failure = Reason(GetLastError());
+  if (!run.checkOnly)
+    failure = Probe(probe, renamed);
+  else if (const DWORD refused = WriteRefused(W(probe)))
+    failure = Reason(refused);
   if (!failure.empty()) {
-    DeleteFileW(W(renamed).c_str());
-    run.StepFailed(A(text::ProbeFailed(W(failure))));
+    run.StepFailed(A(text::ProbeFailed(W(failure), W(probe))));
     return false;
   }
   return true;
@@ -299,7 +311,7 @@ bool CheckSpace(RunContext& run, bool follow) {
 bool CheckMasterFinished(RunContext& run) {
   if (!run.DriveThere()) return false;
   if (!IsFile(kPublished)) {
-    run.StepFailed(A(text::MasterNotFinished(std::wstring(text::kPublishedMissing))));
+    run.StepFailed(A(text::MasterNotFinished(std::wstring(text::kPublishedMissing), false)));
     return false;
   }
   // A register that cannot be read would look like one without clients.
@@ -316,11 +328,11 @@ bool CheckMasterFinished(RunContext& run) {
   for (const std::string& client : clients) {
     if ((whole ? ValueOf(read, kPublished, client, "pCloud") : published.ReadString(client, "pCloud", "")) == "1")
       continue;
-    run.StepFailed(A(text::MasterNotFinished(text::PublishedNotAdjusted(W(client)))));
+    run.StepFailed(A(text::MasterNotFinished(text::PublishedNotAdjusted(W(client)), true)));
     return false;
   }
   if (clients.empty()) {
-    run.StepFailed(A(text::MasterNotFinished(std::wstring(text::kPublishedWithoutClients))));
+    run.StepFailed(A(text::MasterNotFinished(std::wstring(text::kPublishedWithoutClients), true)));
     return false;
   }
   // Its names become this PC's files and folders: other people and programs
@@ -409,13 +421,14 @@ bool ClaimCloudDrive(RunContext& run) {
     run.StepFailed(A(text::ClaimUnreadable(std::wstring(kClaimFile), unreadable)));
     return false;
   }
-  if (run.checkOnly) return true;
-  const std::wstring failure = WriteClaim(self);
+  // A check-only run writes no claim.
+  const std::wstring failure = run.checkOnly ? ClaimWriteRefused() : WriteClaim(self);
   if (!failure.empty()) {
     run.StepFailed(
         A(text::ClaimNotWritten(W(fen::ToAnsi(failure)), W(fen::ToAnsi(kClaimFile)), W(SpaceLeft("p:\\")))));
     return false;
   }
+  if (run.checkOnly) return true;
   run.report.Detail(A(text::DriveClaimedNow(std::wstring(kClaimFile), self.pc, self.user, self.since)));
   return true;
 }

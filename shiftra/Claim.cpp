@@ -7,6 +7,7 @@
 #include "Fenerrortext.h"
 #include "Fenhandles.h"
 #include "Fentext.h"
+#include "Files.h"
 #include "Texts.h"
 
 namespace shiftra {
@@ -98,6 +99,11 @@ bool ReadClaim(Claim& claim, std::wstring* unreadable) {
   }
   claim.whole = !claim.since.empty();
   return true;
+}
+
+std::wstring ClaimWriteRefused() {
+  const DWORD error = WriteRefused(kPassing);
+  return error ? fen::SystemMessage(error) : std::wstring();
 }
 
 std::wstring WriteClaim(const Claim& claim) {

@@ -31,5 +31,8 @@ bool ReadClaim(Claim& claim, std::wstring* unreadable = nullptr);
 // Writes the claim under a passing name, reads it back and renames it into
 // place, so that no claim is ever cut short; the failure's words, or empty.
 std::wstring WriteClaim(const Claim& claim);
+// What WriteClaim would meet first without writing: a passing file left
+// there that does not open for writing; its failure's words, or empty.
+std::wstring ClaimWriteRefused();
 
 }  // namespace shiftra

@@ -37,6 +37,14 @@ bool IsFolder(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+DWORD WriteRefused(const std::wstring& path) {
+  if (GetFileAttributesW(LongPath(path).c_str()) == INVALID_FILE_ATTRIBUTES) return 0;
+  fen::UniqueFile file(CreateFileW(LongPath(path).c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file ? 0 : GetLastError();
+}
+
 bool MakeFolder(const std::string& path) {
   if (CreateDirectoryW(W(path).c_str(), nullptr)) return true;
   DWORD error = GetLastError();

@@ -14,6 +14,10 @@ namespace shiftra {
 bool IsFile(const std::string& path);
 bool IsFile(const std::wstring& path);
 bool IsFolder(const std::string& path);
+// Why a file that is there does not open for writing (its system error),
+// changing nothing; 0 when it opens or is not there. A check-only run asks
+// this of a file the run would write.
+DWORD WriteRefused(const std::wstring& path);
 // True when the folder is there afterwards; an existing one is fine. The
 // creation's error stays the last error for the caller's message.
 bool MakeFolder(const std::string& path);

@@ -5,6 +5,7 @@
 
 #include <exception>
 
+#include "Fenerror.h"
 #include "Fennames.h"
 #include "Fenpcloud.h"
 #include "Fentext.h"
@@ -147,7 +148,7 @@ Migration::Outcome Migration::RunChecked(bool master, const std::wstring& userNa
     // hold; everything read there would be empty, everything written lost.
     const std::vector<fen::UnreachableFolder> unreachable = fen::UnreachableFolders();
     if (!unreachable.empty()) {
-      run_->Inform(fen::UnreachableFoldersMessage(unreachable) + L".");
+      run_->Inform(fen::UnreachableFoldersMessage(unreachable) + L"." + text::kUnreachableFix);
       return Outcome::NotStarted;
     }
     run_->report.Begin(master, run_->userName, !run_->checkOnly);
@@ -155,6 +156,10 @@ Migration::Outcome Migration::RunChecked(bool master, const std::wstring& userNa
       run_->report.End(run_->lastMessage);
       return stopped();
     }
+  } catch (const IniWriteError& e) {
+    run_->Stop(Note::Error, fen::ToWide(e.what()) + text::kWriteRefusedFix);
+    run_->report.End(run_->lastMessage);
+    return stopped();
   } catch (const std::exception& e) {
     run_->Stop(Note::Error, fen::ToWide(e.what()));
     run_->report.End(run_->lastMessage);
@@ -215,22 +220,17 @@ bool Migration::UserNameUsable(const std::wstring& name) {
   // The name becomes the user's folder on P:. Refuse before anything moves
   // what cannot be one: found only at the last step, it would stop a run
   // that has already moved everything.
-  const std::wstring refused = text::kUserNameRefused;
-  fen::NameProblem problem = fen::SingleNameProblem(name);
-  if (problem != fen::NameProblem::None && problem != fen::NameProblem::TooLong) {
-    run_->Inform(refused + fen::ToWide(fen::NameProblemText(problem)) + L".");
+  auto refuse = [this](const std::wstring& why) {
+    run_->Inform(text::kUserNameRefused + why + text::kOtherUserName);
     return false;
-  }
+  };
+  fen::NameProblem problem = fen::SingleNameProblem(name);
+  if (problem != fen::NameProblem::None && problem != fen::NameProblem::TooLong)
+    return refuse(fen::ToWide(fen::NameProblemText(problem)) + L".");
   // The register's reader drops a leading blank: the product would look for
   // another user's folder.
-  if (name.front() == L' ') {
-    run_->Inform(refused + text::kStartsWithBlank);
-    return false;
-  }
-  if (fen::ToWide(fen::ToAnsi(name)) != name) {
-    run_->Inform(refused + text::kOutsideCodePage);
-    return false;
-  }
+  if (name.front() == L' ') return refuse(text::kStartsWithBlank);
+  if (fen::ToWide(fen::ToAnsi(name)) != name) return refuse(text::kOutsideCodePage);
   if (name.size() > kLongestUserName) {
     run_->Inform(text::UserNameTooLong(std::to_wstring(kLongestUserName)));
     return false;

@@ -158,12 +158,12 @@ bool RunContext::RunCopy(const std::string& source, const std::string& target, b
     for (const std::wstring& line : CopySummary(log, logStart)) report.Detail(L"  " + line);
   }
   if (!result.started) {
-    StepFailed(A(text::RobocopyNotStarted(W(Reason(result.error)), W(source), W(target))));
+    StepFailed(A(text::RobocopyNotStarted(W(Reason(result.error)), W(source), W(target), RobocopyPath())));
     return false;
   }
   if (!RobocopySucceeded(result)) {
-    StepFailed(
-        A(text::RobocopyFailed(std::to_wstring(result.exitCode), W(source), W(target), W(SpaceLeft(target)))));
+    StepFailed(A(text::RobocopyFailed(std::to_wstring(result.exitCode), W(source), W(target), W(SpaceLeft(target)),
+                                      W(log))));
     return false;
   }
   return true;

@@ -252,11 +252,23 @@ inline constexpr wchar_t kWayOutAfterChanges[] =
     L"eine Datei offen hält, oder warten, bis P: wieder da ist), dann erneut START (oder derselbe Aufruf): die "
     L"Umstellung führt zu Ende";
 
+// A file another program holds, or one pCloud has not brought yet.
+inline constexpr wchar_t kUnreadableFix[] =
+    L"\n\nDas Programm schließen, das die Datei offen hält, oder warten, bis pCloud sie geladen hat; dann erneut "
+    L"START";
+// A file P: did not take.
+inline constexpr wchar_t kNotTakenFix[] =
+    L"\n\nDas Programm schließen, das die Datei offen hält; ist P: voll, dort Platz schaffen; sonst pCloud Drive "
+    L"neu starten und anmelden. Dann erneut START";
+
 // -- checks
 inline constexpr wchar_t kNoRegister[] = L"Keine Mandanten.ini vorhanden";
+// Missing, or there and unreadable: the register the product reads holds it open.
 inline std::wstring NoRegisterFix(const std::wstring& programFolder) {
   return L"\n\nShiftra sucht die Mandanten.ini in seinem eigenen Ordner (" + programFolder +
-         L"). Shiftra.exe in den Programmordner von Tarvos Voro kopieren, dort starten, dann erneut START";
+         L"). Fehlt sie dort: Shiftra.exe in den Programmordner von Tarvos Voro kopieren und dort starten. Liegt "
+         L"sie "
+         L"dort: das Programm schließen, das die Datei offen hält (etwa Tarvos Voro). Dann erneut START";
 }
 inline constexpr wchar_t kDriveInactive[] = L"pCloud Laufwerk P: nicht aktiv";
 inline constexpr wchar_t kDriveInactiveFix[] =
@@ -301,6 +313,22 @@ template <class Text>
 Text FolderNameFor(const Text& message, const Text& folder) {
   return message + L" für " + folder;
 }
+// After a client's name or data folder that cannot be used; `registerFile`:
+// the register it comes from (on a follow PC, the one on P:).
+template <class Text>
+Text ClientFix(const Text& registerFile) {
+  return L"\n\nDiesen Mandanten in " + registerFile +
+         L" im Editor berichtigen oder seinen Abschnitt löschen, dann erneut START";
+}
+// The folder above the first client's data folder, which the master copies.
+template <class Text>
+Text CopiedFolderMissing(const Text& source, const Text& client, const Text& registerFile) {
+  return L"Der Ordner, den die Umstellung kopiert, ist nicht da: " + source +
+         L" (der Ordner über dem Datenordner von " + client +
+         L")\n\nLiegt er auf einem Netzlaufwerk: es verbinden. Sonst VoroIniPfad dieses Mandanten in der "
+         L"Mandanten.ini (" +
+         registerFile + L") im Editor berichtigen. Dann erneut START";
+}
 inline constexpr wchar_t kSecondMigration[] = L"Eine zweite Umstellung ist nicht möglich!";
 inline constexpr wchar_t kSecondMigrationFix[] =
     L"\n\nP: ist schon umgestellt: die weiteren PCs mit START unter \"FOLGE PC\" einrichten. Um die Umstellung "
@@ -315,9 +343,13 @@ template <class Text>
 Text MigratedBy(const Text& master, const Text& since) {
   return L"\n\nUmgestellt hat der " + master + L", begonnen am " + since + L".";
 }
+// `cloud`: the drive is P:, whose room is the account's.
 template <class Text>
-Text NoRoom(const Text& drive, const Text& free, const Text& need) {
-  return L"Auf " + drive + L" sind nur " + free + L" frei, benötigt werden " + need + L".";
+Text NoRoom(const Text& drive, const Text& free, const Text& need, bool cloud) {
+  return L"Auf " + drive + L" sind nur " + free + L" frei, benötigt werden " + need + L".\n\nAuf " + drive +
+         L" Platz schaffen (" +
+         (cloud ? Text(L"Dateien löschen oder den pCloud-Speicher erweitern") : Text(L"Dateien löschen")) +
+         L"), dann erneut START";
 }
 template <class Text>
 Text Room(const Text& drive, const Text& free, const Text& need) {
@@ -325,15 +357,21 @@ Text Room(const Text& drive, const Text& free, const Text& need) {
 }
 inline constexpr wchar_t kProbeReadsOther[] = L"gelesen wird etwas anderes";
 template <class Text>
-Text ProbeFailed(const Text& failure) {
-  return L"Schreibprobe auf P: misslungen: " + failure;
+Text ProbeFailed(const Text& failure, const Text& probe) {
+  return L"Schreibprobe auf P: misslungen: " + failure + L"\n\n" + probe + kNotTakenFix;
 }
-// The master's run is not finished: `why`, and what to do.
+// The master's run is not finished: `why`, and what to do. `markThere`: a
+// register is on P:, but no finished master run put it there. (A report
+// that holds the words of success must be one of success: they are not
+// quoted here.)
 template <class Text>
-Text MasterNotFinished(const Text& why) {
+Text MasterNotFinished(const Text& why, bool markThere) {
   return L"Die Umstellung des MASTER PC ist nicht abgeschlossen: " + why +
-         L"\n\nZuerst auf dem MASTER PC die Umstellung zu Ende führen (dort START erneut klicken), dann diesen PC "
-         L"umstellen";
+         (markThere ? Text(L"\n\nDie Datei stammt nicht vom Ende einer Umstellung: p:\\Temp\\Mandanten.ini "
+                           L"löschen und auf dem MASTER PC START erneut klicken; ist er fertig, hier erneut START")
+                    : Text(L"\n\nAuf dem MASTER PC die Umstellung zu Ende führen (dort START erneut klicken). Ist "
+                           L"er schon fertig: warten, bis pCloud p:\\Temp\\Mandanten.ini auf diesen PC gebracht "
+                           L"hat. Dann hier erneut START"));
 }
 inline constexpr wchar_t kPublishedMissing[] = L"p:\\Temp\\Mandanten.ini fehlt.";
 inline constexpr wchar_t kPublishedWithoutClients[] = L"p:\\Temp\\Mandanten.ini nennt keinen Mandanten.";
@@ -343,7 +381,7 @@ Text PublishedNotAdjusted(const Text& client) {
 }
 template <class Text>
 Text PublishedUnreadable(const Text& reason) {
-  return L"p:\\Temp\\Mandanten.ini kann nicht gelesen werden: " + reason;
+  return L"p:\\Temp\\Mandanten.ini kann nicht gelesen werden: " + reason + kUnreadableFix;
 }
 template <class Text>
 Text ManifestTaken(const Text& since, const Text& files, const Text& amount) {
@@ -368,13 +406,12 @@ Text DriveClaimed(const Text& since, const Text& master, const Text& claimFile) 
 }
 template <class Text>
 Text ClaimUnreadable(const Text& claimFile, const Text& why) {
-  return claimFile + L" kann nicht gelesen werden: " + why +
-         L"\n\nDas Programm schließen, das die Datei offen hält, oder warten, bis pCloud sie geladen hat; "
-         L"dann erneut START";
+  return claimFile + L" kann nicht gelesen werden: " + why + kUnreadableFix;
 }
 template <class Text>
 Text ClaimNotWritten(const Text& failure, const Text& claimFile, const Text& spaceLeft) {
-  return L"P: konnte nicht für diesen MASTER PC belegt werden: " + failure + L"\n\n" + claimFile + spaceLeft;
+  return L"P: konnte nicht für diesen MASTER PC belegt werden: " + failure + L"\n\n" + claimFile + spaceLeft +
+         kNotTakenFix;
 }
 template <class Text>
 Text DriveClaimedNow(const Text& claimFile, const Text& pc, const Text& user, const Text& since) {
@@ -512,12 +549,19 @@ Text Message(const Text& message) {
   return L"Meldung: " + message;
 }
 template <class Text>
-Text RobocopyNotStarted(const Text& reason, const Text& source, const Text& target) {
-  return L"robocopy konnte nicht gestartet werden: " + reason + L"\n\n" + source + L" -> " + target;
+Text RobocopyNotStarted(const Text& reason, const Text& source, const Text& target, const Text& robocopy) {
+  return L"robocopy konnte nicht gestartet werden: " + reason + L"\n\n" + source + L" -> " + target +
+         L"\n\nrobocopy.exe gehört zu Windows (" + robocopy +
+         L"). Fehlt es dort, es wiederherstellen (etwa aus dem Virenscanner freigeben); dann erneut START (oder "
+         L"derselbe Aufruf)";
 }
+// `log`: robocopy's log, which names the files it could not copy.
 template <class Text>
-Text RobocopyFailed(const Text& code, const Text& source, const Text& target, const Text& spaceLeft) {
-  return L"Kopieren fehlgeschlagen (robocopy-Code " + code + L")\n\n" + source + L" -> " + target + spaceLeft;
+Text RobocopyFailed(const Text& code, const Text& source, const Text& target, const Text& spaceLeft,
+                    const Text& log) {
+  return L"Kopieren fehlgeschlagen (robocopy-Code " + code + L")\n\n" + source + L" -> " + target + spaceLeft +
+         (log.empty() ? Text()
+                      : L"\n\nWelche Dateien robocopy nicht kopieren konnte, steht in seinem Protokoll: " + log);
 }
 template <class Text>
 Text CopyDiffers(const Text& what, const Text& first, const Text& source, const Text& target,
@@ -556,7 +600,7 @@ Text ManifestMissing(const Text& manifest) {
 template <class Text>
 Text NotYetThere(const Text& first, const Text& manifest, const Text& since) {
   return kWaitForUpload + (L"Noch nicht da: " + first + L"\n\nDas Verzeichnis der Dateien (" + manifest +
-                           L") besteht seit " + since + L".");
+                           L") besteht seit " + since);
 }
 // "\n\nAuf P: sind noch 1,2 GB frei."
 template <class Text>
@@ -589,15 +633,27 @@ Text LogosNotFound(const Text& count, bool one, const Text& logos) {
   return L"\n\n" + count + (one ? L" Logo" : L" Logos") + L" nicht gefunden: " + logos +
          (one ? L" (Eintrag unverändert)" : L" (Einträge unverändert)");
 }
-inline constexpr wchar_t kUserNameEmpty[] = L"User-Name ist leer.";
+inline constexpr wchar_t kUserNameEmpty[] = L"User-Name ist leer. Einen Namen eintragen, dann erneut START.";
 inline constexpr wchar_t kUserNameRefused[] = L"User-Name ist als Ordnername nicht zulässig: der Name ";
 inline constexpr wchar_t kStartsWithBlank[] = L"beginnt mit einem Leerzeichen.";
 inline constexpr wchar_t kOutsideCodePage[] =
     L"enthält Zeichen, die die Zeichentabelle von Windows hier nicht kennt.";
+// After a name refused as a folder name.
+inline constexpr wchar_t kOtherUserName[] = L" Einen anderen Namen eintragen, dann erneut START.";
 template <class Text>
 Text UserNameTooLong(const Text& longest) {
-  return L"User-Name ist zu lang: höchstens " + longest + L" Zeichen.";
+  return L"User-Name ist zu lang: höchstens " + longest +
+         L" Zeichen. Einen kürzeren Namen eintragen, dann erneut START.";
 }
+// After the folders the program cannot reach, each with the code page's
+// letters only or a short name.
+inline constexpr wchar_t kUnreachableFix[] =
+    L"\n\nTEMP oder TMP auf einen Ordner mit einfachem Namen setzen (etwa C:\\Temp); einem anderen Ordner als "
+    L"Administrator einen kurzen Namen geben (fsutil file setshortname). Dann erneut START.";
+// After a write that Windows refused (the error box).
+inline constexpr wchar_t kWriteRefusedFix[] =
+    L"\n\nDas Programm schließen, das die Datei offen hält (etwa Tarvos Voro), oder dem Benutzer Schreibrechte "
+    L"darauf geben; dann erneut START (oder derselbe Aufruf).";
 
 // ---- progress under a row ----
 inline std::wstring ClientsDone(const std::wstring& what, const std::wstring& done, const std::wstring& total) {

@@ -13,7 +13,9 @@ inline const std::wstring kDriveInactiveText =
 inline std::wstring NoRegisterText(const std::wstring& programFolder) {
   return L"Keine Mandanten.ini vorhanden\n\nShiftra sucht die Mandanten.ini in seinem eigenen Ordner (" +
          programFolder +
-         L"). Shiftra.exe in den Programmordner von Tarvos Voro kopieren, dort starten, dann erneut START";
+         L"). Fehlt sie dort: Shiftra.exe in den Programmordner von Tarvos Voro kopieren und dort starten. Liegt "
+         L"sie "
+         L"dort: das Programm schlie\u00DFen, das die Datei offen h\u00E4lt (etwa Tarvos Voro). Dann erneut START";
 }
 
 inline const std::wstring kSecondMigrationFixText =

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <regex>
 
 #include "Claim.h"
 #include "FaultMatrix.h"
@@ -52,6 +53,8 @@ const std::wstring kLongUser = L"User-Name ist zu lang";
 const std::wstring kBackupFailed = L"Sicherung nicht m\u00F6glich";
 const std::wstring kWaitForUpload =
     L"noch nicht vollst\u00E4ndig auf P: \u2014 pCloud-Synchronisation abwarten und erneut starten";
+// The words a message ends with that sends the admin to start again.
+const wchar_t* const kStartAgain[] = {L"erneut START", L"START erneut", L"erneut starten"};
 
 // Local paths a run may change, as snapshot prefixes.
 const std::string kSettingsFiles = "voro\\VoroAppData_";   // logo entries rewritten
@@ -63,6 +66,33 @@ const std::string kBackups = "prog\\Mandanten.ini.";       // what a run keeps b
 // file while the run lasts (set up after the snapshot, released before the check).
 using Change = std::function<void()>;
 using Hold = std::function<std::shared_ptr<void>()>;
+// What a fault leaves until it is undone (a file held, the drive away), and
+// the fault that makes it.
+using Cause = std::shared_ptr<void>;
+using Fault = std::function<Cause()>;
+
+// A file another program holds open (made empty when it is not there).
+Fault Held(const std::wstring& path, DWORD share = 0) {
+  return [path, share] {
+    if (!Exists(path)) WriteBytes(path, "");
+    auto lock = std::make_shared<HeldOpen>(path, false, share);
+    EXPECT_TRUE(lock->ok()) << U8(path);
+    return Cause(lock);
+  };
+}
+Fault DriveGone() {
+  return [] {
+    DriveP::TakeAway();
+    return Cause(nullptr, [](void*) { DriveP::GiveBack(); });
+  };
+}
+// A file where a folder belongs.
+Fault Blocked(const std::wstring& folder) {
+  return [folder] {
+    WriteBytes(folder, "eine Datei, wo ein Ordner hingeh\xC3\xB6rt");
+    return Cause(nullptr, [folder](void*) { DeleteFileW(folder.c_str()); });
+  };
+}
 
 template <typename T, typename... Args>
 Hold Holding(Args... args) {
@@ -80,6 +110,15 @@ std::string SectionOf(std::string ini, const std::string& section) {
   if (start == std::string::npos) return {};
   size_t end = ini.find("\n[", start);
   return ini.substr(start, end == std::string::npos ? std::string::npos : end - start + 1);
+}
+
+// A stop in a check changed nothing (exit 1); a stop after changes (exit 2)
+// must be one that no check could have seen, and its row says why.
+void ExpectUnseenByChecks(shiftra::Migration::Outcome end, const char* unseen) {
+  if (end == shiftra::Migration::Outcome::Stopped)
+    EXPECT_NE(unseen, nullptr) << "stopped after changes: the row says why no check could have seen the cause";
+  else
+    EXPECT_EQ(unseen, nullptr) << "a check saw the cause";
 }
 
 struct Outcome {
@@ -117,7 +156,10 @@ class FaultWizardTest : public WizardTest {
     machineAppData_ = AppData();
     SetEnvironmentVariableW(L"APPDATA", AppData().c_str());
     SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", nullptr);
+    SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_TRUNCATE", nullptr);
+    SetEnvironmentVariableW(L"TEMP", Temp().c_str());
     M().SetStepHook(nullptr);
+    M().SetCheckOnly(false);
     user_ = L"Anna";
     RunState().clients.clear();
     View().ClearBoxes();
@@ -151,11 +193,16 @@ class FaultWizardTest : public WizardTest {
     return o;
   }
 
-  // Takes drive P: away when the sequence is about to run `step`.
-  void TakeDriveAwayAt(const std::string& step) {
-    M().SetStepHook([step](const char* now) {
-      if (step == now) DriveP::TakeAway();
-    });
+  // The fault begins as the sequence is about to run `step`: after the
+  // checks, where none of them could see it. Clear the hook before undoing it.
+  Fault AtStep(const std::string& step, const Fault& fault) {
+    return [this, step, fault] {
+      auto made = std::make_shared<Cause>();
+      M().SetStepHook([step, fault, made](const char* now) {
+        if (step == now) *made = fault();
+      });
+      return Cause(made);
+    };
   }
 
   // The user's files before a master run: every entry's file that exists, by
@@ -331,6 +378,21 @@ class FaultWizardTest : public WizardTest {
     return big;
   }
 
+  // A stop of a run and its way out: EveryStopSaysWhatToDoAndDoingItFinishes.
+  struct StopRow {
+    const char* what;
+    bool master;                      // else a follow PC, after a finished master run
+    Fault cause;                      // what it returns lives until the fix
+    shiftra::Migration::Outcome end;  // NotStarted: a check stops it (exit 1); Stopped: exit 2
+    std::wstring says;                // the message begins so
+    std::wstring advice;              // the words of the message that `fix` does
+    std::function<void(Cause&)> fix;
+    const char* unseen = nullptr;  // a stop after changes: why no check could have seen its cause
+    bool smallDrive = false;       // needs P: on a small drive of its own
+  };
+  std::vector<StopRow> StopRows();
+  void RunStopRow(const StopRow& row);
+
   std::wstring machineAppData_;
   std::wstring user_ = L"Anna";
 };
@@ -359,36 +421,22 @@ TEST_F(FaultWizardTest, DriveMissingBeforeTheRun) {
 TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
   const std::vector<std::string> clients = DefaultClients();
   const std::wstring first = ClientFolder(clients[0]);
-  // The fault: holds a file, blocks a folder, or takes the drive away at a
-  // step; what it returns is released (or undone) before the second start.
-  using Fault = std::function<std::shared_ptr<void>()>;
-  auto driveGoneAt = [this](const char* step) -> Fault {
-    return [this, step] {
-      TakeDriveAwayAt(step);
-      return std::shared_ptr<void>(nullptr, [](void*) { DriveP::GiveBack(); });
-    };
-  };
-  auto held = [](std::function<std::wstring()> file) -> Fault {
-    return [file] {
-      std::wstring path = file();
-      if (!Exists(path)) WriteBytes(path, "");
-      auto lock = std::make_shared<HeldOpen>(path, false);
-      EXPECT_TRUE(lock->ok()) << U8(path);
-      return std::shared_ptr<void>(lock);
-    };
-  };
-  auto blocked = [](const std::wstring& folder) -> Fault {
-    return [folder] {
-      WriteBytes(folder, "eine Datei, wo ein Ordner hingeh\xC3\xB6rt");
-      return std::shared_ptr<void>(nullptr, [folder](void*) { DeleteFileW(folder.c_str()); });
-    };
-  };
+  // The fault: holds a file, blocks a folder, or takes the drive away; what
+  // it returns is released (or undone) before the second start. One that
+  // stops a run after its checks begins at the step it stops, and says why
+  // no check could have seen it.
+  auto driveGoneAt = [this](const char* step) { return AtStep(step, DriveGone()); };
+  const char* driveWent = "the drive went away after the checks";
+  const char* opened = "another program opened the file after the checks";
+  const char* fileCame = "a file took the folder's name after the checks";
+  const std::wstring dataOnP = OnP(DataRoot()) + L"\\" + first;
   struct Row {
     bool master;
     std::string what;
     Fault fault;
     std::wstring says;
     std::vector<std::string> mayChange;
+    const char* unseen = nullptr;  // a stop after the checks: why none of them could see its cause
   } rows[] = {
       {true, "drive gone at CountClients", driveGoneAt("CountClients"), kNoDrive, {}},
       {true, "drive gone at CheckRegisterInUse", driveGoneAt("CheckRegisterInUse"), kNoDrive, {}},
@@ -402,76 +450,99 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
        "its own claim held",
        [] {
          EXPECT_EQ(shiftra::WriteClaim(shiftra::ThisMaster()), L"");
-         auto lock = std::make_shared<HeldOpen>(std::wstring(shiftra::kClaimFile), false);
-         EXPECT_TRUE(lock->ok());
-         return std::shared_ptr<void>(lock);
+         return Held(shiftra::kClaimFile)();
        },
        L"p:\\Temp\\Shiftra\\MASTER PC.txt kann nicht gelesen werden",
        {}},
-      {true, "drive gone at CopyDataFolder", driveGoneAt("CopyDataFolder"), kNoDrive, {}},
-      {true, "drive gone at PublishClientRegister", driveGoneAt("PublishClientRegister"), kFileFailed, {}},
-      {true, "drive gone at KeepLocalFiles", driveGoneAt("KeepLocalFiles"), kFileFailed, {}},
-      {true, "drive gone at CopyLogos", driveGoneAt("CopyLogos"), kFileFailed, {}},
+      {true, "drive gone at CopyDataFolder", driveGoneAt("CopyDataFolder"), kNoDrive, {}, driveWent},
+      {true,
+       "drive gone at PublishClientRegister",
+       driveGoneAt("PublishClientRegister"),
+       kFileFailed,
+       {},
+       driveWent},
+      {true, "drive gone at KeepLocalFiles", driveGoneAt("KeepLocalFiles"), kFileFailed, {}, driveWent},
+      {true, "drive gone at CopyLogos", driveGoneAt("CopyLogos"), kFileFailed, {}, driveWent},
       {true,
        "drive gone at AdjustClientRegister",
        driveGoneAt("AdjustClientRegister"),
        kNoDrive,
-       {kSettingsFiles}},
-      {true, "drive gone at CopySettingsToCloud", driveGoneAt("CopySettingsToCloud"), kNoDrive, {kSettingsFiles}},
-      {true, "drive gone at CreateSyncFolders", driveGoneAt("CreateSyncFolders"), kFolderFailed, {kSettingsFiles}},
+       {kSettingsFiles},
+       driveWent},
+      {true,
+       "drive gone at CopySettingsToCloud",
+       driveGoneAt("CopySettingsToCloud"),
+       kNoDrive,
+       {kSettingsFiles},
+       driveWent},
+      {true,
+       "drive gone at CreateSyncFolders",
+       driveGoneAt("CreateSyncFolders"),
+       kFolderFailed,
+       {kSettingsFiles},
+       driveWent},
       {true,
        "drive gone at CopyLocalDatabases",
        driveGoneAt("CopyLocalDatabases"),
        kFolderFailed,
-       {kSettingsFiles}},
+       {kSettingsFiles},
+       driveWent},
       {true,
        "drive gone at PublishFinishedRegister",
        driveGoneAt("PublishFinishedRegister"),
        kManifestFailed,
-       {kSettingsFiles}},
-      {true, "probe p:\\Test.txt held", held([] { return std::wstring(L"p:\\Test.txt"); }), kNoDrive, {}},
+       {kSettingsFiles},
+       driveWent},
+      {true, "probe p:\\Test.txt held", Held(L"p:\\Test.txt"), kNoDrive, {}},
       // A file there that no run wrote goes beside the copy: held, it cannot.
       {true,
        "a database in the data copy held",
-       held([&] { return OnP(DataRoot()) + L"\\" + first + L"\\Stammdaten\\Doku.3db"; }),
+       AtStep("CopyDataFolder", Held(dataOnP + L"\\Stammdaten\\Doku.3db")),
        kFileFailed,
-       {}},
+       {},
+       opened},
       {true,
        "a logo's copy on its way held",
-       held([&] { return OnP(DataRoot()) + L"\\" + first + L"\\Logo1Pfad.png.shiftra"; }),
+       AtStep("CopyLogos", Held(dataOnP + L"\\Logo1Pfad.png.shiftra")),
        kFileFailed,
-       {}},
+       {},
+       opened},
       {true,
        "a settings file in p:\\Temp\\Voro held",
-       held([&] { return L"p:\\Temp\\Voro\\VoroAppData_" + fen::ToWide(clients[0]) + L".fen"; }),
+       AtStep("CopySettingsToCloud", Held(L"p:\\Temp\\Voro\\VoroAppData_" + fen::ToWide(clients[0]) + L".fen")),
        kFileFailed,
-       {kSettingsFiles}},
+       {kSettingsFiles},
+       opened},
       {true,
        "a file where p:\\pTarvosSynch belongs",
-       blocked(L"p:\\pTarvosSynch"),
+       AtStep("CreateSyncFolders", Blocked(L"p:\\pTarvosSynch")),
        kFolderFailed,
-       {kSettingsFiles}},
+       {kSettingsFiles},
+       fileCame},
       {true,
        "a file where a local sync folder belongs",
-       blocked(L"c:\\pTarvosSynch\\SQL_DB"),
+       AtStep("CreateSyncFolders", Blocked(L"c:\\pTarvosSynch\\SQL_DB")),
        kFolderFailed,
-       {kSettingsFiles}},
+       {kSettingsFiles},
+       fileCame},
       {true, "drive gone at CheckTextEncoding", driveGoneAt("CheckTextEncoding"), kNoDrive, {}},
       {true,
        "the claim's passing name held",
-       held([] { return std::wstring(shiftra::kClaimFile) + L".tmp"; }),
+       Held(std::wstring(shiftra::kClaimFile) + L".tmp"),
        L"P: konnte nicht f\u00FCr diesen MASTER PC belegt werden",
        {}},
       {true,
        "the record of the run on P: held",
-       held([] { return std::wstring(L"p:\\Temp\\Shiftra\\Manifest-Lauf.txt"); }),
+       AtStep("CopyDataFolder", Held(L"p:\\Temp\\Shiftra\\Manifest-Lauf.txt")),
        kManifestFailed,
-       {}},
+       {},
+       opened},
       {true,
        "the mark's temporary file held",
-       held([] { return std::wstring(L"p:\\Temp\\Mandanten.ini.tmp"); }),
+       AtStep("PublishFinishedRegister", Held(L"p:\\Temp\\Mandanten.ini.tmp")),
        kMarkFailed,
-       {kSettingsFiles}},
+       {kSettingsFiles},
+       opened},
       {false, "drive gone at CountClients", driveGoneAt("CountClients"), kNoDrive, {}},
       {false, "drive gone at CheckRegisterInUse", driveGoneAt("CheckRegisterInUse"), kNoDrive, {}},
       {false, "drive gone at CheckClientNames", driveGoneAt("CheckClientNames"), kNoDrive, {}},
@@ -482,22 +553,29 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
       {false, "drive gone at CheckMasterData", driveGoneAt("CheckMasterData"), kNoDrive, {}},
       {false, "drive gone at CheckAlreadySetUp", driveGoneAt("CheckAlreadySetUp"), kNoDrive, {}},
       {false, "drive gone at CheckSpace", driveGoneAt("CheckSpace"), kNoDrive, {}},
-      {false, "drive gone at KeepLocalFiles", driveGoneAt("KeepLocalFiles"), kFetchFailed, {}},
-      {false, "drive gone at FetchClientRegister", driveGoneAt("FetchClientRegister"), kFetchFailed, {}},
-      {false, "drive gone at FetchSettings", driveGoneAt("FetchSettings"), kNoDrive, {kLocalRegister}},
+      {false, "drive gone at KeepLocalFiles", driveGoneAt("KeepLocalFiles"), kFetchFailed, {}, driveWent},
+      {false,
+       "drive gone at FetchClientRegister",
+       driveGoneAt("FetchClientRegister"),
+       kFetchFailed,
+       {},
+       driveWent},
+      {false, "drive gone at FetchSettings", driveGoneAt("FetchSettings"), kNoDrive, {kLocalRegister}, driveWent},
       {false,
        "drive gone at CreateSyncFolders",
        driveGoneAt("CreateSyncFolders"),
        kFolderFailed,
-       {kLocalRegister, kAllSettings}},
+       {kLocalRegister, kAllSettings},
+       driveWent},
       {false,
        "drive gone at CopyLocalDatabases",
        driveGoneAt("CopyLocalDatabases"),
        kFolderFailed,
-       {kLocalRegister, kAllSettings}},
+       {kLocalRegister, kAllSettings},
+       driveWent},
       {false,
        "the published register held",
-       held([] { return std::wstring(L"p:\\Temp\\Mandanten.ini"); }),
+       Held(L"p:\\Temp\\Mandanten.ini"),
        L"p:\\Temp\\Mandanten.ini kann nicht gelesen werden",
        {}},
       {false,
@@ -505,25 +583,28 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
        [this] {
          const std::wstring file = L"p:\\Temp\\Voro\\AktMandant.fen", aside = Root() + L"aside.fen";
          EXPECT_TRUE(MoveFileW(file.c_str(), aside.c_str()));
-         return std::shared_ptr<void>(nullptr, [file, aside](void*) { MoveFileW(aside.c_str(), file.c_str()); });
+         return Cause(nullptr, [file, aside](void*) { MoveFileW(aside.c_str(), file.c_str()); });
        },
        kWaitForUpload,
        {}},
       {false,
        "the published active-client file held",
-       held([] { return std::wstring(L"p:\\Temp\\Voro\\AktMandant.fen"); }),
+       AtStep("FetchSettings", Held(L"p:\\Temp\\Voro\\AktMandant.fen")),
        kCopyFailed,
-       {kLocalRegister, kAllSettings}},
+       {kLocalRegister, kAllSettings},
+       opened},
       {false,
        "a database on P: held",
-       held([&] { return OnP(DataRoot()) + L"\\" + first + L"\\Stammdaten\\Doku.3db"; }),
+       AtStep("CopyLocalDatabases", Held(dataOnP + L"\\Stammdaten\\Doku.3db")),
        kDatabaseFailed,
-       {kLocalRegister, kAllSettings}},
+       {kLocalRegister, kAllSettings},
+       opened},
       {false,
        "a file where a local sync folder belongs",
-       blocked(L"c:\\pTarvosSynch\\SQL_DB"),
+       AtStep("CreateSyncFolders", Blocked(L"c:\\pTarvosSynch\\SQL_DB")),
        kFolderFailed,
-       {kLocalRegister, kAllSettings}},
+       {kLocalRegister, kAllSettings},
+       fileCame},
   };
 
   // The end states of runs that never stopped.
@@ -546,11 +627,12 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
     }
     const std::string localRegister = ReadBytes(Register());
     Snapshot before = Local();
-    std::shared_ptr<void> cause = row.fault();
+    Cause cause = row.fault();
     Outcome o = Run(row.master);
     M().SetStepHook(nullptr);
     cause.reset();
     Check(what, before, o, false, row.says, row.mayChange);
+    ExpectUnseenByChecks(o.end, row.unseen);
     // The machine's own register is kept, as itself or as its backup.
     EXPECT_TRUE(ReadBytes(Register()) == localRegister || ReadBytes(Register() + L".bak") == localRegister);
     if (row.master) {
@@ -1006,34 +1088,6 @@ TEST_F(FaultWizardTest, RunsInAnyOrderConverge) {
          EXPECT_EQ(ReadBytes(L"c:\\pTarvosSynch\\SQL_DB\\Firma\\Doku.3db"), "Doku");
          EXPECT_EQ(ReadBytes(L"c:\\pTarvosSynch\\SQL_DB\\Firma\\Projekt.3db"), "Projekt");
        }},
-      {"a client known only by MandPfadInt: the check and the run agree",
-       [&] {
-         const std::string folder = A(data(clients[1]));
-         IniAccessor reg(A(Register()));
-         reg.WriteString(clients[1], "VoroIniPfad", "");
-         reg.WriteString(clients[1], "MandPfadInt", folder);
-         const std::vector<std::string> onP = OnPWithoutReports();
-         const Snapshot before = Local();
-         for (bool checkOnly : {true, false}) {
-           M().SetCheckOnly(checkOnly);
-           const Outcome o = Run(true);
-           M().SetCheckOnly(false);
-           Check(checkOnly ? "the check" : "the run", before, o, false,
-                 L"eingetragen ist nur MandPfadInt=" + W(folder) + L". VoroIniPfad=" + W(folder) +
-                     L" dazuschreiben.",
-                 {});
-           EXPECT_EQ(OnPWithoutReports(), onP);
-         }
-         // Done as the message says, both go through.
-         reg.WriteString(clients[1], "VoroIniPfad", folder);
-         M().SetCheckOnly(true);
-         messages_.clear();
-         EXPECT_EQ(M().RunMaster(user_), shiftra::Migration::Outcome::Completed);
-         M().SetCheckOnly(false);
-         ASSERT_FALSE(messages_.empty());
-         EXPECT_EQ(messages_.back().text, L"Pr\u00FCfung OK: Die Umstellung kann beginnen.");
-         EXPECT_TRUE(Run(true).ok);
-       }},
       {"a window's follow run answered Ja before the settings arrived: the register stays",
        [&] {
          ASSERT_TRUE(Run(true).ok && FollowMachine());
@@ -1318,6 +1372,440 @@ TEST_F(FaultWizardTest, SmallDriveFillsUpDuringARun) {
   }
 }
 
+// ---- every stop and its way out ----------------------------------------------
+
+// The file as an editor's "Speichern unter…, Codierung UTF-8" writes it, and
+// back as "Codierung ANSI" writes it.
+void SaveAsUtf8(const std::wstring& file) { WriteBytes(file, "\xEF\xBB\xBF" + U8(fen::ToWide(ReadBytes(file)))); }
+void SaveAsAnsi(const std::wstring& file) {
+  const std::string bytes = ReadBytes(file);
+  WriteBytes(file, fen::Utf8ToAnsi(bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? bytes.substr(3) : bytes));
+}
+// An INI file without the section `name`: its header to the next one.
+void DeleteSection(const std::wstring& file, const std::string& name) {
+  std::string bytes = ReadBytes(file);
+  const size_t at = bytes.find("\n[" + name + "]");
+  ASSERT_NE(at, std::string::npos) << name;
+  const size_t next = bytes.find("\n[", at + 1);
+  bytes.erase(at + 1, next == std::string::npos ? std::string::npos : next - at);
+  WriteBytes(file, bytes);
+}
+// A file put aside; it comes back when the cause is undone (pCloud brings it).
+Fault Aside(const std::wstring& file, const std::wstring& aside) {
+  return [file, aside] {
+    MakeFolders(aside.substr(0, aside.rfind(L'\\')));
+    EXPECT_TRUE(MoveFileW(file.c_str(), aside.c_str())) << U8(file);
+    return Cause(nullptr, [file, aside](void*) { MoveFileW(aside.c_str(), file.c_str()); });
+  };
+}
+// The stand-in robocopy cuts the file short on its way, as a drive that is
+// full or gone for a moment does.
+Fault CutOnTheWay(const wchar_t* name) {
+  return [name] {
+    SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_TRUNCATE", name);
+    return Cause(nullptr, [](void*) { SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_TRUNCATE", nullptr); });
+  };
+}
+// Amounts of space as a message names them: between two runs the free space
+// of a shared disk moves.
+std::wstring WithoutAmounts(const std::wstring& text) {
+  static const std::wregex kAmount(L"[0-9]+(,[0-9]+)? (Bytes|KB|MB|GB|TB)");
+  return std::regex_replace(text, kAmount, L"#");
+}
+
+std::vector<FaultWizardTest::StopRow> FaultWizardTest::StopRows() {
+  using End = shiftra::Migration::Outcome;
+  const std::vector<std::string> clients = DefaultClients();
+  auto data = [this](const std::string& client) { return DataRoot() + L"\\" + ClientFolder(client); };
+  const std::wstring logo = Root() + L"Bilder\\" + ClientFolder(clients[0]) + L"\\Logo1Pfad.png";
+  const std::wstring mark = L"p:\\Temp\\Mandanten.ini", claim = shiftra::kClaimFile;
+  const std::wstring fxt = ExeFolder() + L"Mandanten.fxt";
+  const std::wstring active = L"\\Voro\\AktMandant.fen";
+  // What the messages tell the admin to do, in their words.
+  const std::wstring closeIt = L"Programm schlie\u00DFen, das die Datei offen h\u00E4lt";
+  const std::wstring closeAny = L"das Programm schlie\u00DFen, das eine Datei offen h\u00E4lt";
+  const std::wstring waitForP = L"warten, bis P: wieder da ist";
+  const std::wstring otherName = L"Einen anderen Namen eintragen";
+  const std::wstring deleteSection = L"im Editor berichtigen oder seinen Abschnitt l\u00F6schen";
+  const std::wstring fromMaster =
+      L"p:\\Temp\\Mandanten.ini l\u00F6schen und auf dem MASTER PC START erneut klicken; ist er fertig, hier "
+      L"erneut START";
+  const std::wstring upload = L"pCloud-Synchronisation abwarten";
+  const std::wstring notFinished = kNotFinished + L": p:\\Temp\\Mandanten.ini ";
+  // Why no check could have seen a cause that stops a run after changes.
+  const char* driveWent = "the drive went away after the checks";
+  const char* opened = "another program opened the file after the checks";
+  const char* cutShort = "the copy was cut short on its way: P: full or gone for a moment";
+
+  auto release = [](Cause& cause) { cause.reset(); };
+  auto user = [this](std::wstring name) -> Fault {
+    return [this, name] {
+      user_ = name;
+      return Cause();
+    };
+  };
+  auto nameAgain = [this](Cause&) { user_ = L"Anna"; };
+  auto setData = [this](const std::string& client, const std::string& key, const std::wstring& folder) {
+    IniAccessor(A(Register())).WriteString(client, key, A(folder));
+  };
+  auto appended = [](const std::wstring& file, std::string section) -> Fault {
+    return [file, section] {
+      WriteBytes(file, ReadBytes(file) + section);
+      return Cause();
+    };
+  };
+  // On the master PC: START again, to "Verarbeitung OK"; then this PC again.
+  auto masterFinishes = [this] {
+    MasterMachine();
+    EXPECT_TRUE(Run(true).ok) << "the master PC's run";
+    EXPECT_TRUE(FollowMachine());
+  };
+  const std::string section = "\r\nVoroIniPfad=" + A(DataRoot()) + "\\";
+  const Fault readsFxt = [this, fxt] {
+    CopyFileW(Register().c_str(), fxt.c_str(), FALSE);
+    return Cause();
+  };
+  const std::wstring inFxt = L"Tarvos Voro liest die Mandanten auf diesem PC aus der Mandanten.fxt";
+  const std::pair<std::wstring, std::function<void(Cause&)>> renameFxt = {
+      L"Mandanten.fxt umbenennen (etwa in Mandanten.fxt.alt)",
+      [fxt](Cause&) { EXPECT_TRUE(MoveFileW(fxt.c_str(), (fxt + L".alt").c_str())); }};
+
+  return {
+      // ---- before the run begins (message boxes, no report)
+      {"an empty user name", true, user(L""), End::NotStarted, L"User-Name ist leer.", L"Einen Namen eintragen",
+       nameAgain},
+      {"a user name with a character no folder takes", true, user(L"a/b"), End::NotStarted,
+       L"User-Name ist als Ordnername nicht zul\u00E4ssig: der Name enth\u00E4lt ein unzul\u00E4ssiges Zeichen",
+       otherName, nameAgain},
+      {"a user name beginning with a blank", true, user(L" Anna"), End::NotStarted,
+       L"User-Name ist als Ordnername nicht zul\u00E4ssig: der Name beginnt mit einem Leerzeichen.", otherName,
+       nameAgain},
+      {"a user name the code page cannot hold", true, user(L"\u0416ukov"), End::NotStarted,
+       L"User-Name ist als Ordnername nicht zul\u00E4ssig: der Name enth\u00E4lt Zeichen, die die Zeichentabelle",
+       otherName, nameAgain},
+      {"a user name too long", true, user(std::wstring(232, L'u')), End::NotStarted,
+       L"User-Name ist zu lang: h\u00F6chstens 231 Zeichen.", L"Einen k\u00FCrzeren Namen eintragen", nameAgain},
+      // No short name: the folder is not there yet.
+      {"TEMP a folder the code page cannot hold", true,
+       [this] {
+         SetEnvironmentVariableW(L"TEMP", (Root() + L"nirgends\\\u0141ukasz").c_str());
+         return Cause();
+       },
+       End::NotStarted,
+       L"Der Ordner \"" + Root() + L"nirgends\\\u0141ukasz\" (TEMP) enth\u00E4lt Zeichen, die die Codepage",
+       L"TEMP oder TMP auf einen Ordner mit einfachem Namen setzen",
+       [this](Cause&) { SetEnvironmentVariableW(L"TEMP", (Root() + L"temp").c_str()); }},
+
+      // ---- the checks (exit 1)
+      // Shiftra in this process cannot be copied: the installation comes to
+      // its folder, which makes the same one folder of both.
+      {"Shiftra not in the program folder", true, Aside(Register(), Root() + L"x\\Mandanten.ini"), End::NotStarted,
+       kNoRegister, L"Shiftra.exe in den Programmordner von Tarvos Voro kopieren und dort starten", release},
+      {"the register held by another program", true, Held(Register()), End::NotStarted, kNoRegister, closeIt,
+       release},
+      {"Tarvos Voro reading Mandanten.fxt", true, readsFxt, End::NotStarted, inFxt, renameFxt.first,
+       renameFxt.second},
+      {"Tarvos Voro reading Mandanten.fxt", false, readsFxt, End::NotStarted, inFxt, renameFxt.first,
+       renameFxt.second},
+      {"the register and a client's settings saved as UTF-8", true,
+       [this, clients] {
+         SaveAsUtf8(Register());
+         SaveAsUtf8(SettingsFile(clients[1]));
+         return Cause();
+       },
+       End::NotStarted, L"Die Mandanten.ini ist als UTF-8 gespeichert", L"als ANSI speichern",
+       [this, clients](Cause&) {
+         SaveAsAnsi(Register());
+         SaveAsAnsi(SettingsFile(clients[1]));
+       }},
+      {"the active client saved as UTF-8", false,
+       [this, active, clients] {
+         WriteBytes(machineAppData_ + active, "[Mandant]\r\naktiv=" + clients[0] + "\r\n");
+         SaveAsUtf8(machineAppData_ + active);
+         return Cause();
+       },
+       End::NotStarted, L"Die Datei AktMandant.fen ist als UTF-8 gespeichert", L"als ANSI speichern",
+       [this, active](Cause&) { SaveAsAnsi(machineAppData_ + active); }},
+      {"a client whose name no file takes", true, appended(Register(), "[x/y]" + section + "xy\r\n"),
+       End::NotStarted, L"Der Mandant \"x/y\" kann nicht verwendet werden: sein Name",
+       L"Diesen Mandanten in " + Register() + L" " + deleteSection,
+       [this](Cause&) { DeleteSection(Register(), "x/y"); }},
+      {"a client on P: whose name no file takes", false,
+       appended(mark, "[x/y]\r\nVoroIniPfad=p:\\xy\r\npCloud=1\r\n"), End::NotStarted,
+       L"Der Mandant \"x/y\" kann nicht verwendet werden: sein Name",
+       L"Diesen Mandanten in " + mark + L" " + deleteSection, [mark](Cause&) { DeleteSection(mark, "x/y"); }},
+      {"a client whose data folder's name no folder takes", true,
+       appended(Register(), "[Gut]" + section + "A:B\r\n"), End::NotStarted,
+       L"Der Mandant \"Gut\" kann nicht verwendet werden: der Name seines Datenordners \"A:B\" enth\u00E4lt",
+       deleteSection, [this](Cause&) { DeleteSection(Register(), "Gut"); }},
+      {"a client whose data folder's name is too long below c:\\pTarvosSynch\\SQL_DB", true,
+       appended(Register(), "[Lang]" + section + std::string(240, 'd') + "\r\n"), End::NotStarted,
+       L"Der Mandant \"Lang\" kann nicht verwendet werden: der Name seines Datenordners", deleteSection,
+       [this](Cause&) { DeleteSection(Register(), "Lang"); }},
+      {"a data folder without its path", true,
+       [=] {
+         setData(clients[1], "VoroIniPfad", L"Firma");
+         return Cause();
+       },
+       End::NotStarted, L"Bei Data-Ordner stimmt L\u00E4nge nicht\n\n" + fen::ToWide(clients[1]),
+       L"VoroIniPfad muss den Datenordner des Mandanten mit vollem Pfad nennen",
+       [=](Cause&) { setData(clients[1], "VoroIniPfad", data(clients[1])); }},
+      {"a client known only by MandPfadInt", true,
+       [=] {
+         setData(clients[1], "VoroIniPfad", L"");
+         setData(clients[1], "MandPfadInt", data(clients[1]));
+         return Cause();
+       },
+       End::NotStarted, L"Bei Data-Ordner stimmt L\u00E4nge nicht\n\n" + fen::ToWide(clients[1]),
+       L"VoroIniPfad=" + data(clients[1]) + L" dazuschreiben",
+       [=](Cause&) { setData(clients[1], "VoroIniPfad", data(clients[1])); }},
+      {"a client's data folder outside the copied folder", true,
+       [=] {
+         const std::wstring elsewhere = Root() + L"x\\Anderswo\\" + ClientFolder(clients[1]);
+         MakeFolders(Root() + L"x\\Anderswo");
+         EXPECT_TRUE(MoveFileW(data(clients[1]).c_str(), elsewhere.c_str()));
+         setData(clients[1], "VoroIniPfad", elsewhere);
+         return Cause();
+       },
+       End::NotStarted,
+       L"Die Datenordner dieser Mandanten liegen nicht im Ordner, den die Umstellung kopiert (" + DataRoot() +
+           L"):",
+       L"Ihre Datenordner nach " + DataRoot() + L" verlegen und VoroIniPfad in der Mandanten.ini anpassen",
+       [=](Cause&) {
+         EXPECT_TRUE(
+             MoveFileW((Root() + L"x\\Anderswo\\" + ClientFolder(clients[1])).c_str(), data(clients[1]).c_str()));
+         setData(clients[1], "VoroIniPfad", data(clients[1]));
+       }},
+      {"the copied folder not there (a mistyped data folder)", true,
+       [=] {
+         setData(clients[0], "VoroIniPfad", Root() + L"Voro4000Daten\\" + ClientFolder(clients[0]));
+         return Cause();
+       },
+       End::NotStarted, L"Der Ordner, den die Umstellung kopiert, ist nicht da: " + Root() + L"Voro4000Daten",
+       L"Sonst VoroIniPfad dieses Mandanten in der Mandanten.ini (" + Register() + L") im Editor berichtigen",
+       [=](Cause&) { setData(clients[0], "VoroIniPfad", data(clients[0])); }},
+      {"drive P: not there", true, DriveGone(), End::NotStarted, kNoDrive, L"pCloud Drive starten", release},
+      {"drive P: not there", false, DriveGone(), End::NotStarted, kNoDrive, L"pCloud Drive starten", release},
+      {"P: migrated already", true,
+       [this] {
+         EXPECT_TRUE(Run(true).ok);
+         return Cause();
+       },
+       End::NotStarted, kSecondRun, L"p:\\Temp\\Mandanten.ini l\u00F6schen, dann erneut START",
+       [mark](Cause&) { EXPECT_TRUE(DeleteFileW(mark.c_str())); }},
+      {"another PC's claim on P:", true,
+       [claim] {
+         WriteBytes(claim, "MASTER PC: BUERO9\r\nWindows-Benutzer: emil\r\nseit: 16.12.2026 08:15:00\r\n");
+         return Cause();
+       },
+       End::NotStarted,
+       L"Eine zweite Umstellung ist nicht m\u00F6glich: P: wird seit 16.12.2026 08:15:00 vom MASTER PC BUERO9",
+       claim + L" l\u00F6schen, dann hier erneut START",
+       [claim](Cause&) { EXPECT_TRUE(DeleteFileW(claim.c_str())); }},
+      {"this PC's claim held by another program", true,
+       [claim] {
+         EXPECT_EQ(shiftra::WriteClaim(shiftra::ThisMaster()), L"");
+         return Held(claim)();
+       },
+       End::NotStarted, claim + L" kann nicht gelesen werden", closeIt, release},
+      {"the claim's passing file held by another program", true, Held(claim + L".tmp"), End::NotStarted,
+       L"P: konnte nicht f\u00FCr diesen MASTER PC belegt werden", closeIt, release},
+      {"the probe's file held by another program", true, Held(L"p:\\Shiftra-Schreibprobe.tmp"), End::NotStarted,
+       L"Schreibprobe auf P: misslungen", closeIt, release},
+      {"P: too small", true, [] { return Cause(std::make_shared<SmallDrive::Filler>(8u << 20)); }, End::NotStarted,
+       L"Auf P: sind nur ", L"Auf P: Platz schaffen", release, nullptr, true},
+      // On the follow PC.
+      {"the master's run stopped before its last step", false,
+       [mark] {
+         EXPECT_TRUE(DeleteFileW(mark.c_str()));
+         return Cause();
+       },
+       End::NotStarted, notFinished + L"fehlt.",
+       L"Auf dem MASTER PC die Umstellung zu Ende f\u00FChren (dort START erneut klicken)",
+       [masterFinishes](Cause&) { masterFinishes(); }},
+      {"the master's mark not on this PC yet", false, Aside(mark, Root() + L"mark.ini"), End::NotStarted,
+       notFinished + L"fehlt.", L"warten, bis pCloud p:\\Temp\\Mandanten.ini auf diesen PC gebracht hat", release},
+      {"a register on P: that no master run adjusted", false,
+       [this, mark] {
+         EXPECT_TRUE(CopyFileW(Register().c_str(), mark.c_str(), FALSE));
+         return Cause();
+       },
+       End::NotStarted, notFinished + L"ist nicht angepasst", fromMaster,
+       [mark, masterFinishes](Cause&) {
+         EXPECT_TRUE(DeleteFileW(mark.c_str()));
+         masterFinishes();
+       }},
+      {"a register on P: without clients", false,
+       [mark] {
+         WriteBytes(mark, "; leer\r\n");
+         return Cause();
+       },
+       End::NotStarted, notFinished + L"nennt keinen Mandanten.", fromMaster,
+       [mark, masterFinishes](Cause&) {
+         EXPECT_TRUE(DeleteFileW(mark.c_str()));
+         masterFinishes();
+       }},
+      {"the mark held by another program", false, Held(mark), End::NotStarted,
+       L"p:\\Temp\\Mandanten.ini kann nicht gelesen werden", closeIt, release},
+      {"the master's manifest not uploaded yet", false,
+       Aside(L"p:\\Temp\\Shiftra\\Manifest.txt", Root() + L"manifest.txt"), End::NotStarted,
+       L"Die Daten des MASTER PC sind noch nicht vollst\u00E4ndig auf P:", upload, release},
+      {"a database not uploaded yet", false,
+       Aside(OnP(data(clients[0])) + L"\\Stammdaten\\Doku.3db", Root() + L"Doku.3db"), End::NotStarted,
+       L"Die Daten des MASTER PC sind noch nicht vollst\u00E4ndig auf P:", upload, release},
+
+      // ---- after changes (exit 2)
+      {"P: gone during the data copy", true, AtStep("CopyDataFolder", DriveGone()), End::Stopped, kNoDrive,
+       L"pCloud Drive starten", release, driveWent},
+      {"a database Tarvos Voro opened during the data copy", true,
+       AtStep("CopyDataFolder", Held(data(clients[0]) + L"\\Stammdaten\\Doku.3db")), End::Stopped, kCopyFailed,
+       closeAny, release, opened},
+      {"robocopy.exe taken away by a virus scanner", true,
+       AtStep("CopyDataFolder",
+              Aside(L"c:\\windows\\system32\\robocopy.exe", L"c:\\windows\\system32\\robocopy.weg")),
+       End::Stopped, L"robocopy konnte nicht gestartet werden", L"Fehlt es dort, es wiederherstellen", release,
+       "the virus scanner took it after the checks"},
+      {"the data copy cut short", true, CutOnTheWay(L"Doku.3db"), End::Stopped,
+       L"Data: auf P: fehlen oder weichen ab", waitForP, release, cutShort},
+      {"the register's working copy held by another program", true,
+       AtStep("PublishClientRegister", Held(Staged())), End::Stopped,
+       L"Mandanten.ini konnte nicht f\u00FCr p:\\Temp vorbereitet werden", closeAny, release, opened},
+      {"a settings file Tarvos Voro opened during the backup", true,
+       AtStep("KeepLocalFiles", Held(SettingsFile(clients[1]))), End::Stopped, kBackupFailed, closeAny, release,
+       opened},
+      {"a logo another program opened during its copy", true, AtStep("CopyLogos", Held(logo)), End::Stopped,
+       kFileFailed, closeAny, release, opened},
+      {"a settings file another program writes during the logo step", true,
+       AtStep("CopyLogos", Held(SettingsFile(clients[0]), FILE_SHARE_READ)), End::Stopped,
+       L"In " + SettingsFile(clients[0]) + L" kann nicht geschrieben werden", closeIt, release, opened},
+      {"P: gone while the sync folders are made", true, AtStep("CreateSyncFolders", DriveGone()), End::Stopped,
+       kFolderFailed, waitForP, release, driveWent},
+      {"a database Tarvos Voro opened while the databases are copied", true,
+       AtStep("CopyLocalDatabases", Held(data(clients[1]) + L"\\Stammdaten\\Projekt.3db")), End::Stopped,
+       kDatabaseFailed, closeAny, release, opened},
+      {"the manifest held by another program at the end", true,
+       AtStep("PublishFinishedRegister", Held(L"p:\\Temp\\Shiftra\\Manifest.txt")), End::Stopped, kManifestFailed,
+       closeAny, release, opened},
+      {"the mark's passing file held by another program at the end", true,
+       AtStep("PublishFinishedRegister", Held(mark + L".tmp")), End::Stopped, kMarkFailed, closeAny, release,
+       opened},
+      {"the window closed during the run", true,
+       AtStep("CopyLogos",
+              [this] {
+                M().RequestStop();
+                return Cause();
+              }),
+       End::Stopped, L"Umstellung auf Wunsch angehalten", L"Sp\u00E4ter erneut START", [](Cause&) {},
+       "the user asked the run to stop"},
+      // On the follow PC.
+      {"the register Tarvos Voro opened during the fetch", false,
+       AtStep("FetchClientRegister", Held(Register(), FILE_SHARE_READ)), End::Stopped, kFetchFailed, closeAny,
+       release, opened},
+      {"a settings file cut short on its way here", false, CutOnTheWay(L"AktMandant.fen"), End::Stopped,
+       L"Einstellungen: hier fehlen oder weichen ab", waitForP, release, cutShort},
+      // Messages no arrangement of files reaches here:
+      // - "Bei Data-Ordner stimmt Länge nicht" from the data copy and the logo
+      //   step, a client name or data folder that leads out of its folder at
+      //   the logo or sync folder step, "User-Name ist als Ordnername nicht
+      //   zulässig" at the sync folders: the checks ask the same of the same
+      //   register and name before.
+      // - "In <Mandanten.ini> kann nicht geschrieben werden" from a client's
+      //   data folder written back as its fallback: every client's VoroIniPfad
+      //   is checked first, so no fallback is written.
+      // - "Die angepasste Mandanten.ini liest sich anders, als sie geschrieben
+      //   wurde": the stage is written by the reader's own rules and read back
+      //   at once; only another program writing it in between reaches it.
+      // - "Datei auf P: weicht von ihrer Quelle ab", "Datenbank ist nicht
+      //   vollständig angekommen", "Mandanten.ini ist nicht vollständig
+      //   angekommen", "die Kopie auf P: weicht ab": CopyFile said it copied
+      //   and the copy differs; the drives here either fail the copy or keep
+      //   it whole.
+      // - "Auf C: sind nur ... frei" (follow PC): C: is the build machine's
+      //   disk, which no test fills; P:'s row is the same message.
+      // - Any other error that leaves a step than a refused write: none is
+      //   thrown by the steps.
+      // The same words as a row above, from another place (reached by the
+      // interruption matrix): the data copy's journal not written (as the
+      // manifest), P:'s version of a file not put beside (as a logo), a
+      // database kept before it is replaced (as the settings' backup), P:
+      // gone at a later step (as at the data copy).
+  };
+}
+
+void FaultWizardTest::RunStopRow(const StopRow& row) {
+  using End = shiftra::Migration::Outcome;
+  SCOPED_TRACE(std::string(row.master ? "master, " : "follow, ") + row.what);
+  Fresh();
+  MakeInstallation(Plan());
+  if (!row.master) {
+    ASSERT_TRUE(MasterDoneNowFollowMachine());
+  }
+  ExpectUnseenByChecks(row.end, row.unseen);
+  Cause cause = row.cause();
+  auto lastText = [this] { return messages_.empty() ? std::wstring() : messages_.back().text; };
+  // Both PCs' files and P:, for the check-only run, which changes none.
+  auto everything = [this] {
+    Snapshot s = Local();
+    for (auto& file : TakeSnapshot({{"p", DriveP::Folder()}, {"sync", L"c:\\pTarvosSynch"}})) s.insert(file);
+    return s;
+  };
+  std::wstring predicted;
+  if (row.end == End::NotStarted) {
+    const Snapshot before = everything();
+    M().SetCheckOnly(true);
+    const Outcome check = Run(row.master);
+    M().SetCheckOnly(false);
+    EXPECT_EQ(check.end, End::NotStarted) << "the check-only run";
+    predicted = lastText();
+    EXPECT_EQ(UnexpectedChanges(before, everything(), {}), std::vector<std::string>{}) << "the check-only run";
+  }
+  const Outcome stopped = Run(row.master);
+  M().SetStepHook(nullptr);
+  EXPECT_EQ(stopped.end, row.end);
+  ASSERT_FALSE(messages_.empty());
+  const Told told = messages_.back();
+  SCOPED_TRACE("told: " + U8(told.text));
+  EXPECT_EQ(told.text.find(row.says), 0u);
+  if (row.end == End::NotStarted) {
+    EXPECT_EQ(WithoutAmounts(predicted), WithoutAmounts(told.text)) << "the check-only run said " << U8(predicted);
+  }
+  // A report or script that finds the words of success has one.
+  EXPECT_EQ(told.text.find(L"Verarbeitung OK"), std::wstring::npos);
+  // What to do, and then to start again.
+  EXPECT_NE(told.text.find(row.advice), std::wstring::npos) << U8(row.advice);
+  EXPECT_TRUE(std::any_of(std::begin(kStartAgain), std::end(kStartAgain),
+                          [&](const wchar_t* words) { return told.text.find(words) != std::wstring::npos; }));
+  if (told.kind == Told::StepError) {
+    EXPECT_NE(told.text.back(), L'.') << "the message window adds the full stop";
+  } else {
+    EXPECT_EQ(told.text.back(), L'.') << "a message box's text ends with its full stop";
+  }
+  row.fix(cause);
+  const Outcome again = Run(row.master);
+  EXPECT_TRUE(again.ok) << "done as the message says: " << U8(lastText());
+  cause.reset();
+  if (!row.master) MasterMachine();
+}
+
+// Every message that can stop a master or follow run names what to do about
+// it, and doing just that, the same run again finishes. The cause of each is
+// made on a fresh installation; a stop in a check is also what the check-only
+// run (/pruefen) says, and that run changes nothing.
+TEST_F(FaultWizardTest, EveryStopSaysWhatToDoAndDoingItFinishes) {
+  // robocopy's waits between tries of a held file, short.
+  SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_WAIT_MS", L"10");
+  for (const StopRow& row : StopRows())
+    if (!row.smallDrive) RunStopRow(row);
+  SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_WAIT_MS", nullptr);
+}
+
+TEST_F(FaultWizardTest, SmallDriveEveryStopSaysWhatToDoAndDoingItFinishes) {
+  if (!SmallDrive::Here())
+    GTEST_SKIP() << "P: is a large drive here; scripts/small-drive.sh runs this on a small one";
+  for (const StopRow& row : StopRows())
+    if (row.smallDrive) RunStopRow(row);
+}
+
 // ---- client register -------------------------------------------------------
 
 std::string Utf16LeWithBom(const std::string& ansi) {
@@ -1393,11 +1881,12 @@ TEST_F(FaultWizardTest, ClientRegisterContents) {
        [](const std::string& built) { return built + "[CON]\r\n"; },
        false,
        L"Der Mandant \"CON\" kann nicht verwendet werden"},
+      // No such folder: stopped before anything is copied.
       {"a data folder of 10,000 characters",
        {"Eins"},
        [](const std::string&) { return "[Eins]\r\nVoroIniPfad=c:\\" + std::string(10000, 'd') + "\\Eins\r\n"; },
        false,
-       kCopyFailed},
+       L"Der Ordner, den die Umstellung kopiert, ist nicht da: c:\\ddd"},
   };
   for (const Row& row : rows) {
     Fresh();

@@ -321,6 +321,7 @@ TEST_P(StoppedRunTest, ShowsWhatFailedAndKeepsTheRowsReached) {
   CloseAndWait();
 }
 
+const std::wstring kEmptyUserName = L"User-Name ist leer. Einen Namen eintragen, dann erneut START.";
 const std::wstring kShort = L"Bei Data-Ordner stimmt L\u00e4nge nicht\r\n\r\n";
 // What to do about it, as the check before any copy says.
 const std::wstring kShortFix =
@@ -330,7 +331,7 @@ const std::wstring kShortFix =
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, StoppedRunTest,
-    ::testing::Values(StopRow{"EmptyUserName", [] {}, L"", false, Prompt::Box, L"User-Name ist leer.", {}, L"0"},
+    ::testing::Values(StopRow{"EmptyUserName", [] {}, L"", false, Prompt::Box, kEmptyUserName, {}, L"0"},
                       StopRow{"NoRegister",
                               [] { RemoveTree(ExeFolder() + L"Mandanten.ini"); },
                               L"anna",
@@ -398,14 +399,14 @@ TEST_F(ShiftraWindowTest, AnotherClickAfterAStopRunsEverythingAgain) {
   ClickStart(true);
   auto follow = Answer({});
   ASSERT_EQ(1u, follow.size());
-  EXPECT_EQ(L"User-Name ist leer.", follow[0].text);
+  EXPECT_EQ(kEmptyUserName, follow[0].text);
   EXPECT_EQ(std::set<int>{id::ClientCount}, Ticked());
   EXPECT_EQ(L"3", Count());
   // In the master panel it clears the rows first.
   ClickStart(false);
   auto master = Answer({});
   ASSERT_EQ(1u, master.size());
-  EXPECT_EQ(L"User-Name ist leer.", master[0].text);
+  EXPECT_EQ(kEmptyUserName, master[0].text);
   EXPECT_TRUE(Ticked().empty());
   EXPECT_EQ(L"0", Count());
 

@@ -248,7 +248,9 @@ TEST_F(PreconditionsTest, WhatTheRunCannotCarryIsRefused) {
   EXPECT_NE(messages_[0].text.find(L"Mandanten.fxt umbenennen"), std::wstring::npos);
   DeleteFileW((ExeFolder() + L"Mandanten.fxt").c_str());
 
+  // The folder the master copies is there; where the others lie is asked.
   const std::string data = A(Root() + L"Daten");
+  MakeFolders(Root() + L"Daten");
   struct Row {
     const char* what;
     std::vector<std::string> reg;
@@ -1042,7 +1044,7 @@ TEST_F(SettingsTransferTest, FetchWaitsForEverySettingsFileOfTheMaster) {
           << U8(said);
       // Since when the master's files are listed: the manifest's time.
       EXPECT_TRUE(std::regex_search(U8(said), std::regex(R"(\(p:\\Temp\\Shiftra\\Manifest\.txt\) besteht )"
-                                                         R"(seit \d\d\.\d\d\.\d{4} \d\d:\d\d\.$)")))
+                                                         R"(seit \d\d\.\d\d\.\d{4} \d\d:\d\d$)")))
           << U8(said);
     }
     EXPECT_FALSE(Exists(Root() + L"Folge\\Voro\\AktMandant.fen"));
