@@ -35,6 +35,9 @@ if [ "$build" = 1 ]; then
 fi
 cmake -S tests/office -B build/office -DCMAKE_CXX_COMPILER=g++ "$werror" >/dev/null
 cmake --build build/office -j2
+# The simulator's own checks first: a checker that misses a lost token
+# would let every history pass.
+build/office/office_selftest --gtest_brief=1
 
 # shellcheck source=wine-env.sh
 source scripts/wine-env.sh
@@ -61,6 +64,8 @@ for n in 1 2 3; do office_pc "$n"; done
 if [ "$ptimes" = 1 ]; then
   if declare -F wine_env_ptimes_off >/dev/null; then
     wine_env_ptimes_off "$pdir"
+    # The office's own times would be dropped on P: and kept on C:.
+    args+=(--real-times)
   else
     echo "simulate.sh: --p-keeps-no-times needs wine_env_ptimes_off in scripts/wine-env.sh (the preload" \
       "library that makes drive P: drop the times set on its files); this checkout has none yet" >&2

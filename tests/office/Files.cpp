@@ -73,12 +73,13 @@ std::vector<std::string> TokensIn(const std::string& bytes) {
   static const std::string kMark = "TOKEN-";
   std::vector<std::string> tokens;
   for (size_t at = bytes.find(kMark); at != std::string::npos; at = bytes.find(kMark, at + 1)) {
+    // Digits, one dash, digits.
     size_t end = at + kMark.size();
-    int dashes = 0;
-    while (end < bytes.size() &&
-           (std::isdigit(static_cast<unsigned char>(bytes[end])) || (bytes[end] == '-' && dashes++ == 0)))
-      ++end;
-    if (dashes == 1 && std::isdigit(static_cast<unsigned char>(bytes[end - 1])))
+    const auto digits = [&](size_t from) {
+      while (end < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[end]))) ++end;
+      return end > from;
+    };
+    if (digits(end) && end < bytes.size() && bytes[end] == '-' && digits(++end))
       tokens.push_back(bytes.substr(at, end - at));
   }
   return tokens;

@@ -53,7 +53,7 @@ WorkDone DoOfficeWork(World& world, const Action& a, std::uint64_t seed) {
       return;
     }
     AppendBytes(file, std::string(how) + " " + token + "\r\n");
-    SetWriteTime(file, world.NextWriteTime());
+    world.Stamp(file);
     work = {true, key(file) + " " + how};
   };
   // The document of that index among those there are, in name order.
@@ -113,7 +113,7 @@ WorkDone DoOfficeWork(World& world, const Action& a, std::uint64_t seed) {
       // making it when the user never had one.
       const fs::path file = pc.Settings() / ("VoroAppData_" + client.name + ".fen");
       AppendBytes(file, "[Notiz" + std::to_string(a.token) + "]\r\nText=" + token + "\r\n");
-      SetWriteTime(file, world.NextWriteTime());
+      world.Stamp(file);
       work = {true, key(file) + " changed"};
       break;
     }

@@ -40,6 +40,7 @@ constexpr const char kEachFileWaits[] = "2000";
 constexpr auto kRunLimit = std::chrono::seconds(180);
 constexpr auto kGoneLimit = std::chrono::seconds(30);
 constexpr auto kPoll = std::chrono::milliseconds(50);
+constexpr auto kRealTimeStep = std::chrono::milliseconds(2100);
 
 const char kTinyPng[] = "\x89PNG\r\n\x1a\n";
 
@@ -124,8 +125,12 @@ std::string Pc::Key(const fs::path& path) const {
   return "PC" + std::to_string(number) + "/" + fs::relative(path, DriveC()).generic_string();
 }
 
-World::World(const fs::path& office, const fs::path& shiftra)
-    : office_(fs::absolute(office)), shiftra_(shiftra), p_(office_ / "P"), runsFolder_(office_ / "runs") {
+World::World(const fs::path& office, const fs::path& shiftra, bool realTimes)
+    : office_(fs::absolute(office)),
+      shiftra_(shiftra),
+      p_(office_ / "P"),
+      runsFolder_(office_ / "runs"),
+      realTimes_(realTimes) {
   if (!IsFile(shiftra_)) throw std::runtime_error("no Shiftra.exe at " + shiftra_.string());
   for (int n = 1; n <= 3; ++n) {
     Pc pc;
@@ -248,9 +253,20 @@ void World::Reset(const WorldPlan& plan) {
   Install(plan);
 }
 
+void World::NextHour() {
+  clock_ += 3600;
+  // Real times: the next write must be newer than the last beyond the two
+  // seconds robocopy allows a cloud drive's times.
+  if (realTimes_) std::this_thread::sleep_for(kRealTimeStep);
+}
+
+void World::Stamp(const fs::path& file) {
+  if (!realTimes_) SetWriteTime(file, clock_ += 60);
+}
+
 void World::OfficeWrite(const fs::path& file, const std::string& bytes) {
   WriteBytes(file, bytes);
-  SetWriteTime(file, NextWriteTime());
+  Stamp(file);
 }
 
 void World::Install(const WorldPlan& plan) {

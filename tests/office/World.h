@@ -87,8 +87,11 @@ struct RunOutcome {
 class World {
  public:
   // office: the folder with pc1, pc2, pc3 (the prefixes) and P; shiftra:
-  // the program to install on each PC.
-  World(const fs::path& office, const fs::path& shiftra);
+  // the program to install on each PC. realTimes: the office's writes keep
+  // the time they are made (a P: that keeps no set time would drop the
+  // office's own times on P: but not on C:), and office work waits for the
+  // clock instead.
+  World(const fs::path& office, const fs::path& shiftra, bool realTimes = false);
   ~World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
@@ -114,11 +117,12 @@ class World {
   bool Live(const std::string& key) const;
   fs::path PathOf(const std::string& key) const;
 
-  // The office's clock: the time of its next write. Runs take the times of
-  // what they copy; the office writes hours apart, so that "newer" means
-  // what it would mean after days of work.
-  std::int64_t NextWriteTime() { return clock_ += 60; }
-  void NextHour() { clock_ += 3600; }
+  // The office's clock. Runs take the times of what they copy; the office
+  // writes hours apart, so that "newer" means what it would mean after days
+  // of work.
+  void NextHour();
+  // A file the office has just written gets the office's time.
+  void Stamp(const fs::path& file);
   // Writes as the office does: the bytes, then the office's time.
   void OfficeWrite(const fs::path& file, const std::string& bytes);
 
@@ -142,6 +146,7 @@ class World {
   std::int64_t clock_ = 0;
   int runs_ = 0;
   bool mounted_ = false;
+  bool realTimes_ = false;
 };
 
 }  // namespace office

@@ -45,7 +45,8 @@ struct Options {
   bool ci = false;
   bool withRows = true;
   bool shrink = true;
-  bool list = false;  // only print the histories the seeds make
+  bool list = false;       // only print the histories the seeds make
+  bool realTimes = false;  // the office's writes keep their real times
   int shrinkBudget = 40;
   std::string replay;
 };
@@ -53,8 +54,9 @@ struct Options {
 const char kUsage[] =
     "usage: office [--seed N] [--histories K] [--ci] [--replay \"seed N: ACTIONS\"]\n"
     "              [--office DIR] [--shiftra EXE] [--rows FILE] [--expected FILE] [--ci-seeds FILE]\n"
-    "              [--keep FILE] [--no-rows] [--no-shrink] [--shrink-budget N] [--list]\n"
-    "--list prints the history of each seed without running it.\n";
+    "              [--keep FILE] [--no-rows] [--no-shrink] [--shrink-budget N] [--list] [--real-times]\n"
+    "--list prints the history of each seed without running it; --real-times lets the office's\n"
+    "writes keep their own times (a drive P: that keeps no set time).\n";
 
 // One history to run: a regression row (named) or a seed's random one.
 struct Entry {
@@ -176,10 +178,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       {"--replay", [&](const std::string& v) { o.replay = v; }},
   };
   const std::map<std::string, std::pair<bool*, bool>> switches = {
-      {"--ci", {&o.ci, true}},
-      {"--no-rows", {&o.withRows, false}},
-      {"--no-shrink", {&o.shrink, false}},
-      {"--list", {&o.list, true}},
+      {"--ci", {&o.ci, true}},     {"--no-rows", {&o.withRows, false}},    {"--no-shrink", {&o.shrink, false}},
+      {"--list", {&o.list, true}}, {"--real-times", {&o.realTimes, true}},
   };
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -233,7 +233,7 @@ int Simulate(const Options& o) {
                 << FormatList(entry.actions) << (PlanFor(entry.seed).smallDriveP ? "  [small P:]" : "") << "\n";
     return 0;
   }
-  World world(o.office, o.shiftra);
+  World world(o.office, o.shiftra, o.realTimes);
   HistoryRunner runner(world, std::cout);
   Totals totals;
   std::vector<std::string> failures;
