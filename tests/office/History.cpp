@@ -171,8 +171,13 @@ HistoryRunner::Step HistoryRunner::RunChecked(int pcNumber, Command command, con
     throw std::runtime_error(pc.name + " names itself " + o.pcInReport +
                              " in its report: its computer name is not set (start through scripts/simulate.sh)");
 
-  const std::vector<std::string> lost = LostTokens(world_, pc, step.before, step.after);
-  if (!lost.empty()) Violated(Invariant::Lost, Listed(lost), static_cast<int>(lost.size()));
+  const std::vector<LostToken> lost = LostTokens(world_, pc, step.before, step.after);
+  if (!lost.empty()) {
+    std::vector<std::string> lines;
+    for (const LostToken& t : lost) lines.push_back(t.text);
+    // Where the office's work was tells one fault from another.
+    Violated(Invariant::Lost, Listed(lines), static_cast<int>(lost.size()), lost.front().place);
+  }
   const bool checkOnly = command == Command::Check;
   if (o.code == 1 || (checkOnly && !o.killed)) {
     // A check-only run leaves no trace at all; a run that did not start

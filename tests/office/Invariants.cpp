@@ -47,10 +47,10 @@ bool InvariantNamed(const std::string& name, Invariant& invariant) {
   return false;
 }
 
-std::vector<std::string> LostTokens(const World& world, const Pc& run, const Observation& before,
-                                    const Observation& after) {
+std::vector<LostToken> LostTokens(const World& world, const Pc& run, const Observation& before,
+                                  const Observation& after) {
   auto drive = [](const std::string& key) { return key.substr(0, key.find('/')); };
-  std::vector<std::string> lost;
+  std::vector<LostToken> lost;
   for (const auto& [token, keys] : before.tokens) {
     std::set<std::string> kept = {"P", "PC" + std::to_string(run.number)};
     std::vector<std::string> live;
@@ -70,8 +70,11 @@ std::vector<std::string> LostTokens(const World& world, const Pc& run, const Obs
     std::string elsewhere;
     for (size_t i = 0; now != after.tokens.end() && i < now->second.size(); ++i)
       elsewhere += (elsewhere.empty() ? "" : ", ") + World::Show(now->second[i]);
-    lost.push_back(token + " was in " + was + "; after the run it is " +
-                   (elsewhere.empty() ? std::string("nowhere") : "only in " + elsewhere + " (another PC's copy)"));
+    const std::string first = live.front();
+    lost.push_back(
+        {token, World::Show(first.substr(0, first.find('/', first.find('/') + 1))),
+         token + " was in " + was + "; after the run it is " +
+             (elsewhere.empty() ? std::string("nowhere") : "only in " + elsewhere + " (another PC's copy)")});
   }
   return lost;
 }

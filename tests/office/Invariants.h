@@ -25,17 +25,23 @@ struct Violation {
   int action = 0;          // 1-based place in the history; 0: while settling
   std::string actionText;  // the action, or the settling run
   std::string evidence;
-  std::string cause;  // what stopped a blocked PC, without its figures: tells faults apart
-  int count = 1;      // tokens lost, files changed
+  std::string
+      cause;      // tells faults apart: what stopped a blocked PC (without its figures), where a lost token was
+  int count = 1;  // tokens lost, files changed
 };
 
 // Nothing destroyed: every token that was in a file the office works with
 // before the run is still there after it: in a live file or a backup on
 // the PC that held it or on the run's PC (anything below its drive_c), or
 // on P:. A copy another PC took along (a follow PC's databases) does not
-// count. One line per token that is gone.
-std::vector<std::string> LostTokens(const World& world, const Pc& run, const Observation& before,
-                                    const Observation& after);
+// count.
+struct LostToken {
+  std::string token;
+  std::string place;  // where it was, to its first folder: "P:\Voro4000Data", "PC1 C:\pTarvosSynch"
+  std::string text;   // the token, where it was, and where it is now if anywhere
+};
+std::vector<LostToken> LostTokens(const World& world, const Pc& run, const Observation& before,
+                                  const Observation& after);
 
 // The run's own traces, which even a run that did not start leaves: its
 // report and robocopy log on P: (or locally), its line in the list of PCs,

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <set>
@@ -28,9 +29,12 @@ constexpr std::int64_t kFirstDay = 1704700800;  // 2024-01-08 08:00:00 UTC
 // Wine changes them as it likes.
 const char* const kWindowsOwn[] = {"windows", "Program Files", "Program Files (x86)", "ProgramData",
                                    "users/Public"};
+// ... and below the user's folder.
 const char* const kUsersOwn[] = {"AppData/Roaming/Microsoft", "AppData/Local/Microsoft", "AppData/LocalLow"};
 
-// A slow copy, so that a kill lands in it (the stand-in robocopy's switches).
+// The stand-in robocopy's test switches: none of the simulator's own
+// environment reaches a run, and a run to be killed gets a slow copy, so
+// that the kill lands in it.
 constexpr const char* kRobocopyHooks[] = {"FENTEST_ROBOCOPY_DELAY_MS",      "FENTEST_ROBOCOPY_DELAY_SOURCE",
                                           "FENTEST_ROBOCOPY_FILE_DELAY_MS", "FENTEST_ROBOCOPY_EXIT",
                                           "FENTEST_ROBOCOPY_TRUNCATE",      "FENTEST_ROBOCOPY_LOG"};
@@ -88,18 +92,48 @@ std::string ReadProc(int pid, const char* what) {
   return ReadBytes(fs::path("/proc") / std::to_string(pid) / what);
 }
 
+// Whether a NUL-separated block (a process's environment) holds the entry.
+bool HasEntry(const std::string& block, const std::string& entry) {
+  for (size_t at = 0; at < block.size();) {
+    const size_t end = std::min(block.find('\0', at), block.size());
+    if (block.compare(at, end - at, entry) == 0) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
 // The line of the report that starts with `label`, and for "Ergebnis: " the
 // lines after it too.
 std::string ReportValue(const std::string& report, const std::string& label, bool toEnd) {
   const size_t at = report.rfind("\n" + label);
-  const size_t from = at == std::string::npos
-                          ? (report.find(label) == std::string::npos ? std::string::npos : report.find(label))
-                          : at + 1;
+  const size_t from = at == std::string::npos ? report.find(label) : at + 1;
   if (from == std::string::npos) return {};
   std::string value = report.substr(from + label.size());
   if (!toEnd) value = value.substr(0, value.find('\n'));
   value.erase(value.find_last_not_of(" \r\n") + 1);
   return value;
+}
+
+// mount and umount, waited for; false when they fail.
+bool Command(std::vector<std::string> argv) {
+  std::vector<char*> args;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A folder on another file system than its parent's.
+bool MountPoint(const fs::path& folder) {
+  struct stat here = {};
+  struct stat above = {};
+  return stat(folder.c_str(), &here) == 0 && stat(folder.parent_path().c_str(), &above) == 0 &&
+         here.st_dev != above.st_dev;
 }
 
 }  // namespace
@@ -149,17 +183,13 @@ World::World(const fs::path& office, const fs::path& shiftra, bool realTimes)
   }
   fs::create_directories(p_);
   // A small drive left mounted by a run that was stopped.
-  struct stat folder {
-  }, parent{};
-  mounted_ =
-      stat(p_.c_str(), &folder) == 0 && stat(office_.c_str(), &parent) == 0 && folder.st_dev != parent.st_dev;
+  mounted_ = MountPoint(p_);
   for (const Pc& pc : pcs_)
     if (!IsFile(pc.prefix / ".office-baseline")) WriteBaseline(pc);
 }
 
 std::vector<std::string> World::Walk(const Pc& pc) const {
   std::set<std::string> skipped(std::begin(kWindowsOwn), std::end(kWindowsOwn));
-  skipped.insert("users/Public");
   for (const char* own : kUsersOwn) skipped.insert("users/" + pc.user + "/" + own);
   std::vector<std::string> found;
   std::vector<fs::path> folders = {pc.DriveC()};
@@ -187,24 +217,6 @@ void World::WriteBaseline(const Pc& pc) const {
   for (const std::string& rel : Walk(pc)) list += rel + "\n";
   WriteBytes(pc.prefix / ".office-baseline", list);
 }
-
-namespace {
-
-// mount and umount, waited for; false when they fail.
-bool Command(std::vector<std::string> argv) {
-  std::vector<char*> args;
-  for (std::string& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-}  // namespace
 
 World::~World() { MountDriveP(false); }
 
@@ -318,13 +330,7 @@ std::vector<std::string> World::Lingering(const Pc& pc) const {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     const int pid = std::stoi(name);
-    const std::string environ = ReadProc(pid, "environ");
-    bool ours = false;
-    for (size_t at = 0; at < environ.size() && !ours; at = environ.find('\0', at) + 1) {
-      ours = environ.compare(at, environ.find('\0', at) - at, prefix) == 0;
-      if (environ.find('\0', at) == std::string::npos) break;
-    }
-    if (!ours) continue;
+    if (!HasEntry(ReadProc(pid, "environ"), prefix)) continue;
     std::string command = ReadProc(pid, "cmdline");
     std::replace(command.begin(), command.end(), '\0', ' ');
     const std::string lower = Lower(command);

@@ -211,32 +211,37 @@ TEST_F(FakeOffice, ATokenIsLostWhenNeitherItsPcNorTheRunsPcNorPHoldsItAnyMore) {
     const char* name;
     std::vector<std::string> before, after;
     int runOn;
-    bool lost;
+    const char* lostFrom;  // where the lost token was; nullptr: kept
   };
   const Row rows[] = {
       {"kept in a backup on its PC",
        {sync},
        {"PC2/users/anna/AppData/Roaming/Voro Sicherung/x pTarvosSynch/Doku.3db"},
        2,
-       false},
-      {"replaced, no backup", {sync}, {}, 2, true},
-      {"on P: only in another PC's copy", {onP}, {"PC3/pTarvosSynch/SQL_DB/Firma/Doku.3db"}, 1, true},
-      {"on P:, kept on the run's PC", {onP}, {"PC1/Voro4000Data/Firma/Stammdaten/Doku.3db"}, 1, false},
-      {"moved on P:", {onP}, {"P/Voro4000Data/Firma/Stammdaten/Doku alt.3db"}, 2, false},
-      {"in a backup before: not live", {"PC2/Tarvos/Voro/Mandanten.ini.bak"}, {}, 2, false},
+       nullptr},
+      {"replaced, no backup", {sync}, {}, 2, "PC2 C:\\pTarvosSynch"},
+      {"on P: only in another PC's copy",
+       {onP},
+       {"PC3/pTarvosSynch/SQL_DB/Firma/Doku.3db"},
+       1,
+       "P:\\Voro4000Data"},
+      {"on P:, kept on the run's PC", {onP}, {"PC1/Voro4000Data/Firma/Stammdaten/Doku.3db"}, 1, nullptr},
+      {"moved on P:", {onP}, {"P/Voro4000Data/Firma/Stammdaten/Doku alt.3db"}, 2, nullptr},
+      {"in a backup before: not live", {"PC2/Tarvos/Voro/Mandanten.ini.bak"}, {}, 2, nullptr},
       {"a settings file, untouched by a run on another PC",
        {"PC3/users/anna/AppData/Roaming/Voro/VoroAppData_Firma.fen"},
        {"PC3/users/anna/AppData/Roaming/Voro/VoroAppData_Firma.fen"},
        1,
-       false},
-      {"not a report's word", {"P/Temp/Shiftra/BUERO1 x.txt"}, {}, 1, false},
+       nullptr},
+      {"not a report's word", {"P/Temp/Shiftra/BUERO1 x.txt"}, {}, 1, nullptr},
   };
   for (const Row& row : rows) {
-    const std::vector<std::string> lost = LostTokens(
+    const std::vector<LostToken> lost = LostTokens(
         *world_, world_->pc(row.runOn), Holding("TOKEN-1-1", row.before), Holding("TOKEN-1-1", row.after));
-    EXPECT_EQ(lost.size(), row.lost ? 1u : 0u) << row.name;
-    if (!lost.empty()) {
-      EXPECT_NE(lost[0].find("TOKEN-1-1 was in "), std::string::npos) << lost[0];
+    ASSERT_EQ(lost.size(), row.lostFrom ? 1u : 0u) << row.name;
+    if (row.lostFrom) {
+      EXPECT_NE(lost[0].text.find("TOKEN-1-1 was in "), std::string::npos) << lost[0].text;
+      EXPECT_EQ(lost[0].place, row.lostFrom) << row.name;
     }
   }
 }
