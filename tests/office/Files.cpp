@@ -25,6 +25,33 @@ bool IsFile(const fs::path& file) {
 
 namespace {
 
+// A line of robocopy's log for a file it copies: its class, its size in
+// bytes and its name, between tabs. Not a folder's line (its name ends in a
+// backslash) nor one of a file on the target only (its class starts with *).
+bool IsFileLine(const std::string& line) {
+  if (line.empty() || line[0] != '\t') return false;
+  std::vector<std::string> fields;
+  size_t at = 0;
+  for (size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1) {
+    std::string field = line.substr(at, tab - at);
+    field.erase(0, field.find_first_not_of(' '));
+    field.erase(field.find_last_not_of(" \r") + 1);
+    if (!field.empty()) fields.push_back(field);
+  }
+  std::string name = line.substr(at);
+  name.erase(name.find_last_not_of(" \r") + 1);
+  if (fields.size() < 2 || name.empty() || name.back() == '\\' || fields.front()[0] == '*') return false;
+  return fields.back().find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A log written as UTF-16 is read for its ASCII.
+std::string Narrow(const std::string& bytes) {
+  if (bytes.size() < 2 || bytes[0] != '\xFF' || bytes[1] != '\xFE') return bytes;
+  std::string narrow;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2) narrow += bytes[i + 1] == 0 ? bytes[i] : '?';
+  return narrow;
+}
+
 void Put(const fs::path& file, const std::string& bytes, std::ios::openmode mode) {
   fs::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary | mode);
@@ -111,6 +138,15 @@ std::string AnsiToUtf8(const std::string& ansi) {
     }
   }
   return utf8;
+}
+
+int FilesCopiedIn(const std::string& log) {
+  const std::string text = Narrow(log);
+  int files = 0;
+  size_t at = 0;
+  for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+    files += IsFileLine(text.substr(at, end - at));
+  return files;
 }
 
 std::vector<RegisterEntry> ReadRegister(const std::string& bytes) {

@@ -33,6 +33,9 @@ std::vector<std::string> TokensIn(const std::string& bytes);
 std::string Utf8ToAnsi(const std::string& utf8);
 std::string AnsiToUtf8(const std::string& ansi);
 
+// The files robocopy's log (its /LOG file, ANSI or UTF-16) names as copied.
+int FilesCopiedIn(const std::string& log);
+
 // A register's clients and their data folders (VoroIniPfad), in file
 // order, as the profile reader reads such a plain file: section names in
 // ANSI, as the register holds them.

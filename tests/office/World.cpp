@@ -53,35 +53,6 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// A line of robocopy's log for a file it copies: its class, its size in
-// bytes and its name, between tabs.
-bool IsFileLine(const std::string& line) {
-  if (line.empty() || line[0] != '\t') return false;
-  std::vector<std::string> fields;
-  size_t at = 0;
-  for (size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
-    fields.push_back(line.substr(at, tab - at));
-  fields.push_back(line.substr(at));
-  int filled = 0;
-  bool size = false;
-  for (std::string field : fields) {
-    field.erase(0, field.find_first_not_of(' '));
-    field.erase(field.find_last_not_of(" \r") + 1);
-    if (field.empty()) continue;
-    ++filled;
-    size = size || field.find_first_not_of("0123456789") == std::string::npos;
-  }
-  return filled >= 3 && size;
-}
-
-// A log written as UTF-16 is read for its ASCII.
-std::string Narrow(const std::string& bytes) {
-  if (bytes.size() < 2 || bytes[0] != '\xFF' || bytes[1] != '\xFE') return bytes;
-  std::string narrow;
-  for (size_t i = 2; i + 1 < bytes.size(); i += 2) narrow += bytes[i + 1] == 0 ? bytes[i] : '?';
-  return narrow;
-}
-
 std::string WindowsPath(const fs::path& linux) {
   std::string path = "Z:" + fs::absolute(linux).lexically_normal().string();
   std::replace(path.begin(), path.end(), '/', '\\');
@@ -365,10 +336,7 @@ int World::CopiedFiles(const Pc& pc, const std::vector<std::string>& logsBefore)
   int files = 0;
   for (const std::string& log : RobocopyLogs(pc)) {
     if (std::binary_search(logsBefore.begin(), logsBefore.end(), log)) continue;
-    const std::string text = Narrow(ReadBytes(p_ / "Temp" / "Shiftra" / log));
-    size_t at = 0;
-    for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
-      files += IsFileLine(text.substr(at, end - at));
+    files += FilesCopiedIn(ReadBytes(p_ / "Temp" / "Shiftra" / log));
   }
   return files;
 }
@@ -437,6 +405,12 @@ RunOutcome World::Run(const Pc& pc, const std::vector<std::string>& arguments, c
   const std::string report = ReadBytes(copy);
   outcome.message = ReportValue(report, "Ergebnis: ", true);
   outcome.pcInReport = ReportValue(report, "PC: ", false);
+  // A run that left no report copy: what it or Wine said instead.
+  if (outcome.message.empty() && !outcome.killed) {
+    std::string said = ReadBytes(output);
+    said.erase(0, said.find_first_not_of(" \r\n"));
+    outcome.message = "(no report; its output: " + (said.empty() ? std::string("none") : said) + ")";
+  }
   return outcome;
 }
 

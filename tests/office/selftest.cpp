@@ -162,6 +162,27 @@ TEST(Files, TokensAreFoundWholeAndOnlyWhole) {
   EXPECT_EQ(TokensIn(bytes), (std::vector<std::string>{"TOKEN-3-14", "TOKEN-3-2", "TOKEN-12-7"}));
 }
 
+// Where a killed run is killed: after so many files of robocopy's log. The
+// stand-in's lines and the real tool's, folders and files on the target
+// only left out.
+TEST(Files, RobocopysLogCountsTheFilesItCopies) {
+  const std::string log =
+      "\r\n  Source : C:\\Voro4000Data\r\n    Dest : p:\\Voro4000Data\r\n\r\n"
+      "\t    New File  \t\t           6\td1.txt\n"             // the stand-in
+      "\t  New Dir          2\tC:\\Voro4000Data\\Firma\\\r\n"  // a folder
+      "\t    Newer     \t\t        1024\tDoku.3db\r\n"         // the real tool
+      "\t*EXTRA File \t\t         123\tNeu 1.txt\r\n"          // on the target only
+      "\t\t\t   3\tC:\\Voro4000Data\\Firma\\Stammdaten\\\r\n"
+      "ERROR 5 (0x00000005) Copying File C:\\x\r\n"
+      "\r\n------------------------------------------------------------------------------\r\n"
+      "    Files :         2         2         0         0         0         1\r\n";
+  EXPECT_EQ(FilesCopiedIn(log), 2);
+  // The same log written as UTF-16 (/UNILOG).
+  std::string wide = "\xFF\xFE";
+  for (char c : log) wide += std::string(1, c) + '\0';
+  EXPECT_EQ(FilesCopiedIn(wide), 2);
+}
+
 TEST(Files, TheRegisterIsReadAsTheProfileReaderReadsIt) {
   const std::string reg =
       "[Firma]\r\n VoroIniPfad = C:\\Voro4000Data\\Firma \r\nVoroIniPfad=zweiter\r\n"
