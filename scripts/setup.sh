@@ -3,7 +3,7 @@
 # with everything there it changes nothing and prints nothing.
 #   setup.sh [--check] [GROUP...]
 # GROUPs (default: all of them):
-#   build    compilers for x86_64 and i686, CMake, GoogleTest sources
+#   build    compilers for x86_64, i686 and the host (g++), CMake, GoogleTest sources
 #   run      Wine, Xvfb, fonts, ImageMagick (tests, demo, screenshots)
 #   fuzz     clang with its sanitizer and fuzzer runtime
 #   package  zip
@@ -14,7 +14,7 @@
 set -euo pipefail
 
 declare -A group_packages=(
-  [build]="cmake make g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+  [build]="cmake make g++ g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
            binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 googletest"
   [run]="wine wine64 fonts-wine fonts-liberation xvfb xauth x11-utils imagemagick"
   [fuzz]="cmake make googletest clang libclang-rt-14-dev"

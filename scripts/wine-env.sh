@@ -68,6 +68,38 @@ wine_env_prepare() {
   export FENTEST_PDRIVE="Z:${pdir//\//\\}"
 }
 
+# Drive P: that keeps no set time, as the cloud drive may: a time set on a
+# file there after writing is dropped, and a file written there keeps the
+# time of its writing in whole seconds. A library preloaded into every Wine
+# program started afterwards does it (tests/pdrive-times):
+#   wine_env_ptimes_off [FOLDER]
+# builds it when needed and exports LD_PRELOAD and FENTEST_PTIMES_FOLDER
+# (FOLDER, by default the folder $WINEPREFIX maps as P:).
+wine_env_ptimes_off() {
+  local folder=${1:-}
+  [ -n "$folder" ] || folder=$(readlink -f "$WINEPREFIX/dosdevices/p:")
+  local lib
+  lib=$(wine_env_ptimes_build) || return 1
+  export FENTEST_PTIMES_FOLDER="$folder"
+  export LD_PRELOAD="$lib${LD_PRELOAD:+ $LD_PRELOAD}"
+}
+
+# Builds the preload library of wine_env_ptimes_off with the host's g++ when
+# its source is newer; prints its path.
+wine_env_ptimes_build() {
+  local root source lib werror=()
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  source=$root/tests/pdrive-times/ptimes.cpp
+  lib=$root/build/pdrive-times/libptimes.so
+  [ "${FEN_WERROR:-OFF}" = ON ] && werror=(-Werror)
+  if [ ! -f "$lib" ] || [ "$source" -nt "$lib" ]; then
+    mkdir -p "$(dirname "$lib")"
+    g++ -std=c++17 -O2 -Wall -Wextra -Wpedantic "${werror[@]}" -shared -fPIC -o "$lib.tmp" "$source" -ldl &&
+      mv "$lib.tmp" "$lib" || return 1
+  fi
+  echo "$lib"
+}
+
 # Runs "$@" with a persistent wine server and a keeper process, then stops them.
 # Call inside xvfb-run.
 wine_env_run() {

@@ -2,6 +2,7 @@
 // changes nothing (the probe files excepted) before it passes.
 #include <windows.h>
 
+#include <algorithm>
 #include <set>
 
 #include "Claim.h"
@@ -17,6 +18,7 @@
 #include "Initexte.h"
 #include "Profile.h"
 #include "RunContext.h"
+#include "RunRecord.h"
 #include "StepTools.h"
 #include "Steps.h"
 #include "Texts.h"
@@ -35,10 +37,16 @@ std::string SettingsFileFor(const std::string& client) {
   return file.empty() ? file : FenStrings().NormalisePath(file);
 }
 
-// For comparing paths as Windows does: without regard to case.
-std::wstring Folded(std::wstring path) {
-  CharUpperBuffW(path.data(), static_cast<DWORD>(path.size()));
-  return path;
+// The file begins with UTF-8's byte-order mark; a file that cannot be read
+// is left to the steps that read it.
+bool SavedAsUtf8(const std::string& file) {
+  fen::UniqueFile in(CreateFileW(W(file).c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  char mark[3] = {};
+  DWORD read = 0;
+  return in && ReadFile(in.get(), mark, sizeof mark, &read, nullptr) && read == sizeof mark &&
+         std::string(mark, sizeof mark) == "\xEF\xBB\xBF";
 }
 
 bool ClientsUsable(RunContext& run, const IniMandant& reg, const std::vector<std::string>& clients) {
@@ -87,7 +95,7 @@ bool CountClients(RunContext& run) {
     run.view.Tick(Box::ClientCount, true);
     return true;
   }
-  run.StepFailed(A(text::kNoRegister));
+  run.StepFailed(text::kNoRegister + text::NoRegisterFix(W(FenPfade().ProgramFolder())));
   run.view.ShowClientCount(0);
   return false;
 }
@@ -100,19 +108,48 @@ bool CheckRegisterInUse(RunContext& run) {
   return false;
 }
 
+bool CheckTextEncoding(RunContext& run, bool follow) {
+  const std::string registerFile = IniMandant().RegisterFile();
+  std::vector<std::string> files = {registerFile, fen::SettingsFolderPath(true) + "\\AktMandant.fen"};
+  if (!follow)
+    for (const std::string& client : run.clients) {
+      const std::string file = SettingsFileFor(client);
+      if (!file.empty()) files.push_back(file);
+    }
+  std::vector<std::string> utf8;
+  for (const std::string& file : files)
+    if (SavedAsUtf8(file) &&
+        std::none_of(utf8.begin(), utf8.end(), [&](const std::string& f) { return SameText(f, file); }))
+      utf8.push_back(file);
+  if (utf8.empty()) return true;
+  std::wstring others;
+  for (size_t i = 1; i < utf8.size(); ++i) others += L"\n" + W(utf8[i]);
+  const std::string& first = utf8[0];
+  run.StepFailed(
+      text::SavedAsUtf8(W(first.substr(first.rfind('\\') + 1)), W(first), first == registerFile, others));
+  return false;
+}
+
 bool CheckClientNames(RunContext& run) { return ClientsUsable(run, IniMandant(), run.clients); }
 
 bool CheckDataFolders(RunContext& run) {
-  // A data folder too short to have a parent is told by CopyDataFolder.
-  std::string source, target;
-  if (!run.DataFolders(source, target)) return true;
   IniMandant reg;
   FenStrings strings;
-  std::string outside;
   const RegisterRead entries(reg);
+  // What the data copy and the logo step need of the register, asked here:
+  // found there, it would stop a run that has already copied. An older
+  // register names a client's folder only as MandPfadInt.
+  auto tooShort = [&](const std::string& client) {
+    std::string older = entries.Entry(client, "MandPfadInt");
+    run.StepFailed(text::DataFolderLength(W(client)) + text::DataFolderFix(W(reg.RegisterFile()), W(older)));
+    return false;
+  };
+  std::string source, target;
+  if (!run.DataFolders(source, target)) return tooShort(run.clients.empty() ? std::string() : run.clients.front());
+  std::string outside;
   for (const std::string& client : run.clients) {
     std::string path = strings.NormalisePath(entries.Entry(client, "VoroIniPfad"));
-    if (strings.CountChar(path, '\\') == 0) continue;  // told by CopyLogos, as before
+    if (strings.CountChar(path, '\\') == 0) return tooShort(client);
     if (path.back() == '\\') path.pop_back();
     if (!fen::LiesInside(source, path)) outside += "\n" + client + ": " + path;
   }
@@ -137,7 +174,7 @@ bool CheckCloudDrive(RunContext& run, bool follow) {
     run.view.Tick(box, true);
     return true;
   }
-  run.StepFailed(A(text::kDriveInactive));
+  run.StepFailed(std::wstring(text::kDriveInactive) + text::kDriveInactiveFix);
   run.view.Tick(box, false);
   return false;
 }
@@ -146,7 +183,8 @@ bool IsAlreadyMigrated(RunContext& run) {
   if (!FenFiles().Exists(W(kPublished))) return false;
   std::wstring told = text::kSecondMigration;
   Claim claim;
-  if (ReadClaim(claim)) told += text::MigratedBy(MasterOf(claim), claim.since);
+  if (ReadClaim(claim) && !claim.pc.empty()) told += text::MigratedBy(MasterOf(claim), claim.since);
+  told += text::kSecondMigrationFix;
   run.Inform(told);
   return true;
 }
@@ -159,13 +197,33 @@ bool CheckSpace(RunContext& run, bool follow) {
   if (!follow) {
     // What is read here serves again later in the run: the data folder's
     // listing for the proof of its copy, the settings for the logo step.
+    // What is on P: with its size already (a run again after a stop) needs
+    // no room again.
+    auto notYetOnP = [](const FileSizes& files, const std::string& target) {
+      const FileSizes there = FilesBelow(target);
+      std::uint64_t bytes = 0;
+      for (const auto& [path, size] : files) {
+        auto found = there.find(path);
+        if (found == there.end() || found->second != size) bytes += size;
+      }
+      return bytes;
+    };
     std::string source, target;
     if (run.DataFolders(source, target)) {
       run.reads.dataFolder = source;
       run.reads.dataFiles = FilesBelow(source, &run.reads.dataTimes);
-      need += TotalSize(run.reads.dataFiles);
+      need += notYetOnP(run.reads.dataFiles, target);
     }
+    IniMandant reg;
+    const RegisterRead entries(reg);
     for (const std::string& client : run.clients) {
+      // The client's folder on P:, where CopyLogos puts its files.
+      std::string logoFolder = FenStrings().NormalisePath(entries.Entry(client, "VoroIniPfad"));
+      if (logoFolder.compare(0, 2, "\\\\") == 0)
+        logoFolder = "p:" + logoFolder.substr(1);
+      else if (!logoFolder.empty())
+        logoFolder[0] = 'p';
+      while (!logoFolder.empty() && logoFolder.back() == '\\') logoFolder.pop_back();
       const std::string file = SettingsFileFor(client);
       Profile settings;
       const bool read = !file.empty() && settings.Load(file) && Readable(settings);
@@ -173,13 +231,21 @@ bool CheckSpace(RunContext& run, bool follow) {
         const std::string logo =
             FenStrings().NormalisePath(read ? ValueOf(settings, file, entry.section, entry.key)
                                             : IniAccessor(file).ReadString(entry.section, entry.key, ""));
-        if (!logo.empty()) need += SizeOf(logo);
+        if (logo.empty()) continue;
+        // A logo whose name is on P: in the client's folder with its size
+        // is there already (a run again after a stop).
+        std::uint64_t size = 0;
+        const size_t cut = logo.rfind('\\');
+        if (!SizeIfFile(logo, size)) continue;
+        if (!logoFolder.empty() && cut != std::string::npos && SizeOf(logoFolder + logo.substr(cut)) == size)
+          continue;
+        need += size;
       }
       if (read) run.reads.settings[file] = std::move(settings);
     }
     run.reads.settingsFolder = FenPfade().AppDataFolder() + "\\Voro";
     run.reads.settingsFiles = FilesBelow(run.reads.settingsFolder);
-    need += TotalSize(run.reads.settingsFiles);
+    need += notYetOnP(run.reads.settingsFiles, "p:\\Temp\\Voro");
   } else {
     IniMandant published(kPublished);
     std::vector<std::string> clients;
@@ -273,17 +339,19 @@ bool CheckMasterData(RunContext& run) {
   published.ListClients(clients);
   const RegisterRead entries(published);
   for (const std::string& client : clients) {
+    // Every form a data folder takes (a server share adjusted to
+    // p:\SERVER\..., a trailing backslash) comes to the manifest's form.
     const std::wstring data = W(FenStrings().NormalisePath(entries.Entry(client, "VoroIniPfad")));
     if (data.size() < 4 || CompareStringOrdinal(data.c_str(), 3, L"p:\\", 3, TRUE) != CSTR_EQUAL) continue;
     for (const wchar_t* file : {L"\\Stammdaten\\Doku.3db", L"\\Stammdaten\\Projekt.3db"})
-      databases.insert(Folded(data.substr(3) + file));
+      databases.insert(ManifestKey(data.substr(3) + file));
   }
-  const bool withSettings = run.settingsAnswer.value_or(false);
+  const bool withSettings = run.fetchSettings.value_or(false);
   std::vector<std::wstring> gone;
-  FileSizes listed;
+  Manifest listed;
   if (!run.MasterFilesThere(
           [&](const std::wstring& path) {
-            return databases.count(Folded(path)) != 0 || (withSettings && IsSettingsOnP(path));
+            return databases.count(ManifestKey(path)) != 0 || (withSettings && IsSettingsOnP(path));
           },
           &gone, &listed))
     return false;
@@ -296,6 +364,27 @@ bool CheckMasterData(RunContext& run) {
   return true;
 }
 
+bool AskSettings(RunContext& run) {
+  run.fetchSettings = run.SettingsWanted(text::kSettingsQuestion);
+  return true;
+}
+
+bool CheckAlreadySetUp(RunContext& run) {
+  // The master run this PC would be set up from: its adjusted register and
+  // its manifest, byte for byte.
+  run.masterRun = MasterRunOnP();
+  Record last;
+  const std::wstring file = LastRecord();
+  if (run.masterRun.empty() || file.empty() || !ReadRecord(file, last)) return true;
+  const bool setUp = !last.master && !last.undoBegun && last.exitCode == 0 && last.setUpFrom == run.masterRun &&
+                     SameText(fen::ToAnsi(last.setUpUser), run.userName) &&
+                     (last.setUpWithSettings || !run.fetchSettings.value_or(false));
+  if (!setUp) return true;
+  run.alreadySetUp = text::AlreadySetUp(last.file.substr(last.file.rfind(L'\\') + 1, 19), ManifestTime());
+  run.report.Detail(run.alreadySetUp);
+  return true;
+}
+
 // ---- the master's claim on P: ----------------------------------------------
 
 bool ClaimCloudDrive(RunContext& run) {
@@ -304,16 +393,18 @@ bool ClaimCloudDrive(RunContext& run) {
   Claim found;
   std::wstring unreadable;
   if (ReadClaim(found, &unreadable)) {
-    // This master again, after a stop or after its mark was removed: the
-    // copies never replace what is newer on P:.
-    if (found.SameMaster(self)) {
+    // This master again, after a stop or after its mark was removed: what
+    // the office changed on P: since is judged file by file. A claim with no
+    // master in it, or cut short after this one's name, is this PC's.
+    if (found.Mine(self) && found.whole) {
       run.report.Detail(A(text::DriveIsThisPcs(found.since)));
       return true;
     }
-    run.Inform(text::DriveClaimed(found.since, MasterOf(found)));
-    return false;
-  }
-  if (!unreadable.empty()) {
+    if (!found.Mine(self)) {
+      run.Inform(text::DriveClaimed(found.since, MasterOf(found), std::wstring(kClaimFile)));
+      return false;
+    }
+  } else if (!unreadable.empty()) {
     // Whose it is stays open: no master run over it.
     run.StepFailed(A(text::ClaimUnreadable(std::wstring(kClaimFile), unreadable)));
     return false;

@@ -30,10 +30,12 @@ std::string Text(const Claim& claim) {
   return kPc + Utf8(claim.pc) + "\r\n" + kUser + Utf8(claim.user) + "\r\n" + kSince + Utf8(claim.since) + "\r\n";
 }
 
+const wchar_t kPassing[] = L"p:\\Temp\\Shiftra\\MASTER PC.txt.tmp";
+
 // The whole file, small as it is; false when it cannot be read.
-bool ReadText(std::string& text, DWORD& error) {
-  fen::UniqueFile file(CreateFileW(kClaimFile, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, 0, nullptr));
+bool ReadText(const wchar_t* path, std::string& text, DWORD& error) {
+  fen::UniqueFile file(
+      CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
   error = file ? 0 : GetLastError();
   if (!file) return false;
   char buffer[4096];
@@ -53,6 +55,16 @@ bool Claim::SameMaster(const Claim& other) const {
          CompareStringOrdinal(user.c_str(), -1, other.user.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
+bool Claim::Mine(const Claim& self) const {
+  if (pc.empty()) return true;
+  if (SameMaster(self)) return true;
+  // Cut short after this PC's name: the user's name as far as it got.
+  return !whole && CompareStringOrdinal(pc.c_str(), -1, self.pc.c_str(), -1, TRUE) == CSTR_EQUAL &&
+         user.size() <= self.user.size() &&
+         CompareStringOrdinal(user.c_str(), static_cast<int>(user.size()), self.user.c_str(),
+                              static_cast<int>(user.size()), TRUE) == CSTR_EQUAL;
+}
+
 Claim ThisMaster() {
   SYSTEMTIME t;
   GetLocalTime(&t);
@@ -67,7 +79,7 @@ Claim ThisMaster() {
 bool ReadClaim(Claim& claim, std::wstring* unreadable) {
   std::string text;
   DWORD error = 0;
-  const bool read = ReadText(text, error);
+  const bool read = ReadText(kClaimFile, text, error);
   if (unreadable) unreadable->clear();
   if (!read) {
     if (unreadable && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
@@ -75,20 +87,17 @@ bool ReadClaim(Claim& claim, std::wstring* unreadable) {
     return false;
   }
   claim = Claim();
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
+  // A line counts only when it ended: the drive may have gone mid-line.
+  for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
     std::string line = text.substr(at, end - at);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     for (auto [key, value] : {std::make_pair(kPc, &claim.pc), std::make_pair(kUser, &claim.user),
                               std::make_pair(kSince, &claim.since)})
       if (line.compare(0, std::char_traits<char>::length(key), key) == 0)
         *value = fen::Utf8ToWide(line.substr(std::char_traits<char>::length(key)));
-    at = end + 1;
   }
-  // An empty file: a drive that ran full, or pCloud still fetching it.
-  if (claim.pc.empty() && unreadable) *unreadable = text::kClaimEmpty;
-  return !claim.pc.empty();
+  claim.whole = !claim.since.empty();
+  return true;
 }
 
 std::wstring WriteClaim(const Claim& claim) {
@@ -97,7 +106,7 @@ std::wstring WriteClaim(const Claim& claim) {
   const std::string text = Text(claim);
   {
     fen::UniqueFile file(
-        CreateFileW(kClaimFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        CreateFileW(kPassing, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
     if (!file || !WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
         written != text.size() || !FlushFileBuffers(file.get()))
@@ -106,9 +115,18 @@ std::wstring WriteClaim(const Claim& claim) {
   // A drive that ran full can keep an empty file and report success.
   std::string back;
   DWORD error = 0;
-  if (!ReadText(back, error)) return fen::SystemMessage(error);
-  if (back != text) return text::kClaimReadsOtherwise;
-  return {};
+  if (!ReadText(kPassing, back, error)) return fen::SystemMessage(error);
+  if (back != text) {
+    DeleteFileW(kPassing);
+    return text::kClaimReadsOtherwise;
+  }
+  if (!MoveFileExW(kPassing, kClaimFile, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = GetLastError();
+    DeleteFileW(kPassing);
+    return fen::SystemMessage(error);
+  }
+  if (!ReadText(kClaimFile, back, error)) return fen::SystemMessage(error);
+  return back == text ? std::wstring() : std::wstring(text::kClaimReadsOtherwise);
 }
 
 }  // namespace shiftra

@@ -2,6 +2,7 @@
 // they replace.
 #include <windows.h>
 
+#include "Fenappdata.h"
 #include "Fennames.h"
 #include "Fenpcloud.h"
 #include "Fenstrings.h"
@@ -50,20 +51,25 @@ bool KeepDatabase(RunContext& run, const std::string& database) {
 }
 
 bool CopyDatabase(RunContext& run, const std::string& client, const std::string& folder,
-                  const std::string& dataFolder, const char* file, FileSizes& copies, bool keep) {
+                  const std::string& dataFolder, const char* file, FileSizes& copies) {
   MakeFolder(folder);
   const std::string source = dataFolder + "\\Stammdaten\\" + file;
   const std::string target = folder + "\\" + file;
   // A client without this database is skipped; one that has it must arrive.
-  const bool there = IsFile(source);
-  // What this PC worked on is kept before it is replaced; an unchanged copy
-  // of this very source (same size and time) needs no backup.
-  if (there && keep && IsFile(target) && StampOf(target) != StampOf(source) && !KeepDatabase(run, target))
-    return false;
-  // A copy of this very source (same size and time) changes nothing.
-  if (there && StampOf(target) != StampOf(source)) run.record.Changing(W(target));
-  const RunContext::CopyFault fault = there ? run.CopyProven(source, target, false) : RunContext::CopyFault{};
-  if (there) run.record.Wrote(W(target));
+  if (!IsFile(source)) return true;
+  // A copy of this very source is there already (same size and time, or,
+  // from a drive that keeps no time a copy sets, the same bytes): nothing
+  // to do. What this PC worked on is kept before it is replaced.
+  const std::string sourceStamp = StampOf(source), targetStamp = StampOf(target);
+  if (!targetStamp.empty() &&
+      (targetStamp == sourceStamp || (SizeOf(target) == SizeOf(source) && SameContent(source, target)))) {
+    copies[W(target)] = SizeOf(target);
+    return true;
+  }
+  if (!targetStamp.empty() && !KeepDatabase(run, target)) return false;
+  run.record.Changing(W(target));
+  const RunContext::CopyFault fault = run.CopyProven(source, target, false);
+  run.record.Wrote(W(target));
   if (fault.part == RunContext::CopyFault::Copying) {
     run.StepFailed(A(text::DatabaseNotCopied(W(Reason(fault.error)), W(source), W(target), W(client))));
     return false;
@@ -72,7 +78,7 @@ bool CopyDatabase(RunContext& run, const std::string& client, const std::string&
     run.StepFailed(A(text::DatabaseIncomplete(W(source), W(target), W(client))));
     return false;
   }
-  if (there) copies[W(target)] = SizeOf(target);
+  copies[W(target)] = SizeOf(target);
   return true;
 }
 
@@ -87,11 +93,9 @@ bool CopyDataFolder(RunContext& run) {
     run.view.Tick(Box::MasterDrive, false);
     return false;
   }
-  // A file the office has changed on P: since (the mark deleted to redo a
-  // migration) is newer than its source here: it stays.
-  const Box row = Box::DataCopy;
-  if (!run.RunCopy(source, target, true, &row) || !run.Proven(source, target, false, text::kDataCopy, true))
-    return false;
+  // What the office changed on P: since the last run (the mark deleted to
+  // redo a migration) stays, or is kept beside when it changed here too.
+  if (!run.CopyFolderToP(source, target, false, text::kDataCopy, Box::DataCopy)) return false;
   run.view.Tick(Box::DataCopy, true);
   return true;
 }
@@ -138,6 +142,14 @@ bool KeepLocalFiles(RunContext& run) {
 bool CreateSyncFolders(RunContext& run, bool follow) {
   std::vector<std::string> folders = {"c:\\pTarvosSynch", kDatabaseFolder};
   IniMandant reg;
+  // Asking a client's data folder opens the user's settings first, which
+  // records the active client when none is: once, whether asked or read.
+  if (!run.clients.empty()) {
+    const std::wstring active = W(reg.ActiveClientFile());
+    run.record.Changing(active);
+    FenAppData settled;
+    run.record.Wrote(active);
+  }
   // Asking a client's data folder may record its fallback in the register.
   ClearReadOnly(reg.RegisterFile());
   // Called again by CopyLocalDatabases: what was asked then serves while the
@@ -207,12 +219,12 @@ bool CopyLocalDatabases(RunContext& run, bool follow) {
   };
   for (const std::string& client : run.clients) {
     const CachedReads::ClientFolders& folders = run.reads.clientFolders[client];
-    if (!CopyDatabase(run, client, folders.sync, folders.data, "Doku.3db", copies, follow)) return false;
+    if (!run.GoOn() || !CopyDatabase(run, client, folders.sync, folders.data, "Doku.3db", copies)) return false;
     shown();
   }
   for (const std::string& client : run.clients) {
     const CachedReads::ClientFolders& folders = run.reads.clientFolders[client];
-    if (!CopyDatabase(run, client, folders.sync, folders.data, "Projekt.3db", copies, follow)) return false;
+    if (!run.GoOn() || !CopyDatabase(run, client, folders.sync, folders.data, "Projekt.3db", copies)) return false;
     shown();
     run.view.Tick(follow ? Box::FollowDatabases : Box::MasterDatabases, true);
   }

@@ -10,6 +10,7 @@
 #include "Fentext.h"
 #include "PcStatus.h"
 #include "RunContext.h"
+#include "StepTools.h"
 #include "Steps.h"
 #include "Texts.h"
 
@@ -37,6 +38,8 @@ const Step kMasterSteps[] = {
     {"CountClients", text::kClientCountRow, [](RunContext& r) { return steps::CountClients(r); }, kCheck},
     {"CheckRegisterInUse", text::kRegisterInUseStep, [](RunContext& r) { return steps::CheckRegisterInUse(r); },
      kCheck},
+    {"CheckTextEncoding", text::kTextEncodingStep,
+     [](RunContext& r) { return steps::CheckTextEncoding(r, false); }, kCheck},
     {"CheckClientNames", text::kClientNamesStep, [](RunContext& r) { return steps::CheckClientNames(r); }, kCheck},
     {"CheckDataFolders", text::kDataFoldersStep, [](RunContext& r) { return steps::CheckDataFolders(r); }, kCheck},
     {"CheckCloudDrive", text::kDriveRow, [](RunContext& r) { return steps::CheckCloudDrive(r, false); }, kCheck},
@@ -64,11 +67,16 @@ const Step kFollowSteps[] = {
     {"CountClients", text::kClientCountRow, [](RunContext& r) { return steps::CountClients(r); }, kCheck},
     {"CheckRegisterInUse", text::kRegisterInUseStep, [](RunContext& r) { return steps::CheckRegisterInUse(r); },
      kCheck},
+    {"CheckTextEncoding", text::kTextEncodingStep, [](RunContext& r) { return steps::CheckTextEncoding(r, true); },
+     kCheck},
     {"CheckClientNames", text::kClientNamesStep, [](RunContext& r) { return steps::CheckClientNames(r); }, kCheck},
     {"CheckCloudDrive", text::kDriveRow, [](RunContext& r) { return steps::CheckCloudDrive(r, true); }, kCheck},
     {"CheckMasterFinished", text::kMasterFinishedStep, [](RunContext& r) { return steps::CheckMasterFinished(r); },
      kCheck},
+    {"AskSettings", text::kSettingsToCRow, [](RunContext& r) { return steps::AskSettings(r); }, kCheck},
     {"CheckMasterData", text::kMasterDataStep, [](RunContext& r) { return steps::CheckMasterData(r); }, kCheck},
+    {"CheckAlreadySetUp", text::kAlreadySetUpStep, [](RunContext& r) { return steps::CheckAlreadySetUp(r); },
+     kCheck},
     {"CheckSpace", text::kSpaceStep, [](RunContext& r) { return steps::CheckSpace(r, true); }, kCheck},
     {"KeepLocalFiles", text::kKeepLocalStep, [](RunContext& r) { return steps::KeepLocalFiles(r); }},
     {"FetchClientRegister", text::kRegisterToCRow,
@@ -80,18 +88,21 @@ const Step kFollowSteps[] = {
 
 // Runs the steps in order until one says stop; the report follows them.
 // `checksOnly` ends the run, gone through, before the first change;
-// `changing` is set as that step begins.
+// `run.changing` is set as that step begins.
 template <size_t N>
 bool RunEach(RunContext& run, const Migration::StepHook& hook, RunReport& report, const Step (&steps)[N],
-             bool checksOnly, bool& changing) {
+             bool checksOnly) {
   for (const Step& step : steps) {
     if (!step.check && checksOnly) return true;
-    changing = changing || !step.check;
+    if (!run.GoOn()) return false;
+    run.changing = run.changing || !step.check;
     if (hook) hook(step.name);
     report.StepStarted(step.name, step.caption);
     const bool goOn = step.run(run);
     report.StepEnded(goOn);
     if (!goOn) return false;
+    // Nothing left to do: the run is done as it stands.
+    if (!run.alreadySetUp.empty()) return true;
   }
   return true;
 }
@@ -112,7 +123,10 @@ Migration::Outcome Migration::Run(bool master, const std::wstring& userName) {
     run_->record.Begin(master);
   }
   const Outcome outcome = RunChecked(master, userName);
+  if (outcome == Outcome::Completed && !master && !run_->checkOnly && run_->alreadySetUp.empty())
+    run_->record.SetUp(run_->masterRun, userName, run_->fetchSettings.value_or(false));
   run_->record.End(ExitCodeOf(outcome));
+  run_->stopRequested = false;
   if (!run_->checkOnly) {
     EndedRun(status, ExitCodeOf(outcome), run_->lastMessage, fen::ToWide(run_->report.Path()));
     WriteStatus(status);
@@ -124,8 +138,7 @@ Migration::Outcome Migration::RunChecked(bool master, const std::wstring& userNa
   // An error that leaves a step ends the run; the user sees it as the
   // framework would show it, and can start again.
   run_->Reset();
-  changing_ = false;
-  const auto stopped = [this] { return changing_ ? Outcome::Stopped : Outcome::NotStarted; };
+  const auto stopped = [this] { return run_->changing ? Outcome::Stopped : Outcome::NotStarted; };
   try {
     if (master) ResetProgress();
     if (!UserNameUsable(userName)) return Outcome::NotStarted;
@@ -147,8 +160,9 @@ Migration::Outcome Migration::RunChecked(bool master, const std::wstring& userNa
     run_->report.End(run_->lastMessage);
     return stopped();
   }
-  const std::wstring done =
-      run_->checkOnly ? std::wstring(text::kCheckPassed) : text::kDone + ClosingNotes(master);
+  const std::wstring done = !run_->alreadySetUp.empty() ? run_->alreadySetUp
+                            : run_->checkOnly           ? std::wstring(text::kCheckPassed)
+                                                        : text::kDone + ClosingNotes(master);
   run_->lastMessage = done;
   run_->report.End(run_->lastMessage);
   run_->view.Tell(Note::Information, done, fen::ToWide(run_->report.Path()));
@@ -164,14 +178,19 @@ std::wstring Migration::ClosingNotes(bool master) const {
       logos += (i ? L", " : L"") + fen::ToWide(run_->missingLogos[i]);
     notes += text::LogosNotFound(std::to_wstring(run_->missingLogos.size()), one, logos);
   }
+  if (!run_->changedOnBoth.empty()) {
+    std::wstring names;
+    for (const std::wstring& path : run_->changedOnBoth) names += L"\n  " + path;
+    notes += text::ChangedOnBothNote(fen::ToWide(CountOfFiles(run_->changedOnBoth.size())), names);
+  }
   // The master PC's own installation stays on C: until a follow run on it.
   if (master) notes += L"\n\n" + std::wstring(text::kMasterStillOnC);
   return notes;
 }
 
 bool Migration::RunSteps(bool master) {
-  return master ? RunEach(*run_, stepHook_, run_->report, kMasterSteps, run_->checkOnly, changing_)
-                : RunEach(*run_, stepHook_, run_->report, kFollowSteps, run_->checkOnly, changing_);
+  return master ? RunEach(*run_, stepHook_, run_->report, kMasterSteps, run_->checkOnly)
+                : RunEach(*run_, stepHook_, run_->report, kFollowSteps, run_->checkOnly);
 }
 
 std::string Migration::ReportText() const {
@@ -222,6 +241,8 @@ bool Migration::UserNameUsable(const std::wstring& name) {
 Migration::Migration(MigrationView& view) : run_(std::make_unique<RunContext>(view)) {}
 
 Migration::~Migration() = default;
+
+void Migration::RequestStop() { run_->stopRequested = true; }
 
 void Migration::AnswerSettingsQuestion(std::optional<bool> fetch) { run_->settingsAnswer = fetch; }
 

@@ -84,6 +84,9 @@ class Migration {
   // beforehand, so that the view is never asked; the follow check then
   // waits for the settings too.
   void AnswerSettingsQuestion(std::optional<bool> fetch);
+  // From another thread, while a run is under way: it stops before its next
+  // step or file, ending a copy under way, and says so (it ends Stopped).
+  void RequestStop();
   // Only the checks that come before the first change, and these without a
   // trace: no probe, no report file, no record of this PC on P:.
   void SetCheckOnly(bool checkOnly);
@@ -117,7 +120,6 @@ class Migration {
 
   std::unique_ptr<RunContext> run_;
   StepHook stepHook_;
-  bool changing_ = false;  // a step that changes something has begun
 };
 
 // What a run's outcome says as an exit code (0, 1 or 2; see Invocation.h).

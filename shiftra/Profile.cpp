@@ -2,7 +2,8 @@
 
 #include <windows.h>
 
-#include <cwctype>
+#include <algorithm>
+#include <cstring>
 
 #include "Fenhandles.h"
 #include "Fentext.h"
@@ -12,14 +13,21 @@ namespace shiftra {
 
 namespace {
 
-// The reader's idea of a blank: it trims these around names and values.
-bool IsBlank(wchar_t c) { return std::iswspace(c) || c == 0x1A; }
+// Windows' reader strips these around names and values, and no others.
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\v'; }
 
 std::wstring Trimmed(const std::wstring& text) {
   size_t first = 0, last = text.size();
   while (first < last && IsBlank(text[first])) ++first;
   while (last > first && IsBlank(text[last - 1])) --last;
   return text.substr(first, last - first);
+}
+
+// One pair of matching outer quotes, as the reader strips them.
+std::wstring Unquoted(const std::wstring& value) {
+  if (value.size() >= 2 && (value[0] == L'"' || value[0] == L'\'') && value.back() == value[0])
+    return value.substr(1, value.size() - 2);
+  return value;
 }
 
 // Names are matched as the reader matches them, without regard to case.
@@ -36,63 +44,100 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
                               TRUE) == CSTR_EQUAL;
 }
 
-// The key of a line: what stands before its "=", or the whole line.
-std::wstring KeyOf(const std::wstring& line) { return Trimmed(line.substr(0, line.find(L'='))); }
-
-std::wstring Decoded(const std::string& bytes, Profile::Encoding encoding) {
-  if (encoding == Profile::Encoding::Utf16Le)
-    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
-  return fen::ToWide(bytes);
-}
-
+// UTF-8's mark means nothing to Windows' reader: it reads such a file as
+// ANSI, the mark's bytes as the first line's start.
 Profile::Encoding EncodingOf(const std::string& bytes) {
   if (bytes.compare(0, 2, "\xFF\xFE") == 0) return Profile::Encoding::Utf16Le;
-  if (bytes.compare(0, 2, "\xFE\xFF") == 0 || bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
-    return Profile::Encoding::Other;
+  if (bytes.compare(0, 2, "\xFE\xFF") == 0) return Profile::Encoding::Other;
   return Profile::Encoding::Ansi;
+}
+
+// Calls `line(first, end, next)` for each line of the text: its characters
+// are [first, end), its line end [end, next). CR LF, LF and CR alone end a line.
+template <class Char, class Each>
+void EachLine(const Char* text, size_t size, Each line) {
+  for (size_t at = 0; at < size;) {
+    size_t end = at;
+    while (end < size && text[end] != Char('\r') && text[end] != Char('\n')) ++end;
+    size_t next = end;
+    if (next < size) next += text[next] == Char('\r') && next + 1 < size && text[next + 1] == Char('\n') ? 2 : 1;
+    line(at, end, next);
+    at = next;
+  }
 }
 
 }  // namespace
 
 bool Profile::Load(const std::string& file, std::string* bytes) {
-  encoding_ = Encoding::Ansi;
-  sections_.clear();
-  index_.clear();
+  Parse({});
   std::string raw;
   if (!ReadIfThere(file, raw)) return false;
-  encoding_ = EncodingOf(raw);
-  if (bytes) *bytes = raw;
-  if (encoding_ == Encoding::Other) return true;
   // One read, parsed as the reader parses: a question to the reader per
   // section reads the whole file each time, which grows with the square of
   // the sections (and Wine re-reads a file written in the last two seconds
   // on every question).
-  const std::wstring text = Decoded(raw, encoding_);
-  Section* in = nullptr;  // lines before the first section, and of a repeated one, go nowhere
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find(L'\n', at);
-    if (end == std::wstring::npos) end = text.size();
-    const std::wstring line = Trimmed(text.substr(at, end - at));
-    at = end + 1;
-    if (line.empty()) continue;
-    const size_t close = line.rfind(L']');
-    if (line[0] == L'[' && close != std::wstring::npos) {
-      const std::wstring name = Trimmed(line.substr(1, close - 1));
-      in = nullptr;
-      if (index_.emplace(Upper(name), sections_.size()).second) {
-        sections_.push_back({name, {}});
-        in = &sections_.back();
-      }
-      continue;
-    }
-    if (!in || line[0] == L';') continue;
-    const size_t equals = line.find(L'=');
-    if (equals == std::wstring::npos)
-      in->lines.push_back(line);
-    else
-      in->lines.push_back(Trimmed(line.substr(0, equals)) + L"=" + Trimmed(line.substr(equals + 1)));
-  }
+  Parse(raw);
+  if (bytes) *bytes = std::move(raw);
   return true;
+}
+
+void Profile::Parse(const std::string& bytes) {
+  encoding_ = EncodingOf(bytes);
+  mark_.clear();
+  before_.clear();
+  sections_.clear();
+  odd_.clear();
+  index_.clear();
+  if (encoding_ == Encoding::Other) {
+    mark_ = bytes;
+    return;
+  }
+  bool reading = false;  // key lines count: not before the first section, nor in a repeated one
+  auto take = [&](std::wstring text, std::string raw) {
+    Line line{std::move(raw), {}, {}, false, false};
+    size_t start = 0;
+    while (start < text.size() && IsBlank(text[start])) ++start;
+    if (start < text.size() && text[start] == L'[') {
+      // The name ends at the first "]"; without one, at the line's end.
+      const size_t close = text.find(L']', start + 1);
+      const std::wstring name =
+          Trimmed(text.substr(start + 1, close == std::wstring::npos ? std::wstring::npos : close - start - 1));
+      const bool first = index_.emplace(Upper(name), sections_.size()).second;
+      sections_.push_back({name, first, {std::move(line)}});
+      reading = first;
+      return;
+    }
+    if (reading && start < text.size() && text[start] != L';') {
+      const size_t equals = text.find(L'=', start);
+      line.entry = true;
+      line.equals = equals != std::wstring::npos;
+      line.key = Trimmed(text.substr(start, line.equals ? equals - start : std::wstring::npos));
+      if (line.equals) line.value = Trimmed(text.substr(equals + 1));
+    }
+    (sections_.empty() ? before_ : sections_.back().lines).push_back(std::move(line));
+  };
+  if (encoding_ == Encoding::Utf16Le) {
+    mark_ = bytes.substr(0, 2);
+    const size_t units = (bytes.size() - 2) / 2;
+    odd_ = bytes.substr(2 + units * 2);
+    std::wstring text(units, L'\0');
+    std::memcpy(text.data(), bytes.data() + 2, units * 2);
+    EachLine(text.data(), text.size(), [&](size_t first, size_t end, size_t next) {
+      take(text.substr(first, end - first), bytes.substr(2 + first * 2, (next - first) * 2));
+    });
+    return;
+  }
+  // In a single-byte code page a byte is a character: the file is decoded at
+  // once. Else each line is cut first and decoded on its own (CR and LF are
+  // never part of a double-byte character). Each line keeps its own bytes.
+  CPINFO codePage{};
+  std::wstring text;
+  if (GetCPInfo(CP_ACP, &codePage) && codePage.MaxCharSize == 1) text = fen::ToWide(bytes);
+  const bool whole = text.size() == bytes.size();
+  EachLine(bytes.data(), bytes.size(), [&](size_t first, size_t end, size_t next) {
+    take(whole ? text.substr(first, end - first) : fen::ToWide(bytes.substr(first, end - first)),
+         bytes.substr(first, next - first));
+  });
 }
 
 Profile::Section* Profile::Named(const std::wstring& name) {
@@ -105,69 +150,114 @@ const Profile::Section* Profile::Named(const std::wstring& name) const {
   return found == index_.end() ? nullptr : &sections_[found->second];
 }
 
+std::vector<std::wstring> Profile::Sections() const {
+  std::vector<std::wstring> names;
+  // A section without a name cannot be listed: the list ends at an empty name.
+  for (const Section& section : sections_)
+    if (section.read && !section.name.empty()) names.push_back(section.name);
+  return names;
+}
+
+std::vector<std::wstring> Profile::Keys(const std::wstring& section) const {
+  std::vector<std::wstring> keys;
+  if (const Section* in = Named(section))
+    for (const Line& line : in->lines)
+      if (line.equals &&
+          std::none_of(keys.begin(), keys.end(), [&](const std::wstring& key) { return SameName(key, line.key); }))
+        keys.push_back(line.key);
+  return keys;
+}
+
 bool Profile::Find(const std::wstring& section, const std::wstring& key, std::wstring& value) const {
   const Section* in = Named(section);
   if (!in) return false;
-  for (const std::wstring& line : in->lines) {
-    if (!SameName(KeyOf(line), key)) continue;
-    const size_t equals = line.find(L'=');
-    value = equals == std::wstring::npos ? std::wstring() : Trimmed(line.substr(equals + 1));
+  for (const Line& line : in->lines) {
+    if (!line.entry || !SameName(line.key, key)) continue;
+    // A line without "=" names no value: the reader passes over it.
+    if (!line.equals) return false;
+    value = Unquoted(line.value);
     return true;
   }
   return false;
 }
 
+std::string Profile::Encoded(const std::wstring& text) const {
+  if (encoding_ != Encoding::Utf16Le) return fen::ToAnsi(text);
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+}
+
+std::string Profile::LineEnd() const {
+  return encoding_ == Encoding::Utf16Le ? std::string("\r\0\n\0", 4) : std::string("\r\n");
+}
+
+std::string Profile::EndOf(const std::string& bytes) const {
+  const size_t unit = encoding_ == Encoding::Utf16Le ? 2 : 1;
+  // The character `back` units from the end, if there is one.
+  auto last = [&](size_t back) {
+    if (bytes.size() < back * unit) return '\0';
+    const size_t at = bytes.size() - back * unit;
+    return unit == 1 || bytes[at + 1] == '\0' ? bytes[at] : '\0';
+  };
+  const size_t ends = last(1) == '\n' ? (last(2) == '\r' ? 2 : 1) : last(1) == '\r' ? 1 : 0;
+  return bytes.substr(bytes.size() - ends * unit);
+}
+
 bool Profile::Set(const std::wstring& section, const std::wstring& key, const std::wstring& value) {
+  if (encoding_ == Encoding::Other) return false;
+  const std::wstring text = Trimmed(value);
   Section* in = Named(section);
   if (!in) {
+    // The file's last line gets its end first.
+    std::vector<Line>& last = sections_.empty() ? before_ : sections_.back().lines;
+    if (!last.empty() && EndOf(last.back().bytes).empty()) last.back().bytes += LineEnd();
     index_.emplace(Upper(section), sections_.size());
-    sections_.push_back({section, {}});
+    sections_.push_back({section, true, {Line{Encoded(L"[" + section + L"]") + LineEnd(), {}, {}, false, false}}});
     in = &sections_.back();
   }
-  for (std::wstring& line : in->lines) {
-    const std::wstring name = KeyOf(line);
-    if (!SameName(name, key)) continue;
-    const std::wstring changed = name + L"=" + Trimmed(value);
-    if (changed == line) return false;
-    line = changed;
+  size_t after = 0;  // the header, or the section's last key line
+  for (size_t i = 1; i < in->lines.size(); ++i) {
+    Line& line = in->lines[i];
+    if (!line.entry) continue;
+    if (!SameName(line.key, key)) {
+      after = i;
+      continue;
+    }
+    if (line.equals && line.value == text) return false;
+    // The key keeps the file's spelling, the line its line end.
+    line.bytes = Encoded(line.key + L"=" + text) + EndOf(line.bytes);
+    line.value = text;
+    line.equals = true;
     return true;
   }
-  in->lines.push_back(key + L"=" + Trimmed(value));
+  Line& previous = in->lines[after];
+  if (EndOf(previous.bytes).empty()) previous.bytes += LineEnd();
+  in->lines.insert(in->lines.begin() + static_cast<std::ptrdiff_t>(after) + 1,
+                   Line{Encoded(key + L"=" + text) + LineEnd(), key, text, true, true});
   return true;
 }
 
 std::string Profile::Text() const {
-  std::wstring text;
-  for (const Section& section : sections_) {
-    text += L"[" + section.name + L"]\r\n";
-    for (const std::wstring& line : section.lines) text += line + L"\r\n";
-  }
-  if (encoding_ != Encoding::Utf16Le) return fen::ToAnsi(text);
-  std::string bytes = "\xFF\xFE";
-  bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
-  return bytes;
+  std::string bytes = mark_;
+  for (const Line& line : before_) bytes += line.bytes;
+  for (const Section& section : sections_)
+    for (const Line& line : section.lines) bytes += line.bytes;
+  return bytes + odd_;
 }
 
-bool Profile::HoldsOnly(const std::string& bytes) const {
-  if (EncodingOf(bytes) != encoding_ || encoding_ == Encoding::Other) return false;
-  const std::wstring text = Decoded(bytes, encoding_);
-  std::vector<std::wstring> lines;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find(L'\n', at);
-    if (end == std::wstring::npos) end = text.size();
-    std::wstring line = text.substr(at, end - at);
-    if (!line.empty() && line.back() == L'\r') line.pop_back();
-    if (!Trimmed(line).empty()) lines.push_back(line);
-    at = end + 1;
-  }
-  size_t next = 0;
-  auto take = [&](const std::wstring& line) { return next < lines.size() && lines[next++] == line; };
-  for (const Section& section : sections_) {
-    if (!take(L"[" + section.name + L"]")) return false;
-    for (const std::wstring& line : section.lines)
-      if (!take(line)) return false;
-  }
-  return next == lines.size();
+bool Profile::operator==(const Profile& other) const {
+  if (encoding_ != other.encoding_) return false;
+  if (encoding_ == Encoding::Other) return mark_ == other.mark_;
+  auto read = [](const Profile& profile) {
+    std::vector<std::pair<std::wstring, std::vector<std::pair<std::wstring, std::wstring>>>> view;
+    for (const Section& section : profile.sections_) {
+      if (!section.read) continue;
+      view.push_back({section.name, {}});
+      for (const Line& line : section.lines)
+        if (line.equals) view.back().second.push_back({line.key, line.value});
+    }
+    return view;
+  };
+  return read(*this) == read(other);
 }
 
 std::string WorkCopyOf(const std::string& file) { return file + ".neu"; }

@@ -50,7 +50,8 @@ int Run(const Invocation& invocation) {
       }
       WizardWindow wizard;
       if (wizard.Create()) winui::RunMessageLoop();
-      return shiftra::kExitDone;
+      // 2 when the user stopped a run by closing the window.
+      return wizard.ExitCode();
     }
     case Invocation::Mode::Undo: {
       shiftra::RunLock lock;

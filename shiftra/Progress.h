@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "RobocopyLog.h"
+
 namespace shiftra {
 
 enum class Box;
@@ -37,28 +39,27 @@ class ProgressShown {
   bool shown_ = false;
 };
 
-// Follows a running robocopy through what it appends to its log: a line per
-// copied file, its size in bytes last but one (/BYTES), its name last; lines
-// of folders end in "\". Language and column widths do not matter.
+// Follows a running robocopy through what it appends to its log (see
+// RobocopyLog): files and bytes of the copies that finished, the files that
+// failed, the rate and the time left.
 class CopyWatch {
  public:
-  // `files` and `bytes`: what the copy has to do, as a listing of the source
-  // found (0: unknown). What the log holds already belongs to earlier copies.
+  // `files` and `bytes`: what the copy has to do, as robocopy's rules pick
+  // it (FilesToCopy; 0: unknown). What the log holds already belongs to
+  // earlier copies.
   CopyWatch(std::wstring log, std::uint64_t files, std::uint64_t bytes);
   // Reads what robocopy added since the last look.
   void Poll();
-  // "1234 von 20000 Dateien, 60 MB von 1,0 GB, 12,0 MB/s, noch 1 min".
+  // robocopy has ended: its last file is done too.
+  void Ended();
+  // "1234 von 20000 Dateien, 60 MB von 1,0 GB, 12,0 MB/s, noch 1 min, 1 fehlgeschlagen".
   StepProgress Now() const;
-  std::uint64_t FilesCopied() const { return files_; }
-  std::uint64_t BytesCopied() const { return bytes_; }
+  std::uint64_t FilesCopied() const { return log_.Log().Counts().files; }
+  std::uint64_t BytesCopied() const { return log_.Log().Counts().bytes; }
+  std::uint64_t FilesFailed() const { return log_.Log().Counts().failed; }
 
  private:
-  void Take(const std::string& line);
-
-  std::wstring log_;
-  std::uint64_t read_ = 0;  // bytes of the log looked at
-  std::string partial_;     // a line robocopy has not finished yet
-  std::uint64_t files_ = 0, bytes_ = 0;
+  LogFollower log_;
   std::uint64_t totalFiles_, totalBytes_;
   unsigned long long started_;
 };

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Manifest.h"
+
 namespace shiftra {
 
 // Relative path (below the folder, no leading "\"), every name as Windows
@@ -22,24 +24,12 @@ std::uint64_t SizeOf(const std::string& file);  // 0 when it is not there
 bool SizeIfFile(const std::string& file, std::uint64_t& size);
 bool SizeIfFile(const std::wstring& file, std::uint64_t& size);
 
-// What a copy that replaces no newer file (robocopy /XO) left as it was: the
-// files on the target written more than 2 s (the cloud drive's granularity)
-// after their source.
-struct NewerKept {
-  const FileTimes* sourceTimes = nullptr;  // the source listing's times; else each is asked
-  std::vector<std::wstring> paths;
-};
+// Size and last write time of a file; false when it is not a file.
+bool FileFactsOf(const std::wstring& file, std::uint64_t& size, std::uint64_t& written);
 
 // The files of `source` that are missing below `target`, or differ there in
 // size (and, with `byContent`, in their bytes). Relative paths, in order.
 std::vector<std::wstring> Differences(const std::string& source, const std::string& target, bool byContent);
-// The same against a listing of `source` taken earlier: a file that differs
-// is looked at again in the source, where it may have changed since, and
-// counts with its size there. With `kept`, a newer file on the target is no
-// difference: it goes into `kept` and counts with its size on the target.
-std::vector<std::wstring> Differences(const std::string& source, FileSizes& listed, const std::string& target,
-                                      bool byContent, NewerKept* kept = nullptr);
-
 // A German line for a list of paths: "3 Dateien, zuerst:\n  a\n  b\n  c".
 std::wstring FirstOf(const std::vector<std::wstring>& paths);
 
@@ -49,15 +39,8 @@ bool FreeBytes(const std::string& root, std::uint64_t& free);
 // "1,2 GB", "340 MB", "12 KB": German, one decimal where it helps.
 std::string Amount(std::uint64_t bytes);
 
-// The manifest of a finished master run: every file it put on P:, by its
-// path below p:\ and its size. Stored as UTF-8.
-extern const char kManifest[];
+// The manifest's files by their sizes alone, as earlier versions kept it.
 bool WriteManifest(const FileSizes& onP);
-// False when there is no readable manifest (also one of an earlier version,
-// in the ANSI code page).
 bool ReadManifest(FileSizes& onP);
-// When the manifest was written, in local time ("16.12.2026 07:45"); empty
-// when it is not there.
-std::wstring ManifestTime();
 
 }  // namespace shiftra

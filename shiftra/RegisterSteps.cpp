@@ -59,17 +59,19 @@ void RecordFolderCopy(RunRecord& record, const std::wstring& target, const FileS
   }
 }
 
+// False when the file cannot be read, or only the profile functions can
+// write it (UTF-16 BE).
 bool SettingsAsRead(RunContext& run, const std::string& file, Profile& settings) {
-  std::string bytes;
   auto read = run.reads.settings.find(file);
   if (read != run.reads.settings.end()) {
     // What CheckSpace read, while the file still holds just that.
-    const bool same = ReadIfThere(file, bytes) && read->second.HoldsOnly(bytes);
+    std::string bytes;
+    const bool same = ReadIfThere(file, bytes) && read->second.Text() == bytes;
     if (same) settings = std::move(read->second);
     run.reads.settings.erase(read);
     if (same) return true;
   }
-  return settings.Load(file, &bytes) && settings.HoldsOnly(bytes);
+  return settings.Load(file) && Readable(settings);
 }
 
 }  // namespace
@@ -96,9 +98,9 @@ bool AdjustClientRegister(RunContext& run) {
   const std::string staged = StagedRegister();
   run.ini.SetFile(staged);
   // Key by key, every write would rewrite the whole file: it grows with the
-  // square of the clients. The stage is written once, from what the profile
-  // reader returned, in its own encoding; one the reader alone knows how to
-  // write (UTF-8, big-endian) still goes key by key.
+  // square of the clients. The stage is written once, in its own encoding,
+  // with its comments, repeated sections and every other byte as they were;
+  // one the reader alone knows how to write (big-endian) still goes key by key.
   Profile reg;
   const bool whole = reg.Load(staged) && Readable(reg);
   bool changed = false;
@@ -173,6 +175,8 @@ bool PublishFinishedRegister(RunContext& run) {
   }
   run.report.Detail(
       A(text::ManifestWritten(std::to_wstring(run.manifest.size()), W(Amount(TotalSize(run.manifest))))));
+  // The finished run's manifest now says what the run's attempts wrote.
+  DeleteFileW(W(kRunJournal).c_str());
   const std::string staged = StagedRegister();
   const RunContext::CopyFault fault =
       run.CopyProven(staged, kPublished, true, kPublishing, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
@@ -192,16 +196,14 @@ bool CopySettingsToCloud(RunContext& run) {
   std::string settings = FenPfade().AppDataFolder() + "\\Voro";
   MakeFolder("p:\\Temp");
   MakeFolder("p:\\Temp\\Voro");
-  const Box row = Box::SettingsToP;
-  if (!run.RunCopy(settings, "p:\\Temp\\Voro", false, &row) ||
-      !run.Proven(settings, "p:\\Temp\\Voro", true, text::kSettingsCopy))
-    return false;
+  if (!run.CopyFolderToP(settings, "p:\\Temp\\Voro", true, text::kSettingsCopy, Box::SettingsToP)) return false;
   run.view.Tick(Box::SettingsToP, true);
   return true;
 }
 
 bool FetchSettings(RunContext& run) {
-  if (!run.SettingsWanted(text::kSettingsQuestion)) {
+  // Asked before the first change (AskSettings); a step driven alone asks now.
+  if (!(run.fetchSettings ? *run.fetchSettings : run.SettingsWanted(text::kSettingsQuestion))) {
     run.view.Tick(Box::SettingsToC, true);
     return true;
   }
@@ -235,6 +237,7 @@ bool CopyLogos(RunContext& run) {
   ProgressShown progress(run.view, Box::Logos);
   const RegisterRead entries(reg);
   for (size_t c = 0; c < run.clients.size(); ++c) {
+    if (!run.GoOn()) return false;
     const std::string client = run.clients[c];
     std::string path = strings.NormalisePath(entries.Entry(client, "VoroIniPfad"));
     if (!path.empty()) path[0] = 'p';
@@ -275,8 +278,9 @@ bool TransferLogoFiles(RunContext& run, const std::string& client, const std::st
     return true;
   }
   // A write through the profile functions rewrites the whole file for each
-  // key: the file is written once, from what the reader returned, when that
-  // is all it holds but blank lines. Else key by key, on its work copy.
+  // key: the file is written once, every byte kept but the lines of the keys
+  // set. One in an encoding only the functions know goes key by key, on its
+  // work copy.
   Profile read;
   const bool whole = SettingsAsRead(run, file, read);
   if (!whole && IsFile(file) && !CopyFileW(W(file).c_str(), W(WorkCopyOf(file)).c_str(), FALSE))
@@ -352,7 +356,12 @@ bool TransferLogoFiles(RunContext& run, const std::string& client, const std::st
       if (!SameText(copy.substr(copy.rfind('\\') + 1), value.substr(cut + 1)))
         run.report.Detail(A(text::SameNameOtherFile(W(value), W(copy))));
     }
-    run.manifest[W(copy.substr(3))] = size;
+    // Its times, so that a master run again knows it as the run's own.
+    ManifestEntry listed;
+    listed.path = W(copy.substr(3));
+    FileFactsOf(W(copy), listed.size, listed.written);
+    FileFactsOf(W(value), size, listed.sourceWritten);
+    Add(run.manifest, listed);
     ++copied;
     write(entry, copy);
   }

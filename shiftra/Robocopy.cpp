@@ -12,7 +12,7 @@ std::wstring RobocopyPath() {
 }
 
 RunResult RunAndWait(const std::wstring& program, const std::vector<std::wstring>& arguments,
-                     const std::function<void()>& whileRunning) {
+                     const std::function<bool()>& whileRunning) {
   RunResult result;
   std::wstring commandLine = BuildCommandLine(program, arguments);
   STARTUPINFOW startup{};
@@ -47,20 +47,28 @@ RunResult RunAndWait(const std::wstring& program, const std::vector<std::wstring
   ResumeThread(process.thread());
   result.started = true;
   // Runs on the wizard's worker thread: a plain wait keeps no window waiting.
-  while (WaitForSingleObject(process.process(), whileRunning ? 250 : INFINITE) == WAIT_TIMEOUT) whileRunning();
+  while (WaitForSingleObject(process.process(), whileRunning ? 250 : INFINITE) == WAIT_TIMEOUT) {
+    if (whileRunning()) continue;
+    // Asked to stop (a stalled drive): the copy ends with its job.
+    result.stopped = true;
+    if (!job || !TerminateJobObject(job.get(), 1)) TerminateProcess(process.process(), 1);
+    WaitForSingleObject(process.process(), 10000);
+    break;
+  }
   if (!GetExitCodeProcess(process.process(), &result.exitCode)) result.exitCode = 16;
   return result;
 }
 
 RunResult RunRobocopy(const std::wstring& source, const std::wstring& target, const std::wstring& logFile,
-                      bool keepNewer, const std::function<void()>& whileRunning) {
+                      bool onlyNew, const std::function<bool()>& whileRunning) {
   std::vector<std::wstring> arguments = {source, target, L"/e"};
-  if (keepNewer) arguments.push_back(L"/XO");
+  if (onlyNew) arguments.insert(arguments.end(), {L"/XC", L"/XN", L"/XO"});
   arguments.insert(arguments.end(), {L"/R:2", L"/W:5"});
   if (!logFile.empty()) {
     arguments.push_back(L"/NP");
     arguments.push_back(L"/BYTES");
-    arguments.push_back(L"/LOG+:" + logFile);
+    // Unicode: a log in the OEM code page garbles every name it cannot hold.
+    arguments.push_back(L"/UNILOG+:" + logFile);
   }
   return RunAndWait(RobocopyPath(), arguments, whileRunning);
 }

@@ -15,23 +15,26 @@ std::wstring RobocopyPath();
 
 struct RunResult {
   bool started = false;
-  DWORD error = 0;     // why it did not start
-  DWORD exitCode = 0;  // when it did
+  DWORD error = 0;       // why it did not start
+  DWORD exitCode = 0;    // when it did
+  bool stopped = false;  // ended because `whileRunning` said so
 };
 
 // Runs program with the arguments in a minimised console of its own and
 // waits for it; the program ends when the caller's process ends. While it
-// runs, `whileRunning` is called a few times a second.
+// runs, `whileRunning` is called a few times a second; when it answers
+// false, the program is ended.
 RunResult RunAndWait(const std::wstring& program, const std::vector<std::wstring>& arguments,
-                     const std::function<void()>& whileRunning = {});
+                     const std::function<bool()>& whileRunning = {});
 
 // robocopy SOURCE TARGET /e, with bounded retries so that a vanished drive
 // cannot hang the wizard for days. Exit codes 8 and above mean failure. With
-// a log file, robocopy writes its own account there (appended, no
-// percentages, sizes in bytes). With `keepNewer` (/XO) a target file newer
-// than its source stays as it is.
+// a log file, robocopy writes its own account there (appended, UTF-16LE,
+// no percentages, sizes in bytes; see RobocopyLog). With `onlyNew` (/XC /XN
+// /XO) it copies only files the target does not have: it replaces none,
+// newer, older or changed.
 RunResult RunRobocopy(const std::wstring& source, const std::wstring& target, const std::wstring& logFile = {},
-                      bool keepNewer = false, const std::function<void()>& whileRunning = {});
-inline bool RobocopySucceeded(const RunResult& r) { return r.started && r.exitCode < 8; }
+                      bool onlyNew = false, const std::function<bool()>& whileRunning = {});
+inline bool RobocopySucceeded(const RunResult& r) { return r.started && !r.stopped && r.exitCode < 8; }
 
 }  // namespace shiftra

@@ -5,11 +5,13 @@
 
 #include <optional>
 
+#include "CopyPlan.h"
 #include "Fenpcloud.h"
 #include "Fenstrings.h"
 #include "Fentext.h"
 #include "Files.h"
 #include "Robocopy.h"
+#include "RobocopyLog.h"
 #include "StepTools.h"
 #include "Texts.h"
 
@@ -17,21 +19,30 @@ namespace shiftra {
 
 namespace {
 
-// robocopy's closing account in its log: the lines after its last rule.
-std::vector<std::string> CopySummary(const std::string& log) {
-  std::string text;
-  if (!ReadWhole(log, text)) return {};
-  size_t rule = text.rfind("-----");
-  std::vector<std::string> lines;
-  if (rule == std::string::npos) return lines;
-  for (size_t at = text.find('\n', rule); at != std::string::npos && lines.size() < 8;) {
-    size_t end = text.find('\n', at + 1);
-    std::string line = text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (line.find(" : ") != std::string::npos) lines.push_back(line.substr(line.find_first_not_of(' ')));
-    at = end;
-  }
+// robocopy's closing table of the copy whose log lines begin at `from`:
+// column titles and the four rows, in the language of its Windows.
+std::vector<std::wstring> CopySummary(const std::string& log, std::uint64_t from) {
+  LogFollower follower(W(log), from);
+  follower.Ended();
+  const LogSummary& table = follower.Log().Summary();
+  std::vector<std::wstring> lines;
+  if (table.rows.empty()) return lines;
+  lines.push_back(table.heading);
+  for (const LogSummary::Row& row : table.rows) lines.push_back(row.line);
   return lines;
+}
+
+// What robocopy will copy by its rules: a repeat run over a target that has
+// most files already copies, and counts towards, only what changed.
+FileSizes ToCopy(const CachedReads& reads, const std::string& source, const std::string& target, bool onlyNew) {
+  const bool listed = !reads.dataFolder.empty() && source == reads.dataFolder;
+  FileTimes sourceTimes, targetTimes;
+  const FileSizes walked = listed ? FileSizes() : FilesBelow(source, &sourceTimes);
+  const FileSizes there = FilesBelow(target, &targetTimes);
+  CopyRules rules;
+  rules.excludeOlder = rules.excludeNewer = rules.excludeChanged = onlyNew;  // as RunRobocopy's switches
+  return FilesToCopy(listed ? reads.dataFiles : walked, listed ? reads.dataTimes : sourceTimes, there, targetTimes,
+                     rules);
 }
 
 }  // namespace
@@ -39,6 +50,14 @@ std::vector<std::string> CopySummary(const std::string& log) {
 void RunContext::Reset() {
   report = RunReport();
   manifest.clear();
+  lastManifest.clear();
+  journal.clear();
+  lastManifestRead = journalRead = false;
+  changedOnBoth.clear();
+  fetchSettings.reset();
+  masterRun.clear();
+  alreadySetUp.clear();
+  changing = false;
   lastMessage.clear();
   missingLogos.clear();
   backupStamp.clear();
@@ -52,9 +71,15 @@ bool RunContext::SettingsWanted(const std::wstring& question) {
   return yes;
 }
 
-void RunContext::StepFailed(const std::string& ansiText) { Stop(Note::StepFailed, fen::ToWide(ansiText)); }
+void RunContext::StepFailed(const std::string& ansiText) { StepFailed(fen::ToWide(ansiText)); }
 
-void RunContext::StepFailed(const std::wstring& text) { Stop(Note::StepFailed, text); }
+void RunContext::StepFailed(const std::wstring& text) {
+  bool saysWhatToDo = false;
+  for (const wchar_t* wayOut : text::kWaysOut)
+    saysWhatToDo = saysWhatToDo || text.find(wayOut) != std::wstring::npos;
+  Stop(Note::StepFailed,
+       saysWhatToDo ? text : text + (changing ? text::kWayOutAfterChanges : text::kWayOutUnchanged));
+}
 
 void RunContext::Inform(const std::wstring& text) {
   if (report.Started()) {
@@ -71,6 +96,12 @@ void RunContext::Stop(Note kind, const std::wstring& text) {
   view.Tell(kind, text, fen::ToWide(report.Path()));
 }
 
+bool RunContext::GoOn() {
+  if (!StopRequested()) return true;
+  StepFailed(std::wstring(text::kStoppedOnRequest));
+  return false;
+}
+
 bool RunContext::DataFolders(std::string& source, std::string& target) {
   IniMandant reg;
   FenStrings strings;
@@ -83,35 +114,48 @@ bool RunContext::DataFolders(std::string& source, std::string& target) {
     source += "\\" + parts[i];
     target += "\\" + parts[i];
   }
+  // A server share's folder lies below p:\ as p:\SERVER\..., in the one form
+  // the register and the manifest name it.
+  target = strings.NormalisePath(target);
   return strings.CountChar(target, '\\') != 0;
 }
 
 bool RunContext::DriveThere() {
   if (IsFolder("p:\\")) return true;
-  StepFailed(A(text::kDriveInactive));
+  StepFailed(std::wstring(text::kDriveInactive) + text::kDriveInactiveFix);
   return false;
 }
 
-bool RunContext::RunCopy(const std::string& source, const std::string& target, bool keepNewer, const Box* shown) {
+bool RunContext::RunCopy(const std::string& source, const std::string& target, bool onlyNew, const Box* shown,
+                         const CopyTotals* totals) {
   const std::string log = report.CopyLogPath();
-  // The totals come from the listing CheckSpace took of the source.
-  const FileSizes* listed = source == reads.dataFolder       ? &reads.dataFiles
-                            : source == reads.settingsFolder ? &reads.settingsFiles
-                                                             : nullptr;
+  const std::uint64_t logStart = LogEnd(W(log));
   std::optional<ProgressShown> progress;
   std::optional<CopyWatch> watch;
   if (shown && !log.empty()) {
     progress.emplace(view, *shown);
-    watch.emplace(W(log), listed ? listed->size() : 0, listed ? TotalSize(*listed) : 0);
+    if (totals) {
+      watch.emplace(W(log), totals->files, totals->bytes);
+    } else {
+      const FileSizes planned = ToCopy(reads, source, target, onlyNew);
+      watch.emplace(W(log), planned.size(), TotalSize(planned));
+    }
   }
-  RunResult result = RunRobocopy(W(source), W(target), W(log), keepNewer, [&] {
-    if (!watch) return;
-    watch->Poll();
-    progress->Show(watch->Now());
+  RunResult result = RunRobocopy(W(source), W(target), W(log), onlyNew, [&] {
+    if (watch) {
+      watch->Poll();
+      progress->Show(watch->Now());
+    }
+    return !StopRequested();
   });
+  if (watch && result.started) {
+    watch->Ended();
+    progress->Show(watch->Now(), true);
+  }
+  if (result.stopped) return GoOn();
   if (result.started) {
     report.Detail("robocopy " + source + " -> " + target + ": Code " + std::to_string(result.exitCode));
-    for (const std::string& line : CopySummary(log)) report.Detail("  " + line);
+    for (const std::wstring& line : CopySummary(log, logStart)) report.Detail(L"  " + line);
   }
   if (!result.started) {
     StepFailed(A(text::RobocopyNotStarted(W(Reason(result.error)), W(source), W(target))));
@@ -150,54 +194,30 @@ bool RunContext::ProvenSameSize(const std::string& source, const std::string& co
   return SizeOf(copy) == SizeOf(source);
 }
 
-bool RunContext::Proven(const std::string& source, const std::string& target, bool byContent, const char* what,
-                        bool newerKept) {
-  ProofTimer timing(report);
-  // The data folder was walked before the copy; that listing serves here.
-  FileSizes files;
-  FileTimes times;
-  if (!reads.dataFolder.empty() && source == reads.dataFolder) {
-    files = std::move(reads.dataFiles);
-    times = std::move(reads.dataTimes);
-    reads.dataFolder.clear();
-  } else {
-    files = FilesBelow(source, newerKept ? &times : nullptr);
-  }
-  NewerKept kept{&times, {}};
-  const std::vector<std::wstring> differ =
-      Differences(source, files, target, byContent, newerKept ? &kept : nullptr);
-  if (!differ.empty()) {
-    StepFailed(text::CopyDiffers(W(what), FirstOf(differ), W(source), W(target), W(SpaceLeft(target))));
-    return false;
-  }
-  const std::wstring below = W(target.substr(3)) + L"\\";  // past "p:\\"
-  for (const auto& [path, size] : files) manifest[below + path] = size;
-  if (!kept.paths.empty()) {
-    report.Detail(A(text::NewerKept(W(CountOfFiles(kept.paths.size())))));
-    for (const std::wstring& path : kept.paths) report.Detail(L"  " + path);
-  }
-  report.Detail(A(text::CopyProven(std::to_wstring(files.size()), W(Amount(TotalSize(files))), byContent)));
-  return true;
-}
-
 bool RunContext::MasterFilesThere(const std::function<bool(const std::wstring&)>& taken,
-                                  std::vector<std::wstring>* gone, FileSizes* listed) {
+                                  std::vector<std::wstring>* gone, Manifest* listed) {
   if (!DriveThere()) return false;
-  FileSizes expected;
+  Manifest expected;
   if (!ReadManifest(expected)) {
     StepFailed(text::ManifestMissing(W(kManifest)));
     return false;
   }
+  const std::uint64_t since = ManifestWritten();
   std::vector<std::wstring> missing;
   {
     ProofTimer timing(report);
-    for (const auto& [path, size] : expected)
-      if (!IsFile(L"p:\\" + path)) {
-        if (taken(path))
-          missing.push_back(path);
-        else if (gone)
-          gone->push_back(path);
+    for (const auto& [key, entry] : expected) {
+      std::uint64_t size = 0, written = 0;
+      const bool there = FileFactsOf(L"p:\\" + entry.path, size, written);
+      if (!taken(entry.path)) {
+        if (!there && gone) gone->push_back(entry.path);
+        continue;
       }
+      // A file of another size written before the manifest is the one an
+      // earlier migration left: the master's is still on its way. One of the
+      // listed size, or written since (the office works on it), is taken.
+      if (!there || (size != entry.size && written < since)) missing.push_back(entry.path);
+    }
   }
   if (!missing.empty()) {
     // How long the master's run is past tells whether waiting still helps.

@@ -13,7 +13,8 @@ namespace shiftra {
 class RunLock {
  public:
   RunLock();
-  // False when another process runs; a run that was killed left the lock
+  // False when another process runs (also one of another Windows user whose
+  // lock this user may not open); a run that was killed left the lock
   // abandoned, which counts as free. Take and Release on the same thread.
   bool Take();
   void Release();
@@ -22,6 +23,7 @@ class RunLock {
   RunLock& operator=(const RunLock&) = delete;
 
  private:
+  DWORD error_ = 0;  // why there is no lock
   fen::UniqueHandle mutex_;
   int held_ = 0;
 };

@@ -27,6 +27,8 @@ const wchar_t kWriting[] = L"schreibt";    // path: written again
 const wchar_t kStamp[] = L"stand";         // path, stamp
 const wchar_t kFolder[] = L"ordner";       // path
 const wchar_t kEnded[] = L"ende";          // exit code
+const wchar_t kSetUp[] = L"eingerichtet";  // master run, user name, "mit Einstellungen" or "ohne"
+const wchar_t kWithSettings[] = L"mit Einstellungen";
 const wchar_t kMasterRun[] = L"MASTER PC";
 
 std::wstring Folded(std::wstring path) {
@@ -127,6 +129,10 @@ bool ReadRecord(const std::wstring& file, Record& record) {
       if (RecordedFile* recorded = find(f[1])) recorded->stamp = f[2];
     } else if (key == kFolder && f.size() > 1) {
       record.folders.push_back(f[1]);
+    } else if (key == kSetUp && f.size() > 3) {
+      record.setUpFrom = f[1];
+      record.setUpUser = f[2];
+      record.setUpWithSettings = f[3] == kWithSettings;
     } else if (key == kEnded && f.size() > 1) {
       record.exitCode = _wtoi(f[1].c_str());
     } else if (key == kUndoBegun) {
@@ -201,6 +207,12 @@ void RunRecord::MakingFolder(const std::wstring& folder) {
   if (recorded_.count(Folded(folder))) return;
   recorded_[Folded(folder)] = true;
   Append(std::wstring(kFolder) + L"\t" + folder);
+}
+
+void RunRecord::SetUp(const std::wstring& masterRun, const std::wstring& userName, bool withSettings) {
+  if (active_)
+    Append(std::wstring(kSetUp) + L"\t" + masterRun + L"\t" + userName + L"\t" +
+           (withSettings ? kWithSettings : L"ohne"));
 }
 
 void RunRecord::End(int exitCode) {

@@ -32,6 +32,9 @@ class RunRecord {
   void Wrote(const std::wstring& file);
   // Before a folder is made: recorded when it is not there yet.
   void MakingFolder(const std::wstring& folder);
+  // A follow run that finished: from which master run, for which user name,
+  // with or without the settings; a run again of the same changes nothing.
+  void SetUp(const std::wstring& masterRun, const std::wstring& userName, bool withSettings);
   void End(int exitCode);
   const std::wstring& Path() const { return path_; }
 
@@ -62,6 +65,9 @@ struct Record {
   std::vector<RecordedFile> files;    // in the order the run changed them
   std::vector<std::wstring> folders;  // made by the run, in the order made
   int exitCode = -1;                  // of the last run in it; -1: none ended
+  std::wstring setUpFrom;             // a finished follow run: the master run it took (MasterRunOnP)
+  std::wstring setUpUser;
+  bool setUpWithSettings = false;
   bool undoBegun = false;
   bool undone = false;
   std::wstring undoneAt;

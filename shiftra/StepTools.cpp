@@ -1,11 +1,12 @@
 #include "StepTools.h"
 
 #include <cctype>
+#include <cwchar>
 
 #include "Fenerrortext.h"
 #include "Fentext.h"
 #include "Files.h"
-#include "Iniaccessor.h"
+#include "Manifest.h"
 #include "Proof.h"
 #include "Texts.h"
 
@@ -28,13 +29,10 @@ std::string SpaceLeft(const std::string& target) {
       W(std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(target[0]))))), W(Amount(free))));
 }
 
-std::string ValueOf(const Profile& profile, const std::string& file, const std::string& section,
+std::string ValueOf(const Profile& profile, const std::string& /*file*/, const std::string& section,
                     const std::string& key) {
   std::wstring value;
-  if (!profile.Find(W(section), W(key), value)) return {};
-  if (!value.empty() && (value[0] == L'"' || value[0] == L'\''))
-    return IniAccessor(file).ReadString(section, key, "");
-  return fen::ToAnsi(value);
+  return profile.Find(W(section), W(key), value) ? fen::ToAnsi(value) : std::string();
 }
 
 bool Readable(const Profile& profile) { return profile.TextEncoding() != Profile::Encoding::Other; }
@@ -58,6 +56,15 @@ bool SameText(const std::string& a, const std::string& b) {
 }
 
 std::string CountOfFiles(size_t count) { return A(text::CountOfFiles(std::to_wstring(count), count == 1)); }
+
+std::wstring MasterRunOnP() {
+  const std::uint64_t mark = FileHash(W(kPublished)), manifest = FileHash(W(kManifest));
+  if (!mark || !manifest) return {};
+  wchar_t text[40];
+  std::swprintf(text, 40, L"%016llx-%016llx", static_cast<unsigned long long>(mark),
+                static_cast<unsigned long long>(manifest));
+  return text;
+}
 
 bool IsSettingsOnP(const std::wstring& path) {
   return path.size() > 10 && CompareStringOrdinal(path.c_str(), 10, L"Temp\\Voro\\", 10, TRUE) == CSTR_EQUAL;

@@ -42,8 +42,7 @@ inline constexpr LogoEntry kLogoEntries[] = {
     {"ListeRap", "Pfad"},      {"ListeRap", "PfadFS"},      {"LogoAus1", "Pfad"},
 };
 
-// What the profile reader returns for the key, taken from the lines it gave;
-// a value in quotes, which it would strip, is left to the reader itself.
+// What the profile reader returns for the key, taken from the one read.
 std::string ValueOf(const Profile& profile, const std::string& file, const std::string& section,
                     const std::string& key);
 
@@ -75,6 +74,10 @@ bool SameText(const std::string& a, const std::string& b);
 
 // "1 Datei", "3 Dateien".
 std::string CountOfFiles(size_t count);
+
+// Which finished master run P: holds: its adjusted register and manifest,
+// byte for byte, as one text; empty without both.
+std::wstring MasterRunOnP();
 
 // A path below p:\ inside the settings the master handed over.
 bool IsSettingsOnP(const std::wstring& path);

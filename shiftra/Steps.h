@@ -15,6 +15,11 @@ bool CountClients(RunContext& run);
 // The register the product reads is the one the run hands over: not a
 // Mandanten.fxt, which the product would go on reading.
 bool CheckRegisterInUse(RunContext& run);
+// The files the product reads through Windows' profile reader are not
+// saved as UTF-8 (with its byte-order mark), which that reader misreads:
+// the register in use and the active-client file, on a master also every
+// client's settings file.
+bool CheckTextEncoding(RunContext& run, bool follow);
 // The clients' names become file and folder names: each must be one, and
 // the paths built from them must stay in their folders.
 bool CheckClientNames(RunContext& run);
@@ -34,6 +39,13 @@ bool CheckMasterFinished(RunContext& run);
 // Master, before its first copy: P: is this PC's, or becomes so; another
 // PC's claim stops the run.
 bool ClaimCloudDrive(RunContext& run);
+// Follow, before anything changes: the settings question, so that the check
+// of the master's files waits for the settings when they are wanted.
+bool AskSettings(RunContext& run);
+// Follow: this PC and Windows user finished a follow run of this very master
+// run, with this user name and no fewer settings: the run ends here, done,
+// having changed nothing (a logon task starts it again and again).
+bool CheckAlreadySetUp(RunContext& run);
 
 // ---- register and settings -------------------------------------------------
 bool PublishClientRegister(RunContext& run);

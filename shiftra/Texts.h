@@ -32,6 +32,7 @@ inline constexpr char kSyncFoldersRow[] = "c:\\pTarvosSynch";
 inline constexpr char kDatabasesRow[] = "3DB -> pTarvosSynch";
 inline constexpr char kSettingsToCRow[] = "Appdata P: -> C:";
 inline constexpr char kRegisterInUseStep[] = "Mandanten.ini in Gebrauch";
+inline constexpr char kTextEncodingStep[] = "Codierung der Mandanten.ini und Einstellungen";
 inline constexpr char kClientNamesStep[] = "Namen der Mandanten";
 inline constexpr char kDataFoldersStep[] = "Datenordner der Mandanten";
 inline constexpr char kAlreadyMigratedStep[] = "Schon umgestellt?";
@@ -41,6 +42,7 @@ inline constexpr char kKeepLocalStep[] = "Sicherung";
 inline constexpr char kFinishStep[] = "Umstellung abschließen";
 inline constexpr char kMasterFinishedStep[] = "MASTER PC fertig?";
 inline constexpr char kMasterDataStep[] = "Daten des MASTER PC auf P:";
+inline constexpr char kAlreadySetUpStep[] = "Schon eingerichtet?";
 
 // The window.
 inline constexpr wchar_t kStartMasterPicture[] = L"START MASTER PC";
@@ -53,9 +55,10 @@ inline constexpr wchar_t kShutdownBlocked[] = L"Migration läuft";
 inline constexpr wchar_t kAnotherRunAtStart[] =
     L"Auf diesem PC läuft schon eine Umstellung (ein anderes Shiftra). Warten, bis sie beendet ist, dann "
     L"erneut START.";
-inline constexpr wchar_t kStillRunning[] =
-    L"Die Umstellung läuft noch und kann nicht abgebrochen werden. Das Fenster lässt sich "
-    L"schließen, sobald sie beendet ist.";
+inline constexpr wchar_t kStopQuestion[] =
+    L"Umstellung anhalten?\n\nShiftra hält nach der Datei an, die gerade kopiert wird; eine Kopie mit robocopy "
+    L"wird abgebrochen. Was schon kopiert ist, bleibt. START (oder derselbe Aufruf) führt die Umstellung später "
+    L"zu Ende.\n\nNein: die Umstellung läuft weiter.";
 // The undo question's end: with files changed since the run, the choice.
 inline constexpr wchar_t kUndoChoices[] =
     L"\n\nJa: rückgängig machen, die geänderten Dateien bleiben, wie sie sind.\n"
@@ -177,7 +180,6 @@ inline constexpr char kReportProofs[] = "Prüfungen: ";
 inline constexpr char kReportResult[] = "Ergebnis: ";
 
 // The claim of P: by a master.
-inline constexpr wchar_t kClaimEmpty[] = L"kein MASTER PC eingetragen";
 inline constexpr wchar_t kClaimReadsOtherwise[] = L"gelesen wird etwas anderes";
 
 // Undo of a PC's last run.
@@ -240,9 +242,26 @@ inline constexpr wchar_t kFolderRemovedDetail[] = L"Ordner entfernt: ";
 // report. A text that takes values is a function of them; each is a template
 // over the text type (std::wstring) so that this header needs no include.
 
+// -- what to do: every message that stops a run says it. Messages of the
+// message window get their full stop from it.
+inline constexpr const wchar_t* kWaysOut[] = {L"erneut START", L"START erneut", L"erneut starten"};
+inline constexpr wchar_t kWayOutUnchanged[] =
+    L"\n\nNichts wurde geändert. Die Ursache beheben, dann erneut START (oder derselbe Aufruf)";
+inline constexpr wchar_t kWayOutAfterChanges[] =
+    L"\n\nWas schon kopiert ist, bleibt. Die Ursache beheben (etwa Platz schaffen, das Programm schließen, das "
+    L"eine Datei offen hält, oder warten, bis P: wieder da ist), dann erneut START (oder derselbe Aufruf): die "
+    L"Umstellung führt zu Ende";
+
 // -- checks
 inline constexpr wchar_t kNoRegister[] = L"Keine Mandanten.ini vorhanden";
+inline std::wstring NoRegisterFix(const std::wstring& programFolder) {
+  return L"\n\nShiftra sucht die Mandanten.ini in seinem eigenen Ordner (" + programFolder +
+         L"). Shiftra.exe in den Programmordner von Tarvos Voro kopieren, dort starten, dann erneut START";
+}
 inline constexpr wchar_t kDriveInactive[] = L"pCloud Laufwerk P: nicht aktiv";
+inline constexpr wchar_t kDriveInactiveFix[] =
+    L"\n\npCloud Drive starten und anmelden, bis P: im Explorer erscheint und sich beschreiben lässt; dann "
+    L"erneut START";
 template <class Text>
 Text ClientsIn(const Text& count, const Text& registerFile) {
   return count + L" Mandanten in " + registerFile;
@@ -253,7 +272,21 @@ Text RegisterIsFxt(const Text& inUse) {
          inUse +
          L"\n\nShiftra stellt nur die Mandanten.ini um; Tarvos Voro bliebe mit der Mandanten.fxt auf dem alten "
          L"Stand. Mandanten.fxt mit der Mandanten.ini vergleichen, die gültigen Mandanten in die Mandanten.ini "
-         L"übernehmen und Mandanten.fxt umbenennen (etwa in Mandanten.fxt.alt), dann erneut START.";
+         L"übernehmen und Mandanten.fxt umbenennen (etwa in Mandanten.fxt.alt), dann erneut START";
+}
+// Windows' profile reader takes a UTF-8 file's byte-order mark for text
+// (the message window gives these texts their full stop):
+// the first section is lost, the rest read as ANSI. `others`: further such
+// files, a line "\n<path>" for each.
+template <class Text>
+Text SavedAsUtf8(const Text& name, const Text& path, bool clientRegister, const Text& others) {
+  const Text lost = clientRegister ? L"der erste Mandant" : L"der erste Abschnitt";
+  const Text also = others.empty() ? Text() : L"\n\nEbenso als UTF-8 gespeichert:" + others;
+  return (clientRegister ? Text(L"Die ") : L"Die Datei ") + name +
+         L" ist als UTF-8 gespeichert; Tarvos Voro liest sie so nicht richtig (" + lost + L" ginge verloren): " +
+         path + also +
+         L"\n\nDie Datei im Editor öffnen und als ANSI speichern (Speichern unter…, Codierung ANSI), dann "
+         L"erneut START";
 }
 // `outside`: a line "\n<client>: <folder>" for each.
 template <class Text>
@@ -262,13 +295,17 @@ Text DataFoldersOutside(const Text& source, const Text& outside) {
          L"):" + outside +
          L"\n\nSie würden auf P: umgestellt, ihre Daten aber nicht kopiert. Ihre Datenordner nach " + source +
          L" verlegen und VoroIniPfad in der Mandanten.ini anpassen, oder die Mandanten aus der Mandanten.ini "
-         L"nehmen; dann erneut START.";
+         L"nehmen; dann erneut START";
 }
 template <class Text>
 Text FolderNameFor(const Text& message, const Text& folder) {
   return message + L" für " + folder;
 }
 inline constexpr wchar_t kSecondMigration[] = L"Eine zweite Umstellung ist nicht möglich!";
+inline constexpr wchar_t kSecondMigrationFix[] =
+    L"\n\nP: ist schon umgestellt: die weiteren PCs mit START unter \"FOLGE PC\" einrichten. Um die Umstellung "
+    L"zu wiederholen: p:\\Temp\\Mandanten.ini löschen, dann erneut START (Kurzanleitung, \"Umstellung "
+    L"wiederholen\").";
 // "MASTER PC BUERO1 (Windows-Benutzer anna)"
 template <class Text>
 Text MasterPc(const Text& pc, const Text& user) {
@@ -322,15 +359,18 @@ Text DriveIsThisPcs(const Text& since) {
   return L"P: gehört diesem PC seit " + since;
 }
 template <class Text>
-Text DriveClaimed(const Text& since, const Text& master) {
+Text DriveClaimed(const Text& since, const Text& master, const Text& claimFile) {
   return L"Eine zweite Umstellung ist nicht möglich: P: wird seit " + since + L" vom " + master +
          L" umgestellt.\n\nDie Umstellung dort zu Ende führen (START unter \"MASTER PC\" erneut klicken), danach "
-         L"auf diesem PC \"FOLGE PC\" verwenden. Soll stattdessen dieser PC der MASTER PC sein: siehe "
-         L"Kurzanleitung, \"Umstellung wiederholen\".";
+         L"auf diesem PC \"FOLGE PC\" verwenden. Soll stattdessen dieser PC der MASTER PC sein (nur wenn auf dem "
+         L"anderen keine Umstellung mehr läuft): " +
+         claimFile + L" löschen, dann hier erneut START (Kurzanleitung, \"Umstellung wiederholen\").";
 }
 template <class Text>
 Text ClaimUnreadable(const Text& claimFile, const Text& why) {
-  return claimFile + L" kann nicht gelesen werden: " + why;
+  return claimFile + L" kann nicht gelesen werden: " + why +
+         L"\n\nDas Programm schließen, das die Datei offen hält, oder warten, bis pCloud sie geladen hat; "
+         L"dann erneut START";
 }
 template <class Text>
 Text ClaimNotWritten(const Text& failure, const Text& claimFile, const Text& spaceLeft) {
@@ -389,6 +429,14 @@ Text SettingsDiffer(const Text& first, const Text& settings) {
 template <class Text>
 Text DataFolderLength(const Text& client) {
   return L"Bei Data-Ordner stimmt Länge nicht\n\n" + client;
+}
+// What to do about it; `older`: the client's MandPfadInt, when it has one.
+inline std::wstring DataFolderFix(const std::wstring& registerFile, const std::wstring& older) {
+  return (older.empty() ? L"\n\nVoroIniPfad muss den Datenordner des Mandanten mit vollem Pfad nennen, etwa "
+                          L"C:\\Voro4000Data\\Firma."
+                        : L"\n\nIn seinem Abschnitt fehlt VoroIniPfad; eingetragen ist nur MandPfadInt=" + older +
+                              L". VoroIniPfad=" + older + L" dazuschreiben.") +
+         L" Die Mandanten.ini (" + registerFile + L") im Editor berichtigen, dann erneut START";
 }
 inline constexpr wchar_t kLogos[] = L"Logos";
 template <class Text>
@@ -480,6 +528,19 @@ template <class Text>
 Text NewerKept(const Text& files) {
   return L"nicht ersetzt, auf P: neuer als die Quelle: " + files;
 }
+inline std::wstring KeptOnP(const std::wstring& files) {
+  return L"nicht ersetzt, auf P: seit der letzten Umstellung geändert (hier nicht): " + files;
+}
+inline std::wstring ChangedOnBothSides(const std::wstring& files) {
+  return L"auf P: und hier seit der letzten Umstellung geändert, die Fassung von P: liegt daneben: " + files;
+}
+// The final message's note on them; `names`: a line "\n  <path>" each.
+inline std::wstring ChangedOnBothNote(const std::wstring& files, const std::wstring& names) {
+  return L"\n\n" + files +
+         L" auf P: und hier seit der letzten Umstellung geändert: auf P: gilt jetzt die Fassung von hier, die "
+         L"von P: liegt daneben (Name mit \"(P Datum Zeit)\"):" +
+         names + L"\nBitte vergleichen und, was fehlt, übernehmen.";
+}
 template <class Text>
 Text CopyProven(const Text& files, const Text& amount, bool byContent) {
   return L"geprüft: " + files + L" Dateien, " + amount + (byContent ? L", Byte für Byte" : L", nach Größe") +
@@ -511,6 +572,15 @@ Text CountOfFiles(const Text& count, bool one) {
 inline constexpr wchar_t kMasterStillOnC[] =
     L"Dieser PC arbeitet weiter mit den Daten auf C:. Ein Lauf \"FOLGE PC\" stellt auch ihn auf P: um: "
     L"Shiftra hier erneut starten und START unter \"FOLGE PC\" klicken, danach die anderen PCs umstellen.";
+// A follow run on a PC that a follow run set up from the same master run.
+inline std::wstring AlreadySetUp(const std::wstring& when, const std::wstring& masterSince) {
+  return L"Dieser PC ist schon eingerichtet: Der Lauf \"FOLGE PC\" vom " + when +
+         L" hat ihn von der Umstellung des MASTER PC eingerichtet, die seit " + masterSince +
+         L" auf P: steht. Nichts geändert.";
+}
+inline constexpr wchar_t kStoppedOnRequest[] =
+    L"Umstellung auf Wunsch angehalten. Was schon kopiert ist, bleibt. Später erneut START (oder derselbe "
+    L"Aufruf): die Umstellung führt zu Ende";
 inline constexpr wchar_t kCheckPassed[] = L"Prüfung OK: Die Umstellung kann beginnen.";
 inline constexpr wchar_t kDone[] = L"Verarbeitung OK";
 // `logos`: the logo files, separated by ", ".
@@ -540,6 +610,11 @@ inline std::wstring FilesDone(const std::wstring& files, const std::wstring& tot
          (totalBytes.empty() ? L"" : L" von " + totalBytes);
 }
 inline std::wstring Rate(const std::wstring& amount) { return amount + L"/s"; }
+// Files a master run again replaces on P:, one by one after robocopy.
+inline std::wstring FilesReplaced(const std::wstring& done, const std::wstring& total) {
+  return done + L" von " + total + L" geänderten Dateien ersetzt";
+}
+inline std::wstring FilesFailed(const std::wstring& files) { return files + L" fehlgeschlagen"; }
 inline std::wstring SecondsLeft(long long s) { return L"noch " + std::to_wstring(s) + L" s"; }
 inline std::wstring MinutesLeft(long long m) { return L"noch " + std::to_wstring(m) + L" min"; }
 constexpr wchar_t kHoursLeftFormat[] = L"noch %lld h %02lld min";

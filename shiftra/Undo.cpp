@@ -75,9 +75,10 @@ bool Undo::Find() {
     if (recorded.done) continue;
     Item item{recorded, Item::Same};
     const std::wstring now = StampOfFile(recorded.path);
-    // The run's own state: the stamp it left, or none when it stopped while
-    // writing the file.
-    const bool runs = recorded.stamp.empty() || now == recorded.stamp;
+    // The run's own state: the stamp it left. Without one (the run stopped
+    // while writing it) nothing proves the file is the run's: it counts as
+    // changed since, and is kept unless the original is wanted back.
+    const bool runs = !recorded.stamp.empty() && now == recorded.stamp;
     switch (recorded.kind) {
       case RecordedFile::Replaced:
         if (now.empty() || !SameContent(recorded.path, recorded.original))

@@ -90,6 +90,10 @@ std::wstring RowCaption(const Row& row) {
 constexpr UINT kPcStatusCommand = 0x0010;
 constexpr UINT kUndoCommand = 0x0020;
 
+// How long a run asked to stop may take to reach a point where it can.
+constexpr UINT_PTR kStopTimer = 1;
+constexpr UINT kStopGraceMs = 15000;
+
 }  // namespace
 
 struct WizardWindow::Controls {
@@ -217,6 +221,12 @@ LRESULT WizardWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_CLOSE:
       OnClose();
       return 0;
+    case WM_TIMER:
+      if (wParam != kStopTimer) break;
+      // Still not ended: nothing more can be done from here.
+      if (running_) ExitProcess(shiftra::kExitStopped);
+      KillTimer(hwnd(), kStopTimer);
+      return 0;
     case WM_QUERYENDSESSION:
       // Windows shows the reason given with ShutdownBlockReasonCreate.
       return running_ ? FALSE : TRUE;
@@ -252,18 +262,25 @@ bool WizardWindow::OnSystemCommand(WPARAM wParam) {
 }
 
 void WizardWindow::OnClose() {
-  // Nobody is there to read an explanation: the window closes at the end.
-  if (running_ && unattended_) return;
-  if (running_) {
-    // A second close while the first explanation is open adds nothing.
-    if (!explainingClose_) {
-      explainingClose_ = true;
-      ShowMessage({WizardMessage::Box, text::kStillRunning, MB_OK | MB_ICONINFORMATION, L""});
-      explainingClose_ = false;
-    }
+  if (!running_) {
+    DestroyWindow(hwnd());
     return;
   }
-  DestroyWindow(hwnd());
+  // A drive that stalls must not hold the window for good: the user may stop
+  // the run; the same START later finishes it. A second close while the
+  // question is open adds nothing.
+  if (explainingClose_ || stopping_) return;
+  explainingClose_ = true;
+  const int answer =
+      ShowMessage({WizardMessage::Box, text::kStopQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, L""});
+  explainingClose_ = false;
+  if (answer != IDYES || !running_) return;
+  stopping_ = true;
+  migration_.RequestStop();
+  // A step caught in a call that the drive does not answer cannot see the
+  // request: after a while the program ends as a killed one would, and the
+  // next start goes on from its record.
+  SetTimer(hwnd(), kStopTimer, kStopGraceMs, nullptr);
 }
 
 std::optional<LRESULT> WizardWindow::OnStaticColour(WPARAM wParam, LPARAM lParam) {
@@ -355,12 +372,17 @@ void WizardWindow::Start(bool master) {
 void WizardWindow::RunEnded(shiftra::Migration::Outcome outcome) {
   if (worker_.joinable()) worker_.join();
   running_ = false;
+  KillTimer(hwnd(), kStopTimer);
   runLock_.Release();
   // A run that stopped half-way leaves no figure behind.
   HideProgress();
   ShowRunning(false);
   if (unattended_) exitCode_ = shiftra::FinishUnattended(migration_, outcome, *unattended_);
-  if (unattended_ || outcome == shiftra::Migration::Outcome::Completed) PostMessageW(hwnd(), WM_CLOSE, 0, 0);
+  // Stopped as asked: the window closes, as the user wanted.
+  if (stopping_) exitCode_ = shiftra::ExitCodeOf(outcome);
+  if (unattended_ || stopping_ || outcome == shiftra::Migration::Outcome::Completed)
+    PostMessageW(hwnd(), WM_CLOSE, 0, 0);
+  stopping_ = false;
 }
 
 void WizardWindow::WaitForRun() {
@@ -425,8 +447,8 @@ void WizardWindow::ShowClientCount(int count) {
 }
 
 void WizardWindow::Tell(shiftra::Note kind, const std::wstring& text, const std::wstring& report) {
-  // The engine's report has it.
-  if (unattended_) return;
+  // The engine's report has it; a user who stopped the run knows.
+  if (unattended_ || stopping_) return;
   WizardMessage message{WizardMessage::Box, text, MB_OK | MB_ICONINFORMATION, report};
   if (kind == shiftra::Note::StepFailed) message = {WizardMessage::StepError, text, 0, report};
   if (kind == shiftra::Note::Error) message = {WizardMessage::Error, text, 0, report};

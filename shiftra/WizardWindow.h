@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -83,7 +84,7 @@ class WizardWindow : public winui::Window, private shiftra::MigrationView {
   // One handler per message; false (or none): the default handling follows.
   bool OnClick(WPARAM wParam);          // WM_COMMAND: a START picture
   bool OnSystemCommand(WPARAM wParam);  // the system menu's own items
-  void OnClose();                       // refused while a run is under way
+  void OnClose();                       // during a run: asks whether to stop it
   std::optional<LRESULT> OnStaticColour(WPARAM wParam, LPARAM lParam);
 
   // MigrationView, called on the worker: ticks are posted, messages asked.
@@ -106,7 +107,8 @@ class WizardWindow : public winui::Window, private shiftra::MigrationView {
   std::thread worker_;
   fen::UniqueHandle runEnded_;
   bool running_ = false;
-  bool explainingClose_ = false;
+  bool explainingClose_ = false;       // the question of a close during a run is open
+  std::atomic<bool> stopping_{false};  // the user asked the run to stop
   MessageSink sink_;
   shiftra::RunLock runLock_;
   std::optional<shiftra::Invocation> unattended_;

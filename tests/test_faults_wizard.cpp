@@ -15,8 +15,11 @@
 #include "Fenstrings.h"
 #include "Iniaccessor.h"
 #include "Initexte.h"
+#include "Profile.h"
 #include "Proof.h"
 #include "ShiftraFixture.h"
+#include "StopTexts.h"
+#include "Undo.h"
 
 namespace {
 using namespace fentest;
@@ -83,6 +86,7 @@ struct Outcome {
   std::vector<std::wstring> texts;  // messages, boxes and the framework's error box, in order
   bool ok = false;                  // "Verarbeitung OK" was shown
   int finished = 0;                 // messages of a finished run
+  shiftra::Migration::Outcome end = shiftra::Migration::Outcome::Completed;
 };
 
 class FaultWizardTest : public WizardTest {
@@ -135,6 +139,7 @@ class FaultWizardTest : public WizardTest {
     messages_.clear();
     shiftra::Migration::Outcome end = master ? M().RunMaster(user_) : M().RunFollow(user_);
     Outcome o;
+    o.end = end;
     for (const Told& m : messages_) {
       o.texts.push_back(m.text);
       if (IsFinishedText(m.text, master)) {
@@ -305,12 +310,26 @@ class FaultWizardTest : public WizardTest {
     s["prog\\Mandanten.ini"] = ReadBytes(Register());
     // Each run writes its own report beside the manifest.
     for (auto it = s.begin(); it != s.end();)
-      it = it->first.rfind("p\\Temp\\Shiftra\\", 0) == 0 && it->first != "p\\Temp\\Shiftra\\Manifest.txt"
-               ? s.erase(it)
-               : std::next(it);
+      it = it->first.rfind("p\\Temp\\Shiftra\\", 0) == 0 ? s.erase(it) : std::next(it);
+    // The manifest by its files and their sizes: the times it also holds are
+    // those of the files each run rewrote.
+    shiftra::FileSizes manifest;
+    if (shiftra::ReadManifest(manifest))
+      for (const auto& [path, size] : manifest)
+        s["p\\Temp\\Shiftra\\Manifest.txt"] += U8(path) + "\t" + std::to_string(size) + "\n";
     return s;
   }
   void ResetBoxes() { View().ClearBoxes(); }
+
+  // A fresh installation whose first client holds a large file too.
+  std::wstring FreshWithArchive(size_t bytes) {
+    Fresh();
+    InstallationPlan plan = Plan();
+    MakeInstallation(plan);
+    const std::wstring big = plan.dataRoot + L"\\" + ClientFolder(plan.clients[0]) + L"\\Archiv.bin";
+    WriteBytes(big, std::string(bytes, 'a'));
+    return big;
+  }
 
   std::wstring machineAppData_;
   std::wstring user_ = L"Anna";
@@ -326,7 +345,7 @@ TEST_F(FaultWizardTest, DriveMissingBeforeTheRun) {
     Snapshot before = Local();
     Outcome o = Run(master);
     Check(master ? "master" : "follow", before, o, false, kNoDrive, {});
-    EXPECT_EQ(o.texts, std::vector<std::wstring>{kNoDrive});
+    EXPECT_EQ(o.texts, std::vector<std::wstring>{kDriveInactiveText});
     EXPECT_FALSE(Ticked(shiftra::Box::MasterDrive));
     EXPECT_FALSE(Ticked(shiftra::Box::FollowDrive));
   }
@@ -389,20 +408,16 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
        },
        L"p:\\Temp\\Shiftra\\MASTER PC.txt kann nicht gelesen werden",
        {}},
-      {true, "drive gone at CopyDataFolder", driveGoneAt("CopyDataFolder"), kCopyFailed, {}},
+      {true, "drive gone at CopyDataFolder", driveGoneAt("CopyDataFolder"), kNoDrive, {}},
       {true, "drive gone at PublishClientRegister", driveGoneAt("PublishClientRegister"), kFileFailed, {}},
       {true, "drive gone at KeepLocalFiles", driveGoneAt("KeepLocalFiles"), kFileFailed, {}},
       {true, "drive gone at CopyLogos", driveGoneAt("CopyLogos"), kFileFailed, {}},
       {true,
        "drive gone at AdjustClientRegister",
        driveGoneAt("AdjustClientRegister"),
-       kCopyFailed,
+       kNoDrive,
        {kSettingsFiles}},
-      {true,
-       "drive gone at CopySettingsToCloud",
-       driveGoneAt("CopySettingsToCloud"),
-       kCopyFailed,
-       {kSettingsFiles}},
+      {true, "drive gone at CopySettingsToCloud", driveGoneAt("CopySettingsToCloud"), kNoDrive, {kSettingsFiles}},
       {true, "drive gone at CreateSyncFolders", driveGoneAt("CreateSyncFolders"), kFolderFailed, {kSettingsFiles}},
       {true,
        "drive gone at CopyLocalDatabases",
@@ -415,10 +430,11 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
        kManifestFailed,
        {kSettingsFiles}},
       {true, "probe p:\\Test.txt held", held([] { return std::wstring(L"p:\\Test.txt"); }), kNoDrive, {}},
+      // A file there that no run wrote goes beside the copy: held, it cannot.
       {true,
        "a database in the data copy held",
        held([&] { return OnP(DataRoot()) + L"\\" + first + L"\\Stammdaten\\Doku.3db"; }),
-       kCopyFailed,
+       kFileFailed,
        {}},
       {true,
        "a logo's copy on its way held",
@@ -428,7 +444,7 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
       {true,
        "a settings file in p:\\Temp\\Voro held",
        held([&] { return L"p:\\Temp\\Voro\\VoroAppData_" + fen::ToWide(clients[0]) + L".fen"; }),
-       kCopyFailed,
+       kFileFailed,
        {kSettingsFiles}},
       {true,
        "a file where p:\\pTarvosSynch belongs",
@@ -440,6 +456,17 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
        blocked(L"c:\\pTarvosSynch\\SQL_DB"),
        kFolderFailed,
        {kSettingsFiles}},
+      {true, "drive gone at CheckTextEncoding", driveGoneAt("CheckTextEncoding"), kNoDrive, {}},
+      {true,
+       "the claim's passing name held",
+       held([] { return std::wstring(shiftra::kClaimFile) + L".tmp"; }),
+       L"P: konnte nicht f\u00FCr diesen MASTER PC belegt werden",
+       {}},
+      {true,
+       "the record of the run on P: held",
+       held([] { return std::wstring(L"p:\\Temp\\Shiftra\\Manifest-Lauf.txt"); }),
+       kManifestFailed,
+       {}},
       {true,
        "the mark's temporary file held",
        held([] { return std::wstring(L"p:\\Temp\\Mandanten.ini.tmp"); }),
@@ -450,7 +477,10 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
       {false, "drive gone at CheckClientNames", driveGoneAt("CheckClientNames"), kNoDrive, {}},
       {false, "drive gone at CheckCloudDrive", driveGoneAt("CheckCloudDrive"), kNoDrive, {}},
       {false, "drive gone at CheckMasterFinished", driveGoneAt("CheckMasterFinished"), kNoDrive, {}},
+      {false, "drive gone at CheckTextEncoding", driveGoneAt("CheckTextEncoding"), kNoDrive, {}},
+      {false, "drive gone at AskSettings", driveGoneAt("AskSettings"), kNoDrive, {}},
       {false, "drive gone at CheckMasterData", driveGoneAt("CheckMasterData"), kNoDrive, {}},
+      {false, "drive gone at CheckAlreadySetUp", driveGoneAt("CheckAlreadySetUp"), kNoDrive, {}},
       {false, "drive gone at CheckSpace", driveGoneAt("CheckSpace"), kNoDrive, {}},
       {false, "drive gone at KeepLocalFiles", driveGoneAt("KeepLocalFiles"), kFetchFailed, {}},
       {false, "drive gone at FetchClientRegister", driveGoneAt("FetchClientRegister"), kFetchFailed, {}},
@@ -478,7 +508,7 @@ TEST_F(FaultWizardTest, InterruptedRunsFinishOnTheSecondStart) {
          return std::shared_ptr<void>(nullptr, [file, aside](void*) { MoveFileW(aside.c_str(), file.c_str()); });
        },
        kWaitForUpload,
-       {kLocalRegister}},
+       {}},
       {false,
        "the published active-client file held",
        held([] { return std::wstring(L"p:\\Temp\\Voro\\AktMandant.fen"); }),
@@ -614,9 +644,13 @@ TEST_F(FaultWizardTest, OneMasterOnP) {
 
 // What the run cannot carry stops it before anything is copied or changed:
 // a register in use that is Mandanten.fxt (master and follow), clients whose
-// data folders lie outside the folder the master copies.
+// data folders lie outside the folder the master copies, a file the product
+// reads saved as UTF-8, which Windows' profile reader misreads (under Wine,
+// which reads it fully, the run would go through).
 TEST_F(FaultWizardTest, WhatTheRunCannotCarryStopsItFirst) {
   const std::wstring fxt = L"Tarvos Voro liest die Mandanten auf diesem PC aus der Mandanten.fxt";
+  const std::wstring utf8 = L" ist als UTF-8 gespeichert; Tarvos Voro liest sie so nicht richtig";
+  auto savedAsUtf8 = [](const std::wstring& file) { WriteBytes(file, "\xEF\xBB\xBF" + ReadBytes(file)); };
   struct Row {
     const char* what;
     bool master;
@@ -649,6 +683,29 @@ TEST_F(FaultWizardTest, WhatTheRunCannotCarryStopsItFirst) {
            L"):",
        {L"\n" + fen::ToWide(DefaultClients()[1]) + L": " + Root() + L"x\\Anderswo\\" +
         ClientFolder(DefaultClients()[1]) + L"\n\n"}},
+      {"a register saved as UTF-8",
+       true,
+       [&](const InstallationPlan&) { savedAsUtf8(Register()); },
+       L"Die Mandanten.ini" + utf8,
+       {Register()}},
+      {"a follow PC's register saved as UTF-8",
+       false,
+       [&](const InstallationPlan&) { savedAsUtf8(Register()); },
+       L"Die Mandanten.ini" + utf8,
+       {Register()}},
+      {"a client's settings file saved as UTF-8",
+       true,
+       [&](const InstallationPlan& plan) { savedAsUtf8(SettingsFile(plan.clients[1])); },
+       L"Die Datei VoroAppData_",
+       {SettingsFile(DefaultClients()[1]), utf8}},
+      {"a follow PC's active client saved as UTF-8",
+       false,
+       [&](const InstallationPlan& plan) {
+         WriteBytes(CurrentSettings() + L"\\AktMandant.fen",
+                    "\xEF\xBB\xBF[Mandant]\r\naktiv=" + plan.clients[0] + "\r\n");
+       },
+       L"Die Datei AktMandant.fen" + utf8,
+       {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -663,6 +720,7 @@ TEST_F(FaultWizardTest, WhatTheRunCannotCarryStopsItFirst) {
     const Snapshot before = Local();
     const Outcome o = Run(row.master);
     Check(row.what, before, o, false, row.says, {});
+    EXPECT_EQ(o.end, shiftra::Migration::Outcome::NotStarted);
     ASSERT_FALSE(o.texts.empty());
     EXPECT_EQ(o.texts.back().find(row.says), 0u) << U8(o.texts.back());
     for (const std::wstring& name : row.named)
@@ -801,41 +859,267 @@ TEST_F(FaultWizardTest, AFollowPcAfterTheOfficeWorkedOnP) {
   EXPECT_EQ(report.find(U8(client + L"\\Briefe\\Alt.docx")), report.find('\n', gone) + 13) << report;
 }
 
-// The mark deleted by hand to redo a migration: the second master run copies
-// the data folder again, but a database the office has changed on P: since
-// stays. Its report names it, the manifest has it with its size on P:, and a
-// follow PC takes it.
-TEST_F(FaultWizardTest, ASecondMasterRunReplacesNothingNewerOnP) {
+// The mark deleted by hand to redo a migration, after the office worked on
+// P: and the master PC on C:. The second master run judges each file by
+// what the first left on P:: the office's change stays, the master's
+// travels, and a file changed on both sides is the master's on P: with the
+// office's beside it; the report and the last message name it. A third run
+// changes nothing on P:, and a follow PC takes the files as they are there.
+TEST_F(FaultWizardTest, ASecondMasterRunKeepsTheOfficesWork) {
   Fresh();
   InstallationPlan plan = Plan();
   MakeInstallation(plan);
   ASSERT_TRUE(Run(true).ok);
-  const std::wstring source = DataRoot() + L"\\" + ClientFolder(plan.clients[0]) + L"\\Stammdaten\\Doku.3db";
-  const std::wstring onP = OnP(source);
-  const std::string office = ReadBytes(onP) + " und eine Woche Arbeit im B\xC3\xBCro";
-  WriteBytes(onP, office);
-  ASSERT_TRUE(SetWrittenAfter(onP, source, 7 * 24 * 3600));
-  // The master's own later change of another file still travels.
-  const std::wstring other = DataRoot() + L"\\" + ClientFolder(plan.clients[1]) + L"\\Stammdaten\\Doku.3db";
-  WriteBytes(other, "auf dem MASTER PC ge\xC3\xA4ndert");
-  ASSERT_TRUE(SetWrittenAfter(other, onP, 3600));
+  auto data = [&](size_t client, const wchar_t* file) {
+    return DataRoot() + L"\\" + ClientFolder(plan.clients[client]) + L"\\Stammdaten\\" + file;
+  };
+  const std::wstring officeOnly = OnP(data(0, L"Doku.3db"));
+  const std::string office = ReadBytes(officeOnly) + " und eine Woche Arbeit im B\xC3\xBCro";
+  WriteBytes(officeOnly, office);
+  const std::wstring masterOnly = data(1, L"Doku.3db");
+  WriteBytes(masterOnly, "auf dem MASTER PC ge\xC3\xA4ndert");
+  const std::wstring both = data(0, L"Projekt.3db");
+  WriteBytes(OnP(both), "im B\xC3\xBCro ge\xC3\xA4ndert");
+  WriteBytes(both, "auf dem MASTER PC auch ge\xC3\xA4ndert");
   ASSERT_TRUE(DeleteFileW(L"p:\\Temp\\Mandanten.ini"));
 
   Outcome again = Run(true);
   ASSERT_TRUE(again.ok) << U8(again.texts.empty() ? L"" : again.texts.back());
-  EXPECT_EQ(ReadBytes(onP), office);
-  EXPECT_EQ(ReadBytes(OnP(other)), ReadBytes(other));
+  EXPECT_EQ(ReadBytes(officeOnly), office);
+  EXPECT_EQ(ReadBytes(OnP(masterOnly)), ReadBytes(masterOnly));
+  EXPECT_EQ(ReadBytes(OnP(both)), ReadBytes(both));
+  const std::wstring folder = OnP(both.substr(0, both.rfind(L'\\')));
+  std::vector<std::string> beside;
+  for (const std::string& file : ListTree(folder))
+    if (file.rfind("Projekt (P ", 0) == 0) beside.push_back(file);
+  ASSERT_EQ(beside.size(), 1u) << "the office's version beside the master's";
+  EXPECT_EQ(ReadBytes(folder + L"\\" + W(beside[0])), "im B\xC3\xBCro ge\xC3\xA4ndert");
   const std::string report = ReadBytes(messages_.back().report);
-  const size_t kept = report.find("nicht ersetzt, auf P: neuer als die Quelle: 1 Datei\r\n");
-  ASSERT_NE(kept, std::string::npos) << report;
-  EXPECT_NE(report.find(U8(ClientFolder(plan.clients[0]) + L"\\Stammdaten\\Doku.3db"), kept), std::string::npos);
+  for (const auto& [head, path] : {std::make_pair(std::string("nicht ersetzt, auf P: seit der letzten Umstellung "
+                                                              "ge\xC3\xA4ndert (hier nicht): 1 Datei\r\n"),
+                                                  U8(officeOnly)),
+                                   std::make_pair(std::string("auf P: und hier seit der letzten Umstellung "
+                                                              "ge\xC3\xA4ndert, die Fassung von P: liegt daneben: "
+                                                              "1 Datei\r\n"),
+                                                  U8(folder) + "\\" + beside[0])}) {
+    const size_t at = report.find(head);
+    ASSERT_NE(at, std::string::npos) << head << "\n" << report;
+    EXPECT_EQ(report.find(path, at), report.find("\r\n", at) + 2 + 12) << path << "\n" << report;
+  }
+  EXPECT_NE(again.texts.back().find(L"1 Datei auf P: und hier seit der letzten Umstellung ge\u00E4ndert"),
+            std::wstring::npos)
+      << U8(again.texts.back());
+  EXPECT_NE(again.texts.back().find(folder + L"\\" + W(beside[0])), std::wstring::npos) << U8(again.texts.back());
   shiftra::FileSizes manifest;
   ASSERT_TRUE(shiftra::ReadManifest(manifest));
-  EXPECT_EQ(manifest[onP.substr(3)], office.size());
+  EXPECT_EQ(manifest[officeOnly.substr(3)], office.size());
+
+  // Again: nothing on P: changes but the run's own files.
+  const std::vector<std::string> onP = OnPWithoutReports();
+  std::map<std::string, std::string> bytes;
+  for (const std::string& file : onP) bytes[file] = ReadBytes(DriveP::Folder() + L"\\" + W(file));
+  ASSERT_TRUE(DeleteFileW(L"p:\\Temp\\Mandanten.ini"));
+  ASSERT_TRUE(Run(true).ok);
+  EXPECT_EQ(OnPWithoutReports(), onP);
+  for (const std::string& file : onP) {
+    if (file != "Temp\\Mandanten.ini" && file.back() != '\\') {
+      EXPECT_EQ(ReadBytes(DriveP::Folder() + L"\\" + W(file)), bytes[file]) << file;
+    }
+  }
 
   ASSERT_TRUE(FollowMachine());
   ASSERT_TRUE(Run(false).ok);
-  EXPECT_EQ(ReadBytes(L"c:\\pTarvosSynch\\SQL_DB\\" + ClientFolder(plan.clients[0]) + L"\\Doku.3db"), office);
+  const std::wstring sync = L"c:\\pTarvosSynch\\SQL_DB\\" + ClientFolder(plan.clients[0]);
+  EXPECT_EQ(ReadBytes(sync + L"\\Doku.3db"), office);
+  EXPECT_EQ(ReadBytes(sync + L"\\Projekt.3db"), ReadBytes(both));
+}
+
+// ---- runs in any order -------------------------------------------------------
+
+// Sequences of runs as an office lives them: the same command again, a run
+// after work done since the last one, a stop and its way out. Each row ends
+// with its files checked one by one.
+TEST_F(FaultWizardTest, RunsInAnyOrderConverge) {
+  const std::vector<std::string> clients = DefaultClients();
+  auto sync = [](const std::string& client) { return L"c:\\pTarvosSynch\\SQL_DB\\" + ClientFolder(client); };
+  auto data = [this](const std::string& client) { return DataRoot() + L"\\" + ClientFolder(client); };
+  auto lastText = [](const Outcome& o) { return o.texts.empty() ? std::wstring() : o.texts.back(); };
+  struct Row {
+    const char* what;
+    std::function<void()> run;
+  } rows[] = {
+      {"follow twice: the second changes nothing",
+       [&] {
+         ASSERT_TRUE(Run(true).ok && FollowMachine());
+         ASSERT_TRUE(Run(false).ok);
+         // The user works on this PC: a settings file, a database.
+         WriteBytes(SettingsFile(clients[0]), ReadBytes(SettingsFile(clients[0])) + "[Eigenes]\r\nFarbe=blau\r\n");
+         WriteBytes(sync(clients[0]) + L"\\Doku.3db", "hier bearbeitet");
+         const Snapshot before = EndState();
+         const std::vector<std::string> backups = ListTree(machineAppData_ + L"\\Voro Sicherung");
+         const Outcome again = Run(false);
+         EXPECT_TRUE(again.ok);
+         EXPECT_EQ(lastText(again).rfind(L"Dieser PC ist schon eingerichtet: ", 0), 0u) << U8(lastText(again));
+         EXPECT_EQ(UnexpectedChanges(before, EndState(), {}), std::vector<std::string>{});
+         EXPECT_EQ(ListTree(machineAppData_ + L"\\Voro Sicherung"), backups) << "no backup, no record";
+       }},
+      {"master, follow on the master PC, work there, master again: databases kept, undo brings them back",
+       [&] {
+         ASSERT_TRUE(Run(true).ok);
+         ASSERT_TRUE(Run(false).ok);
+         const std::wstring doku = sync(clients[0]) + L"\\Doku.3db";
+         WriteBytes(doku, "auf dem MASTER PC bearbeitet");
+         ASSERT_TRUE(DeleteFileW(L"p:\\Temp\\Mandanten.ini"));
+         const Outcome again = Run(true);
+         ASSERT_TRUE(again.ok) << U8(lastText(again));
+         EXPECT_EQ(ReadBytes(doku), ReadBytes(OnP(data(clients[0])) + L"\\Stammdaten\\Doku.3db"));
+         std::vector<std::string> kept;
+         for (const std::string& file : ListTree(machineAppData_ + L"\\Voro Sicherung"))
+           if (file.find(" pTarvosSynch\\SQL_DB\\") != std::string::npos && file.back() != '\\')
+             kept.push_back(file);
+         ASSERT_EQ(kept.size(), 1u);
+         EXPECT_EQ(ReadBytes(machineAppData_ + L"\\Voro Sicherung\\" + W(kept[0])),
+                   "auf dem MASTER PC bearbeitet");
+         shiftra::Undo undo;
+         ASSERT_TRUE(undo.Find()) << U8(undo.Message());
+         EXPECT_EQ(undo.Run(false), shiftra::Undo::Outcome::Completed) << U8(undo.Message());
+         EXPECT_EQ(ReadBytes(doku), "auf dem MASTER PC bearbeitet");
+       }},
+      {"a data folder on a server share, its databases not yet on P:",
+       [&] {
+         ASSERT_TRUE(FollowMachine());
+         const std::wstring firma = L"p:\\SERVER\\Daten\\Voro\\Firma";
+         WriteBytes(L"p:\\Temp\\Mandanten.ini",
+                    "[Firma]\r\nVoroIniPfad=" + A(firma) + "\r\nUserAPName=anna\r\npCloud=1\r\n");
+         // As a master of the share wrote it: its keys begin with a backslash.
+         WriteBytes(L"p:\\Temp\\Shiftra\\Manifest.txt",
+                    "\xEF\xBB\xBFShiftra-Manifest 2\r\n4\t\\SERVER\\Daten\\Voro\\Firma\\Stammdaten\\Doku.3db\r\n"
+                    "7\t\\SERVER\\Daten\\Voro\\Firma\\Stammdaten\\Projekt.3db\r\n");
+         View().answerYes = false;
+         const Snapshot before = Local();
+         const Outcome early = Run(false);
+         Check("databases not there", before, early, false, kWaitForUpload, {});
+         WriteBytes(firma + L"\\Stammdaten\\Doku.3db", "Doku");
+         WriteBytes(firma + L"\\Stammdaten\\Projekt.3db", "Projekt");
+         const Outcome done = Run(false);
+         ASSERT_TRUE(done.ok) << U8(lastText(done));
+         EXPECT_EQ(ReadBytes(L"c:\\pTarvosSynch\\SQL_DB\\Firma\\Doku.3db"), "Doku");
+         EXPECT_EQ(ReadBytes(L"c:\\pTarvosSynch\\SQL_DB\\Firma\\Projekt.3db"), "Projekt");
+       }},
+      {"a client known only by MandPfadInt: the check and the run agree",
+       [&] {
+         const std::string folder = A(data(clients[1]));
+         IniAccessor reg(A(Register()));
+         reg.WriteString(clients[1], "VoroIniPfad", "");
+         reg.WriteString(clients[1], "MandPfadInt", folder);
+         const std::vector<std::string> onP = OnPWithoutReports();
+         const Snapshot before = Local();
+         for (bool checkOnly : {true, false}) {
+           M().SetCheckOnly(checkOnly);
+           const Outcome o = Run(true);
+           M().SetCheckOnly(false);
+           Check(checkOnly ? "the check" : "the run", before, o, false,
+                 L"eingetragen ist nur MandPfadInt=" + W(folder) + L". VoroIniPfad=" + W(folder) +
+                     L" dazuschreiben.",
+                 {});
+           EXPECT_EQ(OnPWithoutReports(), onP);
+         }
+         // Done as the message says, both go through.
+         reg.WriteString(clients[1], "VoroIniPfad", folder);
+         M().SetCheckOnly(true);
+         messages_.clear();
+         EXPECT_EQ(M().RunMaster(user_), shiftra::Migration::Outcome::Completed);
+         M().SetCheckOnly(false);
+         ASSERT_FALSE(messages_.empty());
+         EXPECT_EQ(messages_.back().text, L"Pr\u00FCfung OK: Die Umstellung kann beginnen.");
+         EXPECT_TRUE(Run(true).ok);
+       }},
+      {"a window's follow run answered Ja before the settings arrived: the register stays",
+       [&] {
+         ASSERT_TRUE(Run(true).ok && FollowMachine());
+         const std::wstring file = L"p:\\Temp\\Voro\\AktMandant.fen", aside = Root() + L"aside.fen";
+         ASSERT_TRUE(MoveFileW(file.c_str(), aside.c_str()));
+         View().answerYes = true;
+         const std::string local = ReadBytes(Register());
+         const Snapshot before = Local();
+         const Outcome early = Run(false);
+         Check("settings not there", before, early, false, kWaitForUpload, {});
+         EXPECT_EQ(ReadBytes(Register()), local);
+         ASSERT_TRUE(MoveFileW(aside.c_str(), file.c_str()));
+         EXPECT_TRUE(Run(false).ok);
+         EXPECT_EQ(ReadBytes(CurrentSettings() + L"\\AktMandant.fen"), ReadBytes(file));
+       }},
+      {"a migration again, the old database still on P: while the new one uploads",
+       [&] {
+         ASSERT_TRUE(Run(true).ok);
+         const std::wstring doku = data(clients[0]) + L"\\Stammdaten\\Doku.3db";
+         const std::string old = ReadBytes(doku);
+         WriteBytes(doku, old + " und neu");
+         ASSERT_TRUE(DeleteFileW(L"p:\\Temp\\Mandanten.ini"));
+         // Other PCs still see the old one: written before the manifest (a
+         // drive may keep no time set after writing, so it is written then),
+         // of another size.
+         std::string fresh;
+         M().SetStepHook([&](const char* step) {
+           if (std::string(step) != "PublishFinishedRegister") return;
+           fresh = ReadBytes(OnP(doku));
+           WriteBytes(OnP(doku), old);
+           Sleep(2100);  // the drive's times are whole seconds
+         });
+         ASSERT_TRUE(Run(true).ok);
+         M().SetStepHook(nullptr);
+         ASSERT_EQ(fresh, ReadBytes(doku));
+         ASSERT_TRUE(FollowMachine());
+         const Snapshot before = Local();
+         const Outcome early = Run(false);
+         Check("the old database", before, early, false, kWaitForUpload, {});
+         EXPECT_NE(lastText(early).find(OnP(doku).substr(3)), std::wstring::npos) << U8(lastText(early));
+         WriteBytes(OnP(doku), fresh);
+         ASSERT_TRUE(Run(false).ok);
+         EXPECT_EQ(ReadBytes(sync(clients[0]) + L"\\Doku.3db"), fresh);
+       }},
+      {"a master again, stopped while it replaces a file, started again",
+       [&] {
+         ASSERT_TRUE(Run(true).ok);
+         const std::wstring doku = data(clients[0]) + L"\\Stammdaten\\Doku.3db";
+         WriteBytes(doku, ReadBytes(doku) + " und auf dem MASTER PC weiter bearbeitet");
+         ASSERT_TRUE(DeleteFileW(L"p:\\Temp\\Mandanten.ini"));
+         const std::string onP = ReadBytes(OnP(doku));
+         Outcome stopped;
+         {
+           // Another program reads it on P:: it cannot be replaced now.
+           HeldOpen reading(OnP(doku), false, FILE_SHARE_READ);
+           stopped = Run(true);
+         }
+         EXPECT_FALSE(stopped.ok);
+         EXPECT_EQ(ReadBytes(OnP(doku)), onP) << "as it was, not cut";
+         const Outcome again = Run(true);
+         ASSERT_TRUE(again.ok) << U8(lastText(again));
+         EXPECT_EQ(ReadBytes(OnP(doku)), ReadBytes(doku));
+         for (const std::string& file : ListTree(OnP(data(clients[0])) + L"\\Stammdaten"))
+           EXPECT_EQ(file.find(".shiftra"), std::string::npos) << "no passing name left: " << file;
+       }},
+      {"an empty claim on P: (the drive gone while it was written): this PC goes on",
+       [&] {
+         WriteBytes(shiftra::kClaimFile, "");
+         ASSERT_TRUE(Run(true).ok);
+         shiftra::Claim claim;
+         ASSERT_TRUE(shiftra::ReadClaim(claim));
+         EXPECT_TRUE(claim.SameMaster(shiftra::ThisMaster()) && claim.whole);
+       }},
+      {"a claim cut short after this PC's name: this PC goes on",
+       [&] {
+         WriteBytes(shiftra::kClaimFile, "MASTER PC: " + U8(shiftra::ThisMaster().pc) + "\r\nWindows-Ben");
+         ASSERT_TRUE(Run(true).ok);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Fresh();
+    MakeInstallation(Plan());
+    row.run();
+    MasterMachine();
+  }
 }
 
 // ---- file names ------------------------------------------------------------
@@ -970,11 +1254,7 @@ class SmallDrive {
 TEST_F(FaultWizardTest, SmallDriveTooSmallForTheData) {
   if (!SmallDrive::Here())
     GTEST_SKIP() << "P: is a large drive here; scripts/small-drive.sh runs this on a small one";
-  Fresh();
-  InstallationPlan plan = Plan();
-  MakeInstallation(plan);
-  const std::wstring big = plan.dataRoot + L"\\" + ClientFolder(plan.clients[0]) + L"\\Archiv.bin";
-  WriteBytes(big, std::string(100u << 20, 'a'));
+  const std::wstring big = FreshWithArchive(100u << 20);
   Snapshot before = Local();
   Outcome o = Run(true);
   Check("P: too small for the data", before, o, false, L"Auf P: sind nur ", {});
@@ -987,6 +1267,26 @@ TEST_F(FaultWizardTest, SmallDriveTooSmallForTheData) {
   EXPECT_TRUE(Run(true).ok) << "once the data fits";
 }
 
+// A drive just big enough for the data and the room the space check keeps
+// spare: a run stopped right after the data copy is started again, and
+// counts only what is not on P: yet; it finishes.
+TEST_F(FaultWizardTest, SmallDriveARunAgainCountsOnlyWhatIsNotThereYet) {
+  if (!SmallDrive::Here())
+    GTEST_SKIP() << "P: is a large drive here; scripts/small-drive.sh runs this on a small one";
+  const std::wstring big = FreshWithArchive(24u << 20);
+  // Stopped behind the data copy: the register's stage is held.
+  WriteBytes(Staged(), "");
+  Outcome stopped;
+  {
+    HeldOpen held(Staged(), false);
+    stopped = Run(true);
+  }
+  ASSERT_FALSE(stopped.ok);
+  ASSERT_EQ(ReadBytes(OnP(big)).size(), 24u << 20) << "the data copy had finished";
+  const Outcome again = Run(true);
+  EXPECT_TRUE(again.ok) << U8(again.texts.empty() ? L"" : again.texts.back());
+}
+
 TEST_F(FaultWizardTest, SmallDriveFillsUpDuringARun) {
   if (!SmallDrive::Here())
     GTEST_SKIP() << "P: is a large drive here; scripts/small-drive.sh runs this on a small one";
@@ -994,8 +1294,9 @@ TEST_F(FaultWizardTest, SmallDriveFillsUpDuringARun) {
     const char* step;  // the drive fills up just before it
     std::wstring says;
   } rows[] = {
-      {"CopyDataFolder", kCopyFailed},
-      {"CopySettingsToCloud", kCopyFailed},
+      // What a copy is about to write is noted on P: first: that is what fails.
+      {"CopyDataFolder", kManifestFailed},
+      {"CopySettingsToCloud", kManifestFailed},
       {"PublishFinishedRegister", kManifestFailed},
   };
   for (const Row& row : rows) {
@@ -1122,6 +1423,49 @@ TEST_F(FaultWizardTest, ClientRegisterContents) {
   EXPECT_EQ(published.ReadString("Eins", "Schluessel499", ""), "Wert 499");
   EXPECT_EQ(published.ReadString("Eins", "Notiz", ""), std::string(10000, 'n'));
   EXPECT_EQ(published.ReadSectionKeys("Eins").size(), 1u + 500u + 1u + 2u);
+}
+
+// A register kept by hand: comments, blank lines, lines before the first
+// section, a repeated section. The register published on P: holds them all
+// as they were, only the keys the run sets changed; what the product reads
+// from it is the local register, adjusted; a follow PC takes it as it is.
+TEST_F(FaultWizardTest, AHandKeptRegisterReachesPAsItWas) {
+  Fresh();
+  InstallationPlan plan = Plan();
+  MakeInstallation(plan);
+  const std::string head = "; Mandanten der Firma, von Hand gepflegt\r\nStand=2026\r\n\r\n",
+                    tail = "\r\n; erledigt\r\n[" + plan.clients[0] + "]\r\nVoroIniPfad=c:\\doppelt\r\n";
+  const std::string kept = head + ReadBytes(Register()) + tail;
+  WriteBytes(Register(), kept);
+  const Originals originals = Remember();
+  const Outcome master = Run(true);
+  ASSERT_TRUE(master.ok) << U8(master.texts.empty() ? L"" : master.texts.back());
+  EXPECT_EQ(MissingAfterMaster(originals), std::vector<std::string>{});
+  const std::string published = ReadBytes(L"p:\\Temp\\Mandanten.ini");
+  EXPECT_EQ(published.find(head), 0u) << published;
+  EXPECT_EQ(published.rfind(tail), published.size() - tail.size()) << published;
+
+  shiftra::Profile local, onP;
+  local.Parse(kept);
+  onP.Parse(published);
+  ASSERT_EQ(onP.Sections(), local.Sections());
+  for (const std::wstring& client : local.Sections()) {
+    SCOPED_TRACE(U8(client));
+    std::map<std::wstring, std::wstring> expected, read;
+    for (const std::wstring& key : local.Keys(client)) local.Find(client, key, expected[key]);
+    std::wstring& data = expected[L"VoroIniPfad"];
+    while (!data.empty() && data.back() == L'\\') data.pop_back();
+    if (!data.empty()) data[0] = L'p';
+    expected[L"UserAPName"] = user_;
+    expected[L"pCloud"] = L"1";
+    for (const std::wstring& key : onP.Keys(client)) onP.Find(client, key, read[key]);
+    EXPECT_EQ(read, expected);
+  }
+
+  ASSERT_TRUE(FollowMachine());
+  const Outcome follow = Run(false);
+  ASSERT_TRUE(follow.ok) << U8(follow.texts.empty() ? L"" : follow.texts.back());
+  EXPECT_EQ(ReadBytes(Register()), published);
 }
 
 // Client names come from the register, on a follow PC from the cloud drive:

@@ -373,6 +373,16 @@ TEST_F(ShiftraCliTest, ACheckSaysWhetherTheRunWouldGoThroughAndChangesNothing) {
        1},
       {"a name that cannot be a folder", false, nullptr, L"/pruefen /master /benutzer:CON /still", 1},
       {"master already done", false, [](ShiftraCliTest& t) { t.MasterDone(); }, L"/pruefen " + kMasterRun, 1},
+      // Windows' profile reader would lose the first client; Wine reads it fully.
+      {"master with its register saved as UTF-8", false,
+       [this](ShiftraCliTest&) { WriteBytes(master_.Register(), "\xEF\xBB\xBF" + ReadBytes(master_.Register())); },
+       L"/pruefen " + kMasterRun + L" /still", 1},
+      {"follow with its active client saved as UTF-8", true,
+       [this](ShiftraCliTest&) {
+         const std::wstring active = follow_.Settings() + L"\\AktMandant.fen";
+         WriteBytes(active, "\xEF\xBB\xBF" + ReadBytes(active));
+       },
+       L"/pruefen " + kFollowRun + L" /still", 1},
   };
   for (const CheckRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -417,6 +427,10 @@ TEST_F(ShiftraCliTest, TheSameCommandFinishesOnceTheCauseIsGone) {
        kFollowRun + L" /still", 1},
       {"no drive P:", false, [](ShiftraCliTest&) { DriveP::TakeAway(); },
        [](ShiftraCliTest&) { DriveP::GiveBack(); }, kMasterRun + L" /still", 1},
+      {"a register saved as UTF-8, then as ANSI", false,
+       [this](ShiftraCliTest&) { WriteBytes(master_.Register(), "\xEF\xBB\xBF" + ReadBytes(master_.Register())); },
+       [this](ShiftraCliTest&) { WriteBytes(master_.Register(), ReadBytes(master_.Register()).substr(3)); },
+       kMasterRun + L" /still", 1},
       {"the data copy fails", false,
        [](ShiftraCliTest&) { SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", L"16"); },
        [](ShiftraCliTest&) { SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_EXIT", nullptr); },
@@ -443,6 +457,29 @@ TEST_F(ShiftraCliTest, TheSameCommandFinishesOnceTheCauseIsGone) {
     const Seen again = Start(pc, row.arguments);
     EXPECT_EQ(again.code, 0u);
     EXPECT_EQ(UnexpectedChanges(clicked, EndState(pc), {}), std::vector<std::string>{});
+  }
+}
+
+// A logon task starts the same follow command at every logon: once the PC
+// is set up from this master run, a run changes nothing the user did since
+// (a settings file, a database), keeps no backup, and ends 0 saying so.
+TEST_F(ShiftraCliTest, TheSameFollowCommandAtEveryLogonChangesNothing) {
+  FreshFollow();
+  ASSERT_EQ(Start(follow_, kFollowRun + L" /still").code, 0u);
+  const std::wstring settings =
+      follow_.Settings() + L"\\VoroAppData_" + fen::ToWide(DefaultClients()[0]) + L".fen";
+  WriteBytes(settings, ReadBytes(settings) + "[Eigenes]\r\nFarbe=blau\r\n");
+  WriteBytes(L"c:\\pTarvosSynch\\SQL_DB\\" + ClientFolder(DefaultClients()[0]) + L"\\Doku.3db", "hier bearbeitet");
+  const Snapshot before = Everything();
+  const std::wstring copy = Root() + L"Bericht Kopie.txt";
+  for (int logon = 0; logon < 2; ++logon) {
+    SCOPED_TRACE(logon);
+    const Seen again = Start(follow_, kFollowRun + L" /still \"/bericht:" + copy + L"\"");
+    EXPECT_EQ(again.code, 0u);
+    EXPECT_NE(ReadBytes(copy).find("Ergebnis: Dieser PC ist schon eingerichtet: "), std::string::npos)
+        << ReadBytes(copy);
+    // Only the run's own report and this PC's line in the list change.
+    EXPECT_EQ(UnexpectedChanges(before, Everything(), {"p\\Temp\\Shiftra\\"}), std::vector<std::string>{});
   }
 }
 

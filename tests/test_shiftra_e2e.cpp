@@ -16,7 +16,9 @@
 #include "GuiDriver.h"
 #include "Ids.h"
 #include "Installation.h"
+#include "Processes.h"
 #include "Sandbox.h"
+#include "StopTexts.h"
 
 namespace fentest {
 namespace {
@@ -320,6 +322,11 @@ TEST_P(StoppedRunTest, ShowsWhatFailedAndKeepsTheRowsReached) {
 }
 
 const std::wstring kShort = L"Bei Data-Ordner stimmt L\u00e4nge nicht\r\n\r\n";
+// What to do about it, as the check before any copy says.
+const std::wstring kShortFix =
+    L"\r\n\r\nVoroIniPfad muss den Datenordner des Mandanten mit vollem Pfad nennen, etwa "
+    L"C:\\Voro4000Data\\Firma. Die Mandanten.ini (" +
+    ExeFolder() + L"Mandanten.ini) im Editor berichtigen, dann erneut START.";
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, StoppedRunTest,
@@ -329,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                               L"anna",
                               false,
                               Prompt::Message,
-                              L"Keine Mandanten.ini vorhanden.",
+                              InMessageWindow(NoRegisterText(ExeFolder().substr(0, ExeFolder().size() - 1))),
                               {},
                               L"0"},
                       StopRow{"NoDriveP",
@@ -337,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
                               L"anna",
                               false,
                               Prompt::Message,
-                              L"pCloud Laufwerk P: nicht aktiv.",
+                              InMessageWindow(kDriveInactiveText),
                               {id::ClientCount},
                               L"3"},
                       StopRow{"AlreadyMigrated",
@@ -345,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
                               L"anna",
                               false,
                               Prompt::Box,
-                              L"Eine zweite Umstellung ist nicht m\u00f6glich!",
+                              L"Eine zweite Umstellung ist nicht m\u00f6glich!" + kSecondMigrationFixText,
                               {id::ClientCount, id::MasterDrive},
                               L"3"},
                       StopRow{"ShortDataFolder",
@@ -353,23 +360,24 @@ INSTANTIATE_TEST_SUITE_P(
                               L"anna",
                               false,
                               Prompt::Message,
-                              kShort + L"Muster GmbH.",
+                              kShort + L"Muster GmbH" + kShortFix,
                               {id::ClientCount},
                               L"3"},
+                      // What the logo step needs is checked before anything is copied.
                       StopRow{"LogosOfSecondClient",
                               [] { SetDataFolder("Beispiel AG", L""); },
                               L"anna",
                               false,
                               Prompt::Message,
-                              kShort + L"Beispiel AG.",
-                              {id::ClientCount, id::DataCopy, id::RegisterToP, id::Logos},
+                              kShort + L"Beispiel AG" + kShortFix,
+                              {id::ClientCount},
                               L"3"},
                       StopRow{"FollowWithoutDriveP",
                               [] { DriveP::TakeAway(); },
                               L"bert",
                               true,
                               Prompt::Message,
-                              L"pCloud Laufwerk P: nicht aktiv.",
+                              InMessageWindow(kDriveInactiveText),
                               {id::ClientCount},
                               L"3"}),
     [](const ::testing::TestParamInfo<StopRow>& row) { return std::string(row.param.name); });
@@ -382,7 +390,7 @@ TEST_F(ShiftraWindowTest, AnotherClickAfterAStopRunsEverythingAgain) {
   ClickStart(false);
   auto first = Answer({});
   ASSERT_EQ(1u, first.size());
-  EXPECT_EQ(L"pCloud Laufwerk P: nicht aktiv.", first[0].text);
+  EXPECT_EQ(InMessageWindow(kDriveInactiveText), first[0].text);
   EXPECT_EQ(std::set<int>{id::ClientCount}, Ticked());
 
   // An empty name in the follow panel changes nothing.
@@ -443,43 +451,58 @@ TEST_F(ShiftraWindowTest, ARefusedWriteEndsTheRunAndTheWindowStaysUsable) {
   ExpectExitsCleanly();
 }
 
-const std::wstring kStillRunning = L"Die Umstellung l\u00E4uft noch";
+const std::wstring kStopQuestion = L"Umstellung anhalten?";
 
-TEST_F(ShiftraWindowTest, WhileARunIsUnderWayTheWindowRefusesToCloseAndAnswers) {
+// The real program with a copy under way, closed by the user. "Nein": the
+// run goes on and ends as always. "Ja": robocopy ends with its job, the
+// program ends with 2 (stopped after changes), and the next start finishes.
+TEST_F(ShiftraWindowTest, ClosingDuringARunAsksWhetherToStopIt) {
   MakeInstallation(Plan(ExeFolder(), AppData()));
-  // The robocopy stand-in takes its time, as a real copy would.
-  SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_DELAY_MS", L"3000");
-  Launch(ExeFolder());
-  SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_DELAY_MS", nullptr);
-  EnterUserName(L"anna");
-  ClickStart(false);
-  // Wait until the data copy runs.
-  HWND driveBox = FindControl(window_, id::MasterDrive);
-  for (int i = 0; i < 200 && !IsChecked(driveBox); ++i) Sleep(20);
-  HWND edit = FindControl(window_, id::UserName);
-  EXPECT_FALSE(IsWindowEnabled(edit));
-  EXPECT_FALSE(IsWindowEnabled(FindControl(window_, id::StartFollow)));
-  // The end of the session is refused, with the reason Windows shows.
-  DWORD_PTR endSession = TRUE;
-  EXPECT_TRUE(
-      SendMessageTimeoutW(window_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 1000, &endSession));
-  EXPECT_EQ(endSession, static_cast<DWORD_PTR>(FALSE));
-  PostMessageW(window_, WM_CLOSE, 0, 0);
-  // The user is told why the window stays.
-  Prompt told = WaitPrompt(*app_);
-  EXPECT_EQ(Prompt::Box, told.kind);
-  EXPECT_EQ(0u, told.text.find(kStillRunning)) << U8(told.text);
-  EXPECT_TRUE(fentest::Answer(told, IDOK));
-  EXPECT_TRUE(WaitGone(told.window));
-  // The window must outlive the close it refused: it is still there when the
-  // data copy, which was under way, has ended.
-  for (int i = 0; i < 400 && IsWindow(window_) && !IsChecked(FindControl(window_, id::DataCopy)); ++i) Sleep(25);
-  EXPECT_TRUE(IsWindow(window_));
-  EXPECT_TRUE(app_->Running());
-  auto prompts = Answer({});
-  ASSERT_EQ(1u, prompts.size()) << "one run, one Verarbeitung OK";
-  EXPECT_EQ(FinishedText(true), prompts[0].text);
-  EXPECT_TRUE(app_->WaitExit(20000));
+  for (const bool stop : {true, false}) {
+    SCOPED_TRACE(stop ? "stop" : "go on");
+    // The robocopy stand-in takes its time, as a real copy would, or as one
+    // on a stalled drive.
+    SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_DELAY_MS", stop ? L"600000" : L"3000");
+    Launch(ExeFolder());
+    SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_DELAY_MS", nullptr);
+    EnterUserName(L"anna");
+    ClickStart(false);
+    // Wait until the data copy runs.
+    HWND driveBox = FindControl(window_, id::MasterDrive);
+    for (int i = 0; i < 200 && !IsChecked(driveBox); ++i) Sleep(20);
+    HWND edit = FindControl(window_, id::UserName);
+    EXPECT_FALSE(IsWindowEnabled(edit));
+    EXPECT_FALSE(IsWindowEnabled(FindControl(window_, id::StartFollow)));
+    // The end of the session is refused, with the reason Windows shows.
+    DWORD_PTR endSession = TRUE;
+    EXPECT_TRUE(SendMessageTimeoutW(window_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 1000,
+                                    &endSession));
+    EXPECT_EQ(endSession, static_cast<DWORD_PTR>(FALSE));
+    for (int i = 0; i < 100 && ChildrenNamed(app_->Pid(), L"robocopy.exe").empty(); ++i) Sleep(50);
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    Prompt asked = WaitPrompt(*app_);
+    EXPECT_EQ(Prompt::Box, asked.kind);
+    EXPECT_EQ(0u, asked.text.find(kStopQuestion)) << U8(asked.text);
+    EXPECT_TRUE(fentest::Answer(asked, stop ? IDYES : IDNO));
+    EXPECT_TRUE(WaitGone(asked.window));
+    if (stop) {
+      DWORD code = 0;
+      EXPECT_TRUE(app_->WaitExit(20000, &code)) << "ended soon, not after the copy";
+      EXPECT_EQ(code, 2u);
+      EXPECT_TRUE(WaitChildrenGone(app_->Pid(), L"robocopy.exe", 10000)) << "no robocopy left";
+      EXPECT_FALSE(Exists(L"p:\\Temp\\Mandanten.ini"));
+      continue;
+    }
+    // The window outlives the close it did not take: it is still there
+    // when the data copy, which was under way, has ended.
+    for (int i = 0; i < 400 && IsWindow(window_) && !IsChecked(FindControl(window_, id::DataCopy)); ++i) Sleep(25);
+    EXPECT_TRUE(IsWindow(window_));
+    EXPECT_TRUE(app_->Running());
+    auto prompts = Answer({});
+    ASSERT_EQ(1u, prompts.size()) << "one run, one Verarbeitung OK";
+    EXPECT_EQ(FinishedText(true), prompts[0].text);
+    EXPECT_TRUE(app_->WaitExit(20000));
+  }
 }
 
 TEST_F(ShiftraWindowTest, AfterAStoppedRunTheSessionMayEndAndTheWindowCloses) {

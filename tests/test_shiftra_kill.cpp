@@ -40,10 +40,10 @@ const wchar_t kRobocopy[] = L"robocopy.exe";
 const DWORD kSlowRobocopyMs = 60000;
 enum class SlowCopy { None, DataFolder, Settings, PublishedSettings };
 // Steps that leave no trace of their own, as one landing.
-const char kMasterChecks[] = "CountClients/CheckRegisterInUse/CheckClientNames/CheckDataFolders";
+const char kMasterChecks[] = "CountClients/CheckRegisterInUse/CheckTextEncoding/CheckClientNames/CheckDataFolders";
 const char kDriveChecks[] = "CheckCloudDrive/IsAlreadyMigrated/CheckSpace";
 const char kFollowChecks[] =
-    "CountClients/CheckRegisterInUse/CheckClientNames/CheckCloudDrive/CheckMasterFinished";
+    "CountClients/CheckRegisterInUse/CheckTextEncoding/CheckClientNames/CheckCloudDrive/CheckMasterFinished";
 const wchar_t kClaim[] = L"p:\\Temp\\Shiftra\\MASTER PC.txt";
 // A killed process's children end when Wine has closed its handles.
 const DWORD kChildrenGoneMs = 20000;
@@ -538,7 +538,7 @@ TEST_F(KillMatrix, MasterKilledAlongItsStepsFinishesOnTheSecondStart) {
       {true, "when 'Appdata -> p:\\Temp\\Voro' ticks", Install::LargeFiles, WhenTicked(id::SettingsToP),
        "CopySettingsToCloud"},
       {true, "when 'c:\\pTarvosSynch' ticks", Install::LargeFiles, WhenTicked(id::MasterSyncFolders),
-       "CopyLocalDatabases"},
+       "CreateSyncFolders"},
       {true, "while the second client's large database arrives", Install::LargeFiles,
        [](KillMatrix& t) { return t.LargeDatabaseArriving(); }, "CopyLocalDatabases"},
   });
@@ -563,7 +563,7 @@ TEST_F(KillMatrix, FollowKilledAlongItsStepsFinishesOnTheSecondStart) {
        [](KillMatrix& t) { return t.openPrompt_ == kFetchQuestion; }, "FetchSettings"},
       {false, "when 'Appdata P: -> C:' ticks", Install::LargeFiles, WhenTicked(id::SettingsToC), "FetchSettings"},
       {false, "when 'c:\\pTarvosSynch' ticks", Install::LargeFiles, WhenTicked(id::FollowSyncFolders),
-       "CopyLocalDatabases"},
+       "CreateSyncFolders"},
       {false, "while the second client's large database arrives", Install::LargeFiles,
        [](KillMatrix& t) { return t.LargeDatabaseArriving(); }, "CopyLocalDatabases"},
   });

@@ -1,22 +1,31 @@
 // The wizard's steps on real files with drive P: mapped, in a real window.
+#include <windows.h>
+
 #include <gtest/gtest.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <iterator>
 #include <optional>
 #include <regex>
+#include <thread>
 
 #include "Claim.h"
+#include "CopyToP.h"
 #include "Fenerrortext.h"
 #include "Fenstrings.h"
 #include "Files.h"
 #include "Iniaccessor.h"
+#include "PcStatus.h"
 #include "Profile.h"
 #include "Progress.h"
 #include "Proof.h"
 #include "Robocopy.h"
+#include "RunLock.h"
 #include "ShiftraFixture.h"
 #include "StepTools.h"
+#include "StopTexts.h"
+#include "Undo.h"
 
 namespace {
 using namespace fentest;
@@ -30,7 +39,7 @@ class PreconditionsTest : public WizardTest {};
 TEST_F(PreconditionsTest, CountClientsFromTheRegisterInUse) {
   RunState().clients = {"alt"};
   EXPECT_FALSE(steps::CountClients(RunState()));
-  EXPECT_EQ(Texts(), std::vector<std::wstring>{L"Keine Mandanten.ini vorhanden"});
+  EXPECT_EQ(Texts(), std::vector<std::wstring>{NoRegisterText(ExeFolder().substr(0, ExeFolder().size() - 1))});
   EXPECT_EQ(View().Count(), L"0");
   EXPECT_FALSE(Ticked(Box::ClientCount));
   EXPECT_EQ(RunState().clients, std::vector<std::string>{"alt"});
@@ -39,7 +48,7 @@ TEST_F(PreconditionsTest, CountClientsFromTheRegisterInUse) {
   WriteText(ExeFolder() + L"Mandanten.fxt", {"; leer"});
   WriteText(Register(), {"[A]", "[B]"});
   EXPECT_FALSE(steps::CountClients(RunState()));
-  EXPECT_EQ(messages_.back().text, L"Keine Mandanten.ini vorhanden");
+  EXPECT_EQ(messages_.back().text, NoRegisterText(ExeFolder().substr(0, ExeFolder().size() - 1)));
 
   WriteText(ExeFolder() + L"Mandanten.fxt", {"[F1]", "[F2]", "[F3]"});
   messages_.clear();
@@ -70,7 +79,7 @@ TEST_F(PreconditionsTest, CloudDriveMustTakeAWrite) {
   DriveP::TakeAway();
   EXPECT_FALSE(steps::CheckCloudDrive(RunState(), false));
   EXPECT_FALSE(Ticked(Box::MasterDrive));
-  EXPECT_EQ(Texts(), std::vector<std::wstring>(2, L"pCloud Laufwerk P: nicht aktiv"));
+  EXPECT_EQ(Texts(), std::vector<std::wstring>(2, kDriveInactiveText));
 }
 
 TEST_F(PreconditionsTest, SecondMigrationIsRefused) {
@@ -80,7 +89,7 @@ TEST_F(PreconditionsTest, SecondMigrationIsRefused) {
   EXPECT_TRUE(steps::IsAlreadyMigrated(RunState()));
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].kind, Told::Box);
-  EXPECT_EQ(messages_[0].text, L"Eine zweite Umstellung ist nicht m\u00F6glich!");
+  EXPECT_EQ(messages_[0].text, L"Eine zweite Umstellung ist nicht m\u00F6glich!" + kSecondMigrationFixText);
   EXPECT_EQ(messages_[0].style, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
 }
 
@@ -94,7 +103,8 @@ TEST_F(PreconditionsTest, AFinishedRunIsNamedByItsMaster) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text,
             L"Eine zweite Umstellung ist nicht m\u00F6glich!\n\nUmgestellt hat der MASTER PC BUERO9 "
-            L"(Windows-Benutzer emil), begonnen am 16.12.2026 08:15:00.");
+            L"(Windows-Benutzer emil), begonnen am 16.12.2026 08:15:00." +
+                kSecondMigrationFixText);
 }
 
 // One master on P:: the first claims the drive with its PC, user and time;
@@ -123,7 +133,7 @@ TEST_F(PreconditionsTest, OneMasterClaimsTheDrive) {
   struct Row {
     const char* what;
     std::string claim;
-    std::wstring says;
+    std::wstring says;  // empty: the claim is this PC's, and is written whole
   } rows[] = {
       {"another PC", "MASTER PC: BUERO9\r\nWindows-Benutzer: emil\r\nseit: 16.12.2026 08:15:00\r\n",
        L"Eine zweite Umstellung ist nicht m\u00F6glich: P: wird seit 16.12.2026 08:15:00 vom MASTER PC BUERO9 "
@@ -131,18 +141,34 @@ TEST_F(PreconditionsTest, OneMasterClaimsTheDrive) {
       {"this PC, another Windows user", thisPc + "Windows-Benutzer: emil\r\nseit: 16.12.2026 08:15:00\r\n",
        L"Eine zweite Umstellung ist nicht m\u00F6glich: P: wird seit 16.12.2026 08:15:00 vom MASTER PC " +
            self.pc + L" (Windows-Benutzer emil) umgestellt."},
-      {"an empty claim", "",
-       L"p:\\Temp\\Shiftra\\MASTER PC.txt kann nicht gelesen werden: kein MASTER PC eingetragen"},
+      {"another PC's, cut short", "MASTER PC: BUERO9\r\nWindows-Be",
+       L"Eine zweite Umstellung ist nicht m\u00F6glich: P: wird seit  vom MASTER PC BUERO9"},
+      // The drive gone while a claim was written: whose it is, is this PC's.
+      {"an empty claim", "", L""},
+      {"this PC's, cut short in its name", "MASTER PC: " + U8(self.pc.substr(0, 1)), L""},
+      {"this PC's, cut short after its name", thisPc, L""},
+      {"this PC's, cut short in the user's name", thisPc + "Windows-Benutzer: " + U8(self.user.substr(0, 1)), L""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     WriteBytes(kClaim, row.claim);
     messages_.clear();
-    EXPECT_FALSE(steps::ClaimCloudDrive(RunState()));
+    EXPECT_EQ(steps::ClaimCloudDrive(RunState()), row.says.empty());
+    if (row.says.empty()) {
+      EXPECT_TRUE(messages_.empty());
+      ASSERT_TRUE(shiftra::ReadClaim(found));
+      EXPECT_TRUE(found.SameMaster(self) && found.whole) << ReadBytes(kClaim);
+      continue;
+    }
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].text.find(row.says), 0u) << U8(messages_[0].text);
+    // What to do about it, in the message.
+    EXPECT_NE(messages_[0].text.find(L"p:\\Temp\\Shiftra\\MASTER PC.txt l\u00F6schen, dann hier erneut START"),
+              std::wstring::npos)
+        << U8(messages_[0].text);
     EXPECT_EQ(ReadBytes(kClaim), row.claim) << "the claim stays";
   }
+  EXPECT_FALSE(Exists(std::wstring(kClaim) + L".tmp")) << "no passing name left";
   // One that another program holds.
   WriteBytes(kClaim, claimed);
   {
@@ -154,6 +180,56 @@ TEST_F(PreconditionsTest, OneMasterClaimsTheDrive) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.find(L"p:\\Temp\\Shiftra\\MASTER PC.txt kann nicht gelesen werden: "), 0u);
   EXPECT_EQ(messages_[0].kind, Told::StepError);
+}
+
+// One run per PC, whichever Windows user starts it: a run of another user
+// holds a lock this user may not open for all rights; it is busy, not free.
+// (Wine has one user: the other user's lock is made here, with the rights a
+// lock of another user leaves this one.)
+TEST(RunLockTest, AnotherUsersRunIsBusyToo) {
+  const wchar_t* name = L"Global\\Shiftra-Umstellung";
+  auto holdIn = [&](const wchar_t* sddl, HANDLE holding, HANDLE done) {
+    return std::thread([=] {
+      SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
+      if (sddl)
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1,
+                                                             &attributes.lpSecurityDescriptor, nullptr);
+      HANDLE lock = CreateMutexW(&attributes, TRUE, name);
+      SetEvent(holding);
+      WaitForSingleObject(done, INFINITE);
+      ReleaseMutex(lock);
+      CloseHandle(lock);
+      if (attributes.lpSecurityDescriptor) LocalFree(attributes.lpSecurityDescriptor);
+    });
+  };
+  struct Row {
+    const char* what;
+    const wchar_t* sddl;  // the other run's lock; nullptr: made by this user's run
+  } rows[] = {{"this user's other run", nullptr}, {"another user's run", L"D:(A;;0x00100000;;;WD)"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fen::UniqueHandle holding(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread other = holdIn(row.sddl, holding.get(), done.get());
+    WaitForSingleObject(holding.get(), INFINITE);
+    if (row.sddl) {
+      HANDLE all = CreateMutexW(nullptr, FALSE, name);
+      const DWORD error = GetLastError();
+      if (all) CloseHandle(all);
+      if (all)
+        std::printf("note: Wine grants this user all rights on the lock; the branch is checked by its result\n");
+      else
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    }
+    {
+      shiftra::RunLock mine;
+      EXPECT_FALSE(mine.Take());
+    }
+    SetEvent(done.get());
+    other.join();
+    shiftra::RunLock free;
+    EXPECT_TRUE(free.Take()) << "once the other run has ended";
+  }
 }
 
 // Before anything is copied: a register in use that the hand-over does not
@@ -214,6 +290,81 @@ TEST_F(PreconditionsTest, WhatTheRunCannotCarryIsRefused) {
   }
 }
 
+// Files the product reads through Windows' profile reader must not be saved
+// as UTF-8: that reader loses their first section and misreads the rest. A
+// master looks at the register, the active client and every client's
+// settings; a follow PC at its register and active client.
+TEST_F(PreconditionsTest, FilesSavedAsUtf8AreRefused) {
+  const std::string utf8 = "\xEF\xBB\xBF";
+  const std::wstring active = SettingsDir() + L"\\AktMandant.fen",
+                     eins = SettingsDir() + L"\\VoroAppData_Eins.fen",
+                     zwei = SettingsDir() + L"\\VoroAppData_Zwei.fen";
+  const std::wstring advice =
+      L"\n\nDie Datei im Editor \u00F6ffnen und als ANSI speichern (Speichern unter\u2026, Codierung ANSI), dann "
+      L"erneut START";
+  struct Row {
+    const char* what;
+    std::vector<std::wstring> utf8;  // saved with UTF-8's mark
+    bool follow;
+    std::wstring says;  // empty: the check passes
+  } rows[] = {
+      {"nothing saved as UTF-8", {}, false, L""},
+      {"the register, master",
+       {Register()},
+       false,
+       L"Die Mandanten.ini ist als UTF-8 gespeichert; Tarvos Voro liest sie so nicht richtig (der erste Mandant "
+       L"ginge verloren): " +
+           Register() + advice},
+      {"the register, follow", {Register()}, true, L"Die Mandanten.ini ist als UTF-8 gespeichert; "},
+      {"the active client, follow",
+       {active},
+       true,
+       L"Die Datei AktMandant.fen ist als UTF-8 gespeichert; Tarvos Voro liest sie so nicht richtig (der erste "
+       L"Abschnitt ginge verloren): " +
+           active + advice},
+      {"a settings file, master",
+       {zwei},
+       false,
+       L"Die Datei VoroAppData_Zwei.fen ist als UTF-8 gespeichert; Tarvos Voro liest sie so nicht richtig (der "
+       L"erste Abschnitt ginge verloren): " +
+           zwei + advice},
+      {"a settings file, follow: fetched from P: in its place", {zwei}, true, L""},
+      {"several, all named",
+       {eins, Register(), zwei},
+       false,
+       L"Die Mandanten.ini ist als UTF-8 gespeichert; Tarvos Voro liest sie so nicht richtig (der erste Mandant "
+       L"ginge verloren): " +
+           Register() + L"\n\nEbenso als UTF-8 gespeichert:\n" + eins + L"\n" + zwei + advice},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    WriteText(Register(), {"[Eins]", "VoroIniPfad=c:\\D\\Eins", "[Zwei]", "VoroIniPfad=c:\\D\\Zwei"});
+    WriteText(active, {"[Mandant]", "aktiv=Eins"});
+    for (const std::wstring& file : {eins, zwei}) WriteText(file, {"[Logo1]", "Pfad="});
+    for (const std::wstring& file : row.utf8) WriteBytes(file, utf8 + ReadBytes(file));
+    ASSERT_TRUE(steps::CountClients(RunState()));
+    messages_.clear();
+    EXPECT_EQ(steps::CheckTextEncoding(RunState(), row.follow), row.says.empty());
+    if (row.says.empty()) {
+      EXPECT_TRUE(messages_.empty());
+      continue;
+    }
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].kind, Told::StepError);
+    EXPECT_EQ(messages_[0].text.find(row.says), 0u) << U8(messages_[0].text);
+    if (row.says.size() > 60) {
+      EXPECT_EQ(messages_[0].text, row.says);
+    }
+  }
+  // UTF-16 with its mark is Unicode to the reader: no reason to stop.
+  for (const std::wstring& file : {eins, zwei}) WriteText(file, {"[Logo1]", "Pfad="});
+  const std::wstring text = L"[Eins]\r\nVoroIniPfad=c:\\D\\Eins\r\n";
+  WriteBytes(Register(), "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2));
+  messages_.clear();
+  EXPECT_TRUE(steps::CheckTextEncoding(RunState(), false));
+  EXPECT_TRUE(messages_.empty());
+}
+
 class DataFolderTest : public WizardTest {};
 
 TEST_F(DataFolderTest, SplitPath) {
@@ -253,8 +404,8 @@ TEST_F(DataFolderTest, CopiesTheFolderAboveTheFirstClientsFolder) {
   EXPECT_TRUE(steps::CopyDataFolder(RunState()));
   EXPECT_TRUE(Ticked(Box::DataCopy));
   EXPECT_TRUE(messages_.empty());
-  // /XO: a file on P: newer than its source stays.
-  EXPECT_EQ(RobocopyCalls(), U8(plan.dataRoot) + "|" + U8(OnP(plan.dataRoot)) + "|/e|/XO|/R:2|/W:5\n");
+  // Only what is not on P: yet: robocopy replaces nothing there.
+  EXPECT_EQ(RobocopyCalls(), U8(plan.dataRoot) + "|" + U8(OnP(plan.dataRoot)) + "|/e|/XC|/XN|/XO|/R:2|/W:5\n");
   EXPECT_EQ(ListTree(OnP(plan.dataRoot)), ListTree(plan.dataRoot));
   EXPECT_TRUE(Exists(OnP(plan.dataRoot) + L"\\Gemeinsam\\x.txt"));
 }
@@ -284,7 +435,7 @@ TEST_F(DataFolderTest, ShortPathsStopWithTheClientsName) {
     View().Set(Box::MasterDrive);
     messages_.clear();
     EXPECT_FALSE(steps::CopyDataFolder(RunState())) << path;
-    EXPECT_EQ(Texts(), std::vector<std::wstring>{kLength + L"Erster Mandant"}) << path;
+    EXPECT_EQ(Texts(), std::vector<std::wstring>{kLength + L"Erster Mandant" + kNothingChangedWayOut}) << path;
     EXPECT_FALSE(Ticked(Box::MasterDrive));
     EXPECT_FALSE(Ticked(Box::DataCopy));
   }
@@ -431,7 +582,7 @@ TEST_F(RegisterHandOverTest, AdjustPointsEveryClientToP) {
 }
 
 // The stage is written in one go in the encoding it came in; one that only
-// the profile functions know how to write goes key by key.
+// the profile functions know how to write (big-endian) goes key by key.
 TEST_F(RegisterHandOverTest, TheAdjustedStageKeepsItsEncoding) {
   const std::wstring text = L"[A]\r\nVoroIniPfad=c:\\D\\A\r\n[B]\r\nVoroIniPfad=c:\\D\\B\r\nAndere=bleibt\r\n";
   struct Row {
@@ -441,7 +592,12 @@ TEST_F(RegisterHandOverTest, TheAdjustedStageKeepsItsEncoding) {
   } rows[] = {
       {"ANSI", "", A(text)},
       {"UTF-16 LE", "\xFF\xFE", std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2)},
-      {"UTF-8", "\xEF\xBB\xBF", U8(text)},
+      {"UTF-16 BE", "\xFE\xFF",
+       [&] {
+         std::string swapped;
+         for (wchar_t c : text) swapped += {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+         return swapped;
+       }()},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -462,6 +618,27 @@ TEST_F(RegisterHandOverTest, TheAdjustedStageKeepsItsEncoding) {
     EXPECT_EQ(stage.ReadString("C", "UserAPName", "?"), "Anna");
     EXPECT_EQ(stage.ReadString("C", "pCloud", "?"), "1");
   }
+  EXPECT_TRUE(messages_.empty());
+}
+
+// What the one-read parse does not return stays in the stage: comments,
+// blank lines, what stands before the first section, a repeated section,
+// the casing; only the keys the step sets change.
+TEST_F(RegisterHandOverTest, TheAdjustedStageKeepsWhatTheReaderPassesOver) {
+  const std::string before =
+      "; Mandanten, gepflegt von Hand\r\nStand=2026\r\n\r\n[Eins]\r\n  VoroIniPfad = c:\\D\\Eins\r\n"
+      "; alter Pfad: "
+      "d:\\Alt\r\n\r\n[ZWEI]\r\nvoroinipfad=c:\\D\\Zwei\r\npCloud=0\r\n[eins]\r\nVoroIniPfad=doppelt\r\n";
+  const std::string after =
+      "; Mandanten, gepflegt von "
+      "Hand\r\nStand=2026\r\n\r\n[Eins]\r\nVoroIniPfad=p:\\D\\Eins\r\nUserAPName=Anna\r\n"
+      "pCloud=1\r\n; alter Pfad: d:\\Alt\r\n\r\n[ZWEI]\r\nvoroinipfad=p:\\D\\Zwei\r\npCloud=1\r\n"
+      "UserAPName=Anna\r\n[eins]\r\nVoroIniPfad=doppelt\r\n";
+  WriteBytes(Staged(), before);
+  RunState().clients = {"Eins", "Zwei"};
+  RunState().userName = "Anna";
+  ASSERT_TRUE(steps::AdjustClientRegister(RunState()));
+  EXPECT_EQ(ReadBytes(Staged()), after);
   EXPECT_TRUE(messages_.empty());
 }
 
@@ -710,7 +887,7 @@ TEST_F(LogoTest, StopsAtTheFirstClientWithoutDataFolder) {
   ASSERT_TRUE(steps::CountClients(RunState()));
   View().Set(Box::MasterDrive);
   EXPECT_FALSE(steps::CopyLogos(RunState()));
-  EXPECT_EQ(Texts(), std::vector<std::wstring>{kLength + L"Zwei"});
+  EXPECT_EQ(Texts(), std::vector<std::wstring>{kLength + L"Zwei" + kNothingChangedWayOut});
   EXPECT_FALSE(Ticked(Box::MasterDrive));
   EXPECT_EQ(Entry("Eins", "Logo1", "Pfad").substr(0, 2), "p:");
   EXPECT_NE(Entry("Zwei", "Logo1", "Pfad").substr(0, 2), "p:");
@@ -737,9 +914,8 @@ TEST_F(LogoTest, AFileThatCannotBeCopiedStopsAndKeepsItsEntry) {
   EXPECT_FALSE(Ticked(Box::Logos));
 }
 
-// A settings file is written once when its sections, as the profile reader
-// returns them, are all it holds but blank lines; one with more (a comment)
-// goes key by key and keeps it. Either way the other keys stay.
+// A settings file is written once, with its comments, blank lines and other
+// keys as they were: only the lines of the entries change.
 TEST_F(LogoTest, SettingsKeepWhatTheyHoldBesideTheEntries) {
   const std::wstring images = Root() + L"Bilder";
   WriteBytes(images + L"\\logo.bmp", "L");
@@ -770,7 +946,12 @@ TEST_F(LogoTest, SettingsKeepWhatTheyHoldBesideTheEntries) {
     EXPECT_EQ(Entry(client, "Allgemein", "SchreibeLog"), "1");
     EXPECT_EQ(Entry(client, "ListeRap", "PfadFS"), "") << "every entry is written";
   }
-  EXPECT_NE(ReadBytes(SettingsDir() + L"\\VoroAppData_Kommentiert.fen").find("; vom Anwender"), std::string::npos);
+  const std::string commentedNow = ReadBytes(SettingsDir() + L"\\VoroAppData_Kommentiert.fen");
+  EXPECT_EQ(
+      commentedNow.find("[Allgemein]\r\nSchreibeLog=1\r\n\r\n; vom Anwender\r\n[Logo1]\r\nBreite=120\r\nPfad=" +
+                        A(OnP(Root() + L"Daten\\Kommentiert")) + "\\logo.bmp\r\n\r\n[EZ]\r\n"),
+      0u)
+      << commentedNow;
 }
 
 // The space check reads the settings first; a file changed after it is read
@@ -884,7 +1065,7 @@ TEST_F(SettingsTransferTest, FetchWithoutMasterCopyFails) {
             std::wstring::npos)
       << U8(messages_[1].text);
   // A master without settings: nothing to wait for, and nothing to copy.
-  ASSERT_TRUE(shiftra::WriteManifest({}));
+  ASSERT_TRUE(shiftra::WriteManifest(shiftra::FileSizes{}));
   messages_.clear();
   EXPECT_FALSE(steps::FetchSettings(RunState()));
   ASSERT_EQ(messages_.size(), 2u);
@@ -892,6 +1073,54 @@ TEST_F(SettingsTransferTest, FetchWithoutMasterCopyFails) {
 }
 
 class SyncTest : public WizardTest {};
+
+// A master run opens the user's settings as the product does, which records
+// the active client when none is recorded: the run leaves it as the product
+// would. One that is recorded stays.
+TEST_F(SyncTest, TheActiveClientIsRecordedWhenNoneIs) {
+  InstallationPlan plan = Plan();
+  MakeInstallation(plan);
+  const std::wstring active = SettingsDir() + L"\\AktMandant.fen";
+  for (const std::string& before : {std::string("[Mandant]\r\naktiv=\r\n"), std::string()}) {
+    SCOPED_TRACE(before.empty() ? "no file" : "an empty entry");
+    if (before.empty())
+      DeleteFileW(active.c_str());
+    else
+      WriteBytes(active, before);
+    EmptyFolder(DriveP::Folder());
+    ASSERT_EQ(M().RunMaster(L"Anna"), shiftra::Migration::Outcome::Completed);
+    EXPECT_EQ(IniAccessor(A(active)).ReadString("Mandant", "aktiv", ""), plan.clients[0]);
+  }
+  WriteText(active, {"[Mandant]", "aktiv=" + plan.clients[1]});
+  EmptyFolder(DriveP::Folder());
+  ASSERT_EQ(M().RunMaster(L"Anna"), shiftra::Migration::Outcome::Completed);
+  EXPECT_EQ(IniAccessor(A(active)).ReadString("Mandant", "aktiv", ""), plan.clients[1]);
+}
+
+// Undo keeps what it cannot prove to be the run's own: a file the run was
+// writing when it stopped (its record has no state of it after the write)
+// counts as changed since, and stays unless the original is wanted back.
+TEST_F(SyncTest, UndoKeepsAFileWhoseStateTheRunNeverRecorded) {
+  const std::wstring folder = AppData() + L"\\Voro Sicherung", file = Root() + L"Einstellung.fen",
+                     original = folder + L"\\2026-12-18 08-00-00\\Einstellung.fen";
+  WriteBytes(original, "vorher");
+  WriteBytes(file, "danach vom Benutzer bearbeitet");
+  WriteBytes(folder + L"\\2026-12-18 08-00-00 Shiftra-Lauf.txt",
+             shiftra::ToUtf8(L"Shiftra-Lauf\tFOLGE PC\t2026-12-18 08:00:00\r\nersetzt\t" + file + L"\t" +
+                             original + L"\r\n"));
+  for (const bool back : {false, true}) {
+    SCOPED_TRACE(back ? "the original back" : "kept");
+    shiftra::Undo undo;
+    ASSERT_TRUE(undo.Find());
+    ASSERT_EQ(undo.Items().size(), 1u);
+    EXPECT_EQ(undo.Items()[0].action, shiftra::Undo::Item::Changed);
+    if (!back) continue;
+    EXPECT_EQ(undo.Run(true), shiftra::Undo::Outcome::Completed) << U8(undo.Message());
+    EXPECT_EQ(ReadBytes(file), "vorher");
+    EXPECT_EQ(ReadBytes(Root() + L"Einstellung (ge\u00E4ndert nach der Umstellung).fen"),
+              "danach vom Benutzer bearbeitet");
+  }
+}
 
 TEST_F(SyncTest, DatabasesOfEveryClientAreCopied) {
   InstallationPlan plan = Plan();
@@ -955,6 +1184,20 @@ TEST_F(SyncTest, ARepeatFollowRunKeepsTheDatabasesItReplaces) {
 
   const std::wstring doku = L"c:\\pTarvosSynch\\SQL_DB\\" + ClientFolder(plan.clients[0]) + L"\\Doku.3db";
   WriteBytes(doku, "hier bearbeitet");
+  // The same run again, as a logon task starts it: this PC is set up from
+  // this master run already, and nothing changes.
+  const std::vector<std::string> backups = ListTree(AppData() + L"\\Voro Sicherung");
+  messages_.clear();
+  ASSERT_EQ(M().RunFollow(L"Bert"), shiftra::Migration::Outcome::Completed);
+  EXPECT_EQ(messages_.back().text.rfind(L"Dieser PC ist schon eingerichtet", 0), 0u) << U8(messages_.back().text);
+  EXPECT_EQ(ReadBytes(doku), "hier bearbeitet");
+  EXPECT_EQ(ListTree(AppData() + L"\\Voro Sicherung"), backups) << "no backup, no record";
+
+  // A newer master run (its manifest is another): the follow run takes it,
+  // and keeps what it replaces.
+  shiftra::FileSizes manifest;
+  ASSERT_TRUE(shiftra::ReadManifest(manifest));
+  ASSERT_TRUE(shiftra::WriteManifest(manifest));
   messages_.clear();
   ASSERT_EQ(M().RunFollow(L"Bert"), shiftra::Migration::Outcome::Completed);
   EXPECT_EQ(ReadBytes(doku),
@@ -1012,7 +1255,8 @@ TEST_F(SyncTest, ADatabaseThatCannotBeCopiedSaysWhy) {
   MakeFolders(folder);
   WriteBytes(folder + L"\\Doku.3db", "hier bearbeitet");
   {
-    HeldOpen locked(folder + L"\\Doku.3db", false);
+    // Another program reads it: it is kept, but cannot be replaced.
+    HeldOpen locked(folder + L"\\Doku.3db", false, FILE_SHARE_READ);
     EXPECT_EQ(M().RunMaster(L"Anna"), shiftra::Migration::Outcome::Stopped);
   }
   ASSERT_FALSE(messages_.empty());
@@ -1021,85 +1265,223 @@ TEST_F(SyncTest, ADatabaseThatCannotBeCopiedSaysWhy) {
       << U8(messages_.back().text);
 }
 
-// What the profile reader returns is what a file written from it holds.
-class ProfileTest : public WizardTest {};
+// The profile parsed in one read must be what Windows' private-profile reader
+// returns: the wizard decides by it what the product will find.
+class ProfileTest : public WizardTest {
+ protected:
+  // What a reader returns of a file: its sections in order, each with its
+  // keys in order and their values; each name once, as the first counts.
+  using Keys = std::vector<std::pair<std::wstring, std::wstring>>;
+  using Read = std::vector<std::pair<std::wstring, Keys>>;
 
-TEST_F(ProfileTest, TheReaderReturnsSectionsWithoutCommentsOrBlankLines) {
-  const std::wstring file = Root() + L"profil.ini";
-  WriteText(file, {"; vorne", "Vorher=1", "", "[A]", "; Kommentar", "k1 = \"in Anfuehrungszeichen\" ", "",
-                   "ohne Gleichheitszeichen", "k2='x'", "K1=zweiter", "[B]", "x=1", "[a]", "doppelt=1"});
-  shiftra::Profile profile;
-  std::string bytes;
-  ASSERT_TRUE(profile.Load(A(file), &bytes));
-  EXPECT_EQ(profile.TextEncoding(), shiftra::Profile::Encoding::Ansi);
-  // Quotes stay; comments, blank lines, blanks around "=", what stands before
-  // the first section and a repeated section do not.
-  EXPECT_EQ(profile.Text(),
-            "[A]\r\nk1=\"in Anfuehrungszeichen\"\r\nohne Gleichheitszeichen\r\nk2='x'\r\nK1=zweiter\r\n"
-            "[B]\r\nx=1\r\n");
-  EXPECT_FALSE(profile.HoldsOnly(bytes));
-  std::wstring value;
-  EXPECT_TRUE(profile.Find(L"a", L"K1", value));
-  EXPECT_EQ(value, L"\"in Anfuehrungszeichen\"") << "the first key of the name";
-  EXPECT_TRUE(profile.Find(L"A", L"ohne Gleichheitszeichen", value));
-  EXPECT_EQ(value, L"");
-  EXPECT_FALSE(profile.Find(L"A", L"doppelt", value)) << "the repeated section is not read";
-  // Blank lines alone are nothing to lose.
-  WriteText(file, {"[A]", "k=1", "", "[B]", "", "x=2", ""});
-  ASSERT_TRUE(profile.Load(A(file), &bytes));
-  EXPECT_TRUE(profile.HoldsOnly(bytes));
-  // A file that is not there is an empty profile; one that cannot be read is none.
-  EXPECT_TRUE(profile.Load(A(Root() + L"fehlt.ini"), &bytes));
-  EXPECT_EQ(profile.Text(), "");
-  HeldOpen locked(file, false);
-  EXPECT_FALSE(profile.Load(A(file), &bytes));
-}
-
-// The file is parsed in one read; what comes out must be what the reader
-// itself returns, section by section, for files written by people.
-TEST_F(ProfileTest, OneReadFindsWhatTheReaderReturns) {
-  const std::vector<std::vector<std::string>> files = {
-      {"vorher=1", "[A]", "k1 = wert = mehr ", "\tk2\t=\t x ", "k3=", "; Kommentar", "  ;eingerueckt",
-       "nur Text  ", "[ Leer ]", "a=1", "  [B]  ", "b=\"q\"", "[a]", "doppelt=1", "[C", "c=1", "[D]", "[E", "e=1"},
-      {"[Mandant 1]", "VoroIniPfad=C:\\Daten\\M1", "pCloud=1", "", "[Mandant 2]", "", "VoroIniPfad = C:\\D\\M2 "},
-  };
-  for (const auto& lines : files) {
-    SCOPED_TRACE(lines[1]);
-    const std::wstring file = Root() + L"leser.ini";
-    WriteText(file, lines);
-    WritePrivateProfileStringW(nullptr, nullptr, nullptr, file.c_str());  // the reader reads it afresh
-    std::wstring byReader;
-    std::vector<std::wstring> seen;
-    wchar_t names[4096], section[4096];
-    const DWORD n = GetPrivateProfileSectionNamesW(names, 4096, file.c_str());
-    for (const wchar_t* name = names; name < names + n && *name; name += wcslen(name) + 1) {
-      if (std::any_of(seen.begin(), seen.end(),
-                      [&](const std::wstring& s) { return _wcsicmp(s.c_str(), name) == 0; }))
-        continue;
-      seen.push_back(name);
-      byReader += L"[" + std::wstring(name) + L"]\r\n";
-      const DWORD m = GetPrivateProfileSectionW(name, section, 4096, file.c_str());
-      for (const wchar_t* line = section; line < section + m && *line; line += wcslen(line) + 1)
-        byReader += std::wstring(line) + L"\r\n";
+  static Read ByParser(const shiftra::Profile& profile) {
+    Read read;
+    for (const std::wstring& section : profile.Sections()) {
+      read.push_back({section, {}});
+      for (const std::wstring& key : profile.Keys(section)) {
+        std::wstring value = L"<fehlt>";
+        profile.Find(section, key, value);
+        read.back().second.push_back({key, value});
+      }
     }
+    return read;
+  }
+
+  static Read ByApi(const std::wstring& file) {
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, file.c_str());  // read afresh
+    auto names = [](const std::wstring& block) {
+      std::vector<std::wstring> list;
+      for (const wchar_t* name = block.c_str(); *name; name += wcslen(name) + 1)
+        if (std::none_of(list.begin(), list.end(),
+                         [&](const std::wstring& n) { return _wcsicmp(n.c_str(), name) == 0; }))
+          list.push_back(name);
+      return list;
+    };
+    std::wstring block(1 << 16, L'\0');
+    block.resize(GetPrivateProfileSectionNamesW(block.data(), static_cast<DWORD>(block.size()), file.c_str()) + 1);
+    Read read;
+    for (const std::wstring& section : names(block)) {
+      read.push_back({section, {}});
+      std::wstring keys(1 << 16, L'\0');
+      keys.resize(GetPrivateProfileStringW(section.c_str(), nullptr, L"", keys.data(),
+                                           static_cast<DWORD>(keys.size()), file.c_str()) +
+                  1);
+      for (const std::wstring& key : names(keys)) {
+        wchar_t value[4096];
+        GetPrivateProfileStringW(section.c_str(), key.c_str(), L"<fehlt>", value, 4096, file.c_str());
+        read.back().second.push_back({key, value});
+      }
+    }
+    return read;
+  }
+
+  // The name in the other case: names match without regard to it.
+  static std::wstring OtherCase(std::wstring name) {
+    for (wchar_t& c : name) {
+      const wchar_t upper =
+          static_cast<wchar_t>(reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(c))));
+      c = upper != c ? upper
+                     : static_cast<wchar_t>(reinterpret_cast<ULONG_PTR>(CharLowerW(reinterpret_cast<LPWSTR>(c))));
+    }
+    return name;
+  }
+
+  static std::string Utf16(const std::wstring& text) {
+    return "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+  }
+};
+
+// Each fact of Windows' reader a row: the file's bytes and what the reader
+// returns. Where Wine's reader agrees, it is asked too; where it reads
+// otherwise (a header without "]", a name up to the last "]", a UTF-8 file),
+// only the one-read parse is held to Windows.
+TEST_F(ProfileTest, ReadsAFileAsWindowsReadsIt) {
+  struct Row {
+    const char* fact;
+    std::string bytes;
+    Read windows;
+    bool wineReadsSo;
+  } rows[] = {
+      {"CR LF, LF and CR alone end lines",
+       "[A]\r\nk=1\n[B]\rx=2\r\n\r[C]\n\ry=3",
+       {{L"A", {{L"k", L"1"}}}, {L"B", {{L"x", L"2"}}}, {L"C", {{L"y", L"3"}}}},
+       true},
+      {"CR alone throughout", "[A]\rk=1\r[B]\rx=2\r", {{L"A", {{L"k", L"1"}}}, {L"B", {{L"x", L"2"}}}}, true},
+      {"a header without ] is a section to the line's end",
+       "[A\r\nk=1\r\n[B]\r\nx=2\r\n",
+       {{L"A", {{L"k", L"1"}}}, {L"B", {{L"x", L"2"}}}},
+       false},
+      {"a section's name ends at the first ]",
+       "[A]x]\r\nk=1\r\n[B] ] ; z\r\nx=2\r\n",
+       {{L"A", {{L"k", L"1"}}}, {L"B", {{L"x", L"2"}}}},
+       false},
+      {"a missing [ makes no section",
+       "[A]\r\nk=1\r\nB]\r\nx=2\r\n",
+       {{L"A", {{L"k", L"1"}, {L"x", L"2"}}}},
+       true},
+      {"blanks (space, tab, vertical tab) around keys and values",
+       "[A]\r\n \t\vk \t\v= \t\vv w \t\v\r\nk2 = wert = mehr \r\n",
+       {{L"A", {{L"k", L"v w"}, {L"k2", L"wert = mehr"}}}},
+       true},
+      {"one pair of matching outer quotes",
+       "[A]\r\na=\"q\"\r\nb='q'\r\nc=\"q'\r\nd=\"\r\ne=\"\"\r\nf= \" x \" \r\ng=\"a\"b\"\r\n",
+       {{L"A",
+         {{L"a", L"q"},
+          {L"b", L"q"},
+          {L"c", L"\"q'"},
+          {L"d", L"\""},
+          {L"e", L""},
+          {L"f", L" x "},
+          {L"g", L"a\"b"}}}},
+       true},
+      {"; starts a comment only at a line's start",
+       "[A]\r\n;c=1\r\n \t;d=2\r\nf=4 ;x\r\n",
+       {{L"A", {{L"f", L"4 ;x"}}}},
+       true},
+      {"# is an ordinary character", "[A]\r\n#e=3\r\n# [B]\r\n", {{L"A", {{L"#e", L"3"}}}}, true},
+      {"a repeated section is passed over",
+       "[A]\r\nk=1\r\n[B]\r\nx=1\r\n[a]\r\nk=3\r\nz=4\r\n",
+       {{L"A", {{L"k", L"1"}}}, {L"B", {{L"x", L"1"}}}},
+       true},
+      {"of a repeated key the first counts", "[A]\r\nk=1\r\nK=2\r\n", {{L"A", {{L"k", L"1"}}}}, true},
+      {"names match without regard to case",
+       "[M\xFCller]\r\nSchl\xFCssel=1\r\n",
+       {{L"M\u00FCller", {{L"Schl\u00FCssel", L"1"}}}},
+       true},
+      {"lines before the first section belong to none",
+       "Version=2\r\n; Kopf\r\n[A]\r\nk=1\r\n",
+       {{L"A", {{L"k", L"1"}}}},
+       true},
+      {"UTF-16 LE with its mark is Unicode",
+       Utf16(L"[A]\r\nk=\u00FC\u0141\r\n[\u0141\u00F3d\u017A]\nx = ' y '\r"),
+       {{L"A", {{L"k", L"\u00FC\u0141"}}}, {L"\u0141\u00F3d\u017A", {{L"x", L" y "}}}},
+       true},
+      {"UTF-8 with its mark: the section on the mark's line is lost, the rest is ANSI",
+       "\xEF\xBB\xBF[A]\r\nk=1\r\n[B]\r\nx=\xC3\xBC\r\n",
+       {{L"B", {{L"x", L"\u00C3\u00BC"}}}},
+       false},
+      {"UTF-8 with its mark, the first section on a later line",
+       "\xEF\xBB\xBF; Mandanten\r\n[A]\r\nk=1\r\n",
+       {{L"A", {{L"k", L"1"}}}},
+       true},
+  };
+  const std::wstring file = Root() + L"leser.ini";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.fact);
+    WriteBytes(file, row.bytes);
     shiftra::Profile profile;
     ASSERT_TRUE(profile.Load(A(file)));
-    EXPECT_EQ(profile.Text(), A(byReader));
+    EXPECT_EQ(ByParser(profile), row.windows);
+    if (row.wineReadsSo) {
+      EXPECT_EQ(ByApi(file), row.windows) << "Wine's reader";
+    }
+    for (const auto& [section, keys] : row.windows)
+      for (const auto& [key, value] : keys) {
+        std::wstring found;
+        EXPECT_TRUE(profile.Find(OtherCase(section), OtherCase(key), found)) << U8(OtherCase(key));
+        EXPECT_EQ(found, value);
+      }
+    EXPECT_EQ(profile.Text(), row.bytes) << "read, not changed";
+  }
+  // A file that is not there is an empty profile; one that cannot be read is none.
+  shiftra::Profile profile;
+  EXPECT_TRUE(profile.Load(A(Root() + L"fehlt.ini")));
+  EXPECT_EQ(profile.Text(), "");
+  HeldOpen locked(file, false);
+  EXPECT_FALSE(profile.Load(A(file)));
+}
+
+// A write changes the lines of the keys it sets and adds those it lacks, as
+// Windows' own write does: comments, blank lines, what stands before the first
+// section, a repeated section, the file's casing and line ends stay, in ANSI
+// and in UTF-16 (where letters beyond the code page stay too).
+TEST_F(ProfileTest, AWriteChangesOnlyTheLinesOfItsKeys) {
+  const std::wstring before =
+      L"; Mandanten der Firma\r\nVersion=2\r\n\r\n[Eins]\r\n  VoroIniPfad = c:\\Daten\\Eins  \r\n"
+      L"; alter Pfad: d:\\x\r\nAndere=\"bleibt\"\r\n\r\n[Zwei]\rvoroinipfad=c:\\Daten\\Zwei\r"
+      L"[eins]\r\nVoroIniPfad=doppelt\r\n# kein Kommentar=1\r\n[M\u00FCller\r\n; \u0141\u00F3d\u017A\r\nX=1";
+  const std::wstring after =
+      L"; Mandanten der Firma\r\nVersion=2\r\n\r\n[Eins]\r\nVoroIniPfad=p:\\Daten\\Eins\r\n"
+      L"; alter Pfad: d:\\x\r\nAndere=\"bleibt\"\r\npCloud=1\r\n\r\n[Zwei]\rvoroinipfad=p:\\Daten\\Zwei\r"
+      L"[eins]\r\nVoroIniPfad=doppelt\r\n# kein Kommentar=1\r\n[M\u00FCller\r\n; \u0141\u00F3d\u017A\r\nX=2\r\n"
+      L"[Vier]\r\npCloud=1\r\n";
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "UTF-16" : "ANSI");
+    const std::string odd = wide ? "\x0A" : "";  // a last byte without its pair
+    shiftra::Profile profile;
+    profile.Parse((wide ? Utf16(before) : A(before)) + odd);
+    EXPECT_TRUE(profile.Set(L"EINS", L"voroinipfad", L"p:\\Daten\\Eins"));
+    EXPECT_TRUE(profile.Set(L"eins", L"pCloud", L"1"));
+    EXPECT_FALSE(profile.Set(L"Eins", L"Andere", L"\"bleibt\"")) << "as it is";
+    EXPECT_TRUE(profile.Set(L"Zwei", L"VoroIniPfad", L"  p:\\Daten\\Zwei "));
+    EXPECT_TRUE(profile.Set(L"m\u00DCller", L"x", L"2"));
+    EXPECT_TRUE(profile.Set(L"Vier", L"pCloud", L"1"));
+    const std::string expected = wide ? Utf16(after) + odd : A(after);
+    EXPECT_EQ(profile.Text(), expected);
+    shiftra::Profile back;
+    back.Parse(profile.Text());
+    EXPECT_TRUE(back == profile);
+    std::wstring value;
+    EXPECT_TRUE(back.Find(L"EINS", L"VoroIniPfad", value));
+    EXPECT_EQ(value, L"p:\\Daten\\Eins");
+    EXPECT_EQ(back.Sections(), (std::vector<std::wstring>{L"Eins", L"Zwei", L"M\u00FCller", L"Vier"}))
+        << "the repeated section is still passed over";
   }
 }
 
 // Keys set in memory and written once read back as the profile functions'
 // own writes, key by key, leave them, in ANSI and in UTF-16.
 TEST_F(ProfileTest, WrittenOnceReadsLikeWrittenKeyByKey) {
-  const std::wstring text = L"[A]\r\nk1=alt\r\nohne\r\n[B]\r\nx=\"q\"\r\n[M\u00FCller]\r\ny=\u00E4\r\n";
+  const std::wstring text =
+      L"; vorne\r\n[A]\r\nk1=alt\r\nohne\r\n; "
+      L"Kommentar\r\n[B]\r\nx=\"q\"\r\n[M\u00FCller]\r\ny=\u00E4\r\n[a]\r\nk1=zweites\r\n";
   struct Change {
     const wchar_t *section, *key, *value;
   } changes[] = {{L"A", L"k1", L"neu"}, {L"a", L"K2", L"  zwei  "}, {L"A", L"ohne", L"jetzt"},
                  {L"C", L"c", L"3"},    {L"B", L"x", L"\"q\""},     {L"m\u00FCller", L"y", L"\u00F6"}};
   for (const bool wide : {false, true}) {
     SCOPED_TRACE(wide ? "UTF-16" : "ANSI");
-    const std::string bytes =
-        wide ? "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2) : A(text);
+    const std::string bytes = wide ? Utf16(text) : A(text);
     const std::wstring once = Root() + L"einmal.ini", byKey = Root() + L"einzeln.ini";
     WriteBytes(once, bytes);
     WriteBytes(byKey, bytes);
@@ -1111,13 +1493,13 @@ TEST_F(ProfileTest, WrittenOnceReadsLikeWrittenKeyByKey) {
     }
     EXPECT_FALSE(profile.Set(L"B", L"X", L"\"q\"")) << "nothing changed";
     ASSERT_TRUE(shiftra::WriteProfileText(A(once), profile.Text()));
-    EXPECT_EQ(ReadBytes(once).substr(0, 2), wide ? "\xFF\xFE" : "[A");
+    EXPECT_EQ(ReadBytes(once).substr(0, 2), wide ? "\xFF\xFE" : "; ");
     shiftra::Profile written, keyByKey;
     ASSERT_TRUE(written.Load(A(once)));
     ASSERT_TRUE(keyByKey.Load(A(byKey)));
     EXPECT_TRUE(written == profile);
     EXPECT_TRUE(written == keyByKey) << written.Text() << "\n--\n" << keyByKey.Text();
-    EXPECT_TRUE(written.HoldsOnly(ReadBytes(once)));
+    EXPECT_EQ(ByParser(written), ByApi(byKey));
   }
 }
 
@@ -1186,69 +1568,208 @@ TEST_F(ProofTest, EveryNameAsWindowsHasIt) {
   EXPECT_EQ(back, (shiftra::FileSizes{{L"Data\\M\u00FCller.txt", 3}}));
 }
 
-// A copy with /XO leaves a target that is newer than its source: the proof
-// takes it as it is there. Within the cloud drive's 2 s it is no newer.
-TEST_F(ProofTest, AFileNewerOnTheTargetIsKeptNotADifference) {
-  const std::wstring source = Root() + L"quelle", target = Root() + L"ziel";
+// What a master run again does with each file, judged against what the
+// last run left on P: (its manifest) and what an earlier attempt of this
+// run began (its journal), never by which side looks newer alone.
+TEST_F(ProofTest, EachFileJudgedByWhatTheLastRunLeft) {
+  using shiftra::Verdict;
+  const std::uint64_t t = 134000000000000000ull, hour = 36000000000ull, second = 10000000ull;
+  struct Entry {
+    std::uint64_t size, written, sourceWritten;
+    bool pending;
+  };
+  const Entry kNone{~0ull, 0, 0, false};
   struct Row {
     const char* what;
-    std::string there;
-    long long later;  // seconds the target was written after its source
-    bool kept, differs;
+    shiftra::FileState source;
+    std::optional<shiftra::FileState> onP;
+    Entry last, journal;
+    bool sameContent;
+    Verdict verdict;
   } rows[] = {
-      {"an hour later, grown", "alt und gewachsen", 3600, true, false},
-      {"an hour later, same size", "neu", 3600, true, false},
-      {"a second later, grown", "alt und gewachsen", 1, false, true},
-      {"an hour earlier, grown", "alt und gewachsen", -3600, false, true},
-      {"an hour earlier, same", "alt", -3600, false, false},
+      {"not on P:", {10, t}, {}, kNone, kNone, false, Verdict::New},
+      {"as its source, to the second", {10, t}, {{10, t + second}}, kNone, kNone, false, Verdict::Same},
+      {"as the last run left it, source unchanged",
+       {10, t},
+       {{10, t}},
+       {10, t, t, false},
+       kNone,
+       false,
+       Verdict::Same},
+      {"the drive kept no time; as left, source unchanged",
+       {10, t},
+       {{10, t + hour}},
+       {10, t + hour, t, false},
+       kNone,
+       false,
+       Verdict::Unchanged},
+      {"as left, the source changed since",
+       {12, t + 2 * hour},
+       {{10, t + hour}},
+       {10, t + hour, t, false},
+       kNone,
+       false,
+       Verdict::Replace},
+      {"the office changed it on P:, the source not",
+       {10, t},
+       {{15, t + 3 * hour}},
+       {10, t + hour, t, false},
+       kNone,
+       false,
+       Verdict::Kept},
+      {"changed on both sides",
+       {12, t + 2 * hour},
+       {{15, t + 3 * hour}},
+       {10, t + hour, t, false},
+       kNone,
+       false,
+       Verdict::Conflict},
+      {"the office's, kept last time; the source unchanged",
+       {10, t},
+       {{15, t + 3 * hour}},
+       {15, 0, t, false},
+       kNone,
+       false,
+       Verdict::Kept},
+      {"the office's, kept last time; the source changed",
+       {12, t + 2 * hour},
+       {{15, t + 3 * hour}},
+       {15, 0, t, false},
+       kNone,
+       false,
+       Verdict::Conflict},
+      {"begun by this run before a stop, half there",
+       {10, t},
+       {{5, t + hour}},
+       kNone,
+       {0, 0, 0, true},
+       false,
+       Verdict::Replace},
+      {"proven by this run before a stop",
+       {10, t},
+       {{10, t + hour}},
+       kNone,
+       {10, t + hour, t, false},
+       false,
+       Verdict::Unchanged},
+      {"robocopy's mark of a copy not finished",
+       {10, t},
+       {{10, 119600064000000000ull}},
+       kNone,
+       kNone,
+       false,
+       Verdict::Replace},
+      {"nothing recorded: the same bytes", {10, t}, {{10, t + hour}}, kNone, kNone, true, Verdict::Same},
+      {"nothing recorded: newer on P:", {10, t}, {{15, t + hour}}, kNone, kNone, false, Verdict::KeptNewer},
+      {"nothing recorded: older on P:", {10, t}, {{15, t - hour}}, kNone, kNone, false, Verdict::Conflict},
+      {"an older manifest of sizes only: as it left it",
+       {12, t + 2 * hour},
+       {{15, t + hour}},
+       {15, 0, 0, false},
+       kNone,
+       false,
+       Verdict::Replace},
+      {"an older manifest of sizes only: changed since, newer on P:",
+       {10, t},
+       {{15, t + hour}},
+       {12, 0, 0, false},
+       kNone,
+       false,
+       Verdict::KeptNewer},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    WriteBytes(source + L"\\Stammdaten\\Doku.3db", "alt");
-    WriteBytes(target + L"\\Stammdaten\\Doku.3db", row.there);
-    ASSERT_TRUE(
-        SetWrittenAfter(target + L"\\Stammdaten\\Doku.3db", source + L"\\Stammdaten\\Doku.3db", row.later));
-
-    shiftra::FileTimes times;
-    shiftra::FileSizes listed = shiftra::FilesBelow(A(source), &times);
-    shiftra::NewerKept kept{&times, {}};
-    const std::vector<std::wstring> differ = shiftra::Differences(A(source), listed, A(target), false, &kept);
-    const std::wstring path = L"Stammdaten\\Doku.3db";
-    EXPECT_EQ(kept.paths, row.kept ? std::vector<std::wstring>{path} : std::vector<std::wstring>{});
-    EXPECT_EQ(differ, row.differs ? std::vector<std::wstring>{path} : std::vector<std::wstring>{});
-    EXPECT_EQ(listed[path], row.kept ? row.there.size() : 3u) << "the size the manifest gets";
+    auto entry = [](const Entry& e, std::optional<shiftra::ManifestEntry>& out) -> const shiftra::ManifestEntry* {
+      if (e.size == ~0ull) return nullptr;
+      out = shiftra::ManifestEntry{L"Data\\Doku.3db", e.size, e.written, e.sourceWritten, e.pending};
+      return &*out;
+    };
+    std::optional<shiftra::ManifestEntry> last, journal;
+    bool asked = false;
+    const Verdict verdict = shiftra::Judge(row.source, row.onP ? &*row.onP : nullptr, entry(row.last, last),
+                                           entry(row.journal, journal), [&] {
+                                             asked = true;
+                                             return row.sameContent;
+                                           });
+    EXPECT_EQ(static_cast<int>(verdict), static_cast<int>(row.verdict));
+    if (row.last.size != ~0ull) {
+      EXPECT_FALSE(asked) << "with a record, no file is read";
+    }
   }
+  // Where P:'s version goes when both sides changed: no colon in the name.
+  const std::wstring beside =
+      shiftra::BesideName(L"p:\\Data\\Doku.3db", t, [](const std::wstring&) { return false; });
+  EXPECT_EQ(beside.find(L':', 2), std::wstring::npos) << U8(beside);
+  EXPECT_EQ(beside.rfind(L"p:\\Data\\Doku (P ", 0), 0u) << U8(beside);
+  EXPECT_EQ(beside.substr(beside.size() - 5), L").3db");
+}
+
+// The manifest: every version still reads; its keys are one form whatever
+// form the data folder had; and it is read in pieces, at any size.
+TEST_F(ProofTest, TheManifestReadsAtAnySizeInEveryForm) {
+  shiftra::Manifest written;
+  shiftra::Add(written, {L"\\SERVER\\Daten\\Firma\\Stammdaten\\Doku.3db", 3, 4, 5, false});
+  shiftra::Add(written, {L"Voro4000Data\\Firma\\Stammdaten\\Projekt.3db", 6, 7, 8, false});
+  ASSERT_TRUE(shiftra::WriteManifest(written));
+  shiftra::Manifest back;
+  ASSERT_TRUE(shiftra::ReadManifest(back));
+  ASSERT_EQ(back.size(), 2u);
+  const shiftra::ManifestEntry* share = shiftra::Find(back, L"server\\daten\\FIRMA\\Stammdaten\\Doku.3db");
+  ASSERT_NE(share, nullptr) << "a server share's folder, as the register names it on P:";
+  EXPECT_EQ(share->size, 3u);
+  EXPECT_EQ(share->written, 4u);
+  EXPECT_EQ(share->sourceWritten, 5u);
+  EXPECT_NE(shiftra::Find(back, L"Voro4000Data\\\\Firma\\Stammdaten\\Projekt.3db"), nullptr);
+
+  // Larger than any whole read would take.
+  std::string big = "\xEF\xBB\xBFShiftra-Manifest 3\r\n";
+  const std::string longName(1 << 20, 'x');
+  for (int i = 0; i < 70; ++i) big += "1\t2\t3\tData\\" + std::to_string(i) + longName + "\r\n";
+  WriteBytes(L"p:\\Temp\\Shiftra\\Manifest.txt", big);
+  EXPECT_TRUE(shiftra::ReadManifest(back));
+  EXPECT_EQ(back.size(), 70u);
+  // Cut short, it is no manifest.
+  WriteBytes(L"p:\\Temp\\Shiftra\\Manifest.txt", big.substr(0, big.size() - 2));
+  EXPECT_FALSE(shiftra::ReadManifest(back));
 }
 
 }  // namespace
 
 namespace {
 
-// robocopy's log as it grows: the copy's files are counted from their lines,
-// whatever robocopy's language, and only once a line is whole.
+// robocopy's log as it grows, whatever robocopy's language: a file's line
+// is written when its copy starts, so a file counts once the next line or
+// the table follows, and the last one once robocopy has ended. A file with
+// an error counts as failed, not copied, and its bytes are no longer to come.
 TEST_F(DataFolderTest, TheCopysFiguresComeFromTheLinesRobocopyAdds) {
   const std::wstring log = Root() + L"robocopy.txt";
   WriteBytes(log, "\t    New File  \t\t       999\tfrueher.dat\r\n");  // an earlier copy's
   shiftra::CopyWatch watch(log, 4, 4000);
   auto add = [&](const std::string& text) { WriteBytes(log, ReadBytes(log) + text); };
   add("\r\n  Source : C:\\Daten\\\r\n"
-      "\t  New Dir          3\tC:\\Daten\\Belege\\\r\n"
+      "\t  New Dir          4\tC:\\Daten\\Belege\\\r\n"
       "\t    New File  \t\t      1000\tbeleg1.dat\r\n"
       "\t    Neue Datei\t\t      1500\tbeleg2.dat\r\n"
-      "2026/12/17 02:00:00 ERROR 5 (0x00000005) Copying File C:\\Daten\\Belege\\x.dat\r\n"
       "\t    Newer     \t\t       500\tbel");
   watch.Poll();
-  EXPECT_EQ(watch.FilesCopied(), 2u);
-  EXPECT_EQ(watch.BytesCopied(), 2500u);
-  EXPECT_EQ(watch.Now().text.find(L"2 von 4 Dateien, 2,4 KB von 3,9 KB, "), 0u) << U8(watch.Now().text);
+  EXPECT_EQ(watch.FilesCopied(), 1u);
+  EXPECT_EQ(watch.BytesCopied(), 1000u);
+  EXPECT_EQ(watch.Now().text.find(L"1 von 4 Dateien, 1000 Bytes von 3,9 KB, "), 0u) << U8(watch.Now().text);
   add("eg3.dat\r\n"
-      "------------------------------------------------------------------------------\r\n"
-      "               Total    Copied   Skipped  Mismatch    FAILED    Extras\r\n"
-      "    Files :         4         3         0         0         1         0\r\n");
+      "2026/12/17 02:00:00 ERROR 5 (0x00000005) Copying File C:\\Daten\\Belege\\beleg3.dat\r\n"
+      "Access is denied.\r\n"
+      "\t    New File  \t\t      1000\tbeleg4.dat\r\n");
   watch.Poll();
+  EXPECT_EQ(watch.FilesCopied(), 2u);
+  EXPECT_EQ(watch.FilesFailed(), 1u);
+  const std::wstring failed = watch.Now().text;
+  EXPECT_EQ(failed.find(L"2 von 4 Dateien, 2,4 KB von 3,9 KB, "), 0u) << U8(failed);
+  EXPECT_EQ(failed.substr(failed.size() - 18), L", 1 fehlgeschlagen") << U8(failed);
+  // The last copy is over when robocopy has ended.
+  watch.Ended();
   EXPECT_EQ(watch.FilesCopied(), 3u);
-  EXPECT_EQ(watch.BytesCopied(), 3000u);
-  EXPECT_EQ(watch.Now().done, 3000u);
+  EXPECT_EQ(watch.BytesCopied(), 3500u);
+  EXPECT_EQ(watch.Now().done, 3500u);
   EXPECT_EQ(watch.Now().total, 4000u);
 }
 

@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <sstream>
 
 #include "CheckBox.h"
 #include "Ids.h"
 #include "Iniaccessor.h"
+#include "PcStatus.h"
 #include "Proof.h"
 #include "ShiftraFixture.h"
+#include "StopTexts.h"
 #include "WizardWindow.h"
 
 namespace {
@@ -28,6 +31,7 @@ class WizardWindowTest : public SandboxTest {
       seen_.push_back(m);
       onUiThread_ = onUiThread_ && GetCurrentThreadId() == uiThread_;
       if (whileAsked_) whileAsked_();
+      if (m.text.rfind(L"Umstellung anhalten?", 0) == 0) return stopAnswer_;
       if (m.style & MB_YESNO) return IDYES;
       return IDOK;
     });
@@ -80,6 +84,7 @@ class WizardWindowTest : public SandboxTest {
   DWORD uiThread_ = GetCurrentThreadId();
   bool onUiThread_ = true;
   std::function<void()> whileAsked_;
+  int stopAnswer_ = IDNO;  // to "Umstellung anhalten?"
 };
 
 // Written out here, not taken from the window's own table: a swapped caption
@@ -203,6 +208,7 @@ TEST_F(WizardWindowTest, TheReportsNameEachStepAsTheRowsDo) {
         "\r\n\r\nSchritte:\r\n",
         "  Anzahl Mandanten (CountClients)\r\n",
         "  Mandanten.ini in Gebrauch (CheckRegisterInUse)\r\n",
+        "  Codierung der Mandanten.ini und Einstellungen (CheckTextEncoding)\r\n",
         "  Namen der Mandanten (CheckClientNames)\r\n",
         "  Datenordner der Mandanten (CheckDataFolders)\r\n",
         "  pCloud aktiv (CheckCloudDrive)\r\n",
@@ -225,6 +231,7 @@ TEST_F(WizardWindowTest, TheReportsNameEachStepAsTheRowsDo) {
       {false,
        {"\xEF\xBB\xBFShiftra – Bericht der Umstellung\r\nAblauf: FOLGE PC\r\n",
         "  Anzahl Mandanten (CountClients)\r\n", "  Mandanten.ini in Gebrauch (CheckRegisterInUse)\r\n",
+        "  Codierung der Mandanten.ini und Einstellungen (CheckTextEncoding)\r\n",
         "  Namen der Mandanten (CheckClientNames)\r\n", "  pCloud aktiv (CheckCloudDrive)\r\n",
         "  MASTER PC fertig? (CheckMasterFinished)\r\n", "  Daten des MASTER PC auf P: (CheckMasterData)\r\n",
         "  Platz und Schreibprobe (CheckSpace)\r\n", "  Sicherung (KeepLocalFiles)\r\n",
@@ -267,11 +274,13 @@ TEST_F(WizardWindowTest, WhileARunIsUnderWay) {
 
   // A name typed now changes nothing: the run keeps the one of the click.
   SetWindowTextW(edit, L"/x");
-  // Closing is refused with a word of explanation, and so is the end of the session.
+  // Closing asks whether to stop the run; "Nein" lets it go on. The end of
+  // the session is refused.
   SendMessageW(form_->hwnd(), WM_CLOSE, 0, 0);
   EXPECT_TRUE(IsWindow(form_->hwnd()));
   ASSERT_EQ(seen_.size(), 1u);
-  EXPECT_EQ(seen_[0].text.find(L"Die Umstellung l\u00E4uft noch"), 0u) << U8(seen_[0].text);
+  EXPECT_EQ(seen_[0].text.find(L"Umstellung anhalten?"), 0u) << U8(seen_[0].text);
+  EXPECT_EQ(seen_[0].style & MB_YESNO, static_cast<UINT>(MB_YESNO));
   EXPECT_EQ(SendMessageW(form_->hwnd(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), FALSE);
   // A second START is no second run.
   SendMessageW(form_->hwnd(), WM_COMMAND, MAKEWPARAM(id::StartFollow, STN_CLICKED),
@@ -294,6 +303,45 @@ TEST_F(WizardWindowTest, WhileARunIsUnderWay) {
   EXPECT_TRUE(CloseWaiting());
 }
 
+// A copy that does not end (a stalled cloud drive): closing the window and
+// answering "Ja" stops the run — robocopy ends with its job — and the window
+// closes; the program's exit code says it stopped after changes, and so do
+// the report and this PC's line in the list. The same START later finishes it.
+TEST_F(WizardWindowTest, ClosingStopsARunWhenTheUserSaysSo) {
+  MakeInstallation(Plan());
+  SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_DELAY_MS", L"600000");
+  form_->UserNameEdit().SetText(L"Anna");
+  form_->StartMaster();
+  // Once the data copy is under way.
+  for (int i = 0; i < 400 && !Checked(id::MasterDrive); ++i) {
+    Pump();
+    Sleep(25);
+  }
+  Sleep(500);
+  stopAnswer_ = IDYES;
+  const DWORD asked = GetTickCount();
+  SendMessageW(form_->hwnd(), WM_CLOSE, 0, 0);
+  form_->WaitForRun();
+  EXPECT_LT(GetTickCount() - asked, 10000u) << "the copy was ended, not waited for";
+  ASSERT_EQ(seen_.size(), 1u) << "only the question; the stop needs no message";
+  EXPECT_TRUE(CloseWaiting());
+  EXPECT_EQ(form_->ExitCode(), 2);
+  EXPECT_FALSE(Exists(L"p:\\Temp\\Mandanten.ini"));
+  const std::string report = form_->Engine().ReportText();
+  EXPECT_NE(report.find("Umstellung auf Wunsch angehalten."), std::string::npos) << report;
+  // Where this PC stands says so too.
+  const std::vector<shiftra::PcStatus> statuses = shiftra::ReadStatuses();
+  ASSERT_EQ(statuses.size(), 1u);
+  EXPECT_EQ(statuses[0].code, 2);
+
+  SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_DELAY_MS", nullptr);
+  seen_.clear();
+  form_->StartMaster();
+  form_->WaitForRun();
+  ASSERT_FALSE(seen_.empty());
+  EXPECT_EQ(seen_.back().text, FinishedText(true));
+}
+
 TEST_F(WizardWindowTest, AStoppedRunLeavesTheWindowOpenAndClosable) {
   // No register: the run stops at its first step.
   form_->UserNameEdit().SetText(L"Anna");
@@ -301,7 +349,7 @@ TEST_F(WizardWindowTest, AStoppedRunLeavesTheWindowOpenAndClosable) {
   form_->WaitForRun();
   ASSERT_EQ(seen_.size(), 1u);
   EXPECT_EQ(seen_[0].kind, WizardMessage::StepError);
-  EXPECT_EQ(seen_[0].text, L"Keine Mandanten.ini vorhanden");
+  EXPECT_EQ(seen_[0].text, NoRegisterText(ExeFolder().substr(0, ExeFolder().size() - 1)));
   EXPECT_FALSE(CloseWaiting());
   EXPECT_TRUE(IsWindowEnabled(Control(id::StartMaster)));
   SendMessageW(form_->hwnd(), WM_CLOSE, 0, 0);
@@ -326,8 +374,11 @@ class LongCopyTest : public WizardWindowTest {
     data_ = shiftra::FilesBelow(fen::ToAnsi(plan.dataRoot));
     SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_FILE_DELAY_MS", L"120");
     SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_DELAY_SOURCE", plan.dataRoot.c_str());
+    // The line beside each call: every figure shown, however briefly.
     form_->SetTaskbarCalls([this](HWND window, ULONGLONG done, ULONGLONG total) {
-      taskbar_.push_back({window, done, total});
+      RECT line{};
+      GetWindowRect(form_->ProgressLine(), &line);
+      taskbar_.push_back({window, done, total, winui::TextOf(form_->ProgressLine()), UnderDataCopy(line)});
     });
     form_->UserNameEdit().SetText(L"Anna");
   }
@@ -369,7 +420,26 @@ class LongCopyTest : public WizardWindowTest {
   struct TaskbarCall {
     HWND window;
     ULONGLONG done, total;
+    std::wstring text;  // the progress line then
+    bool dataCopy;      // the line stood under the data copy's row
   };
+  // The data copy's "a von b Dateien" figures, in the order shown.
+  std::vector<std::pair<int, int>> DataFigures() const {
+    std::vector<std::pair<int, int>> figures;
+    for (const TaskbarCall& call : taskbar_) {
+      const size_t of = call.text.find(L" von ");
+      if (!call.dataCopy || of == std::wstring::npos || call.text.find(L" Dateien, ") == std::wstring::npos)
+        continue;
+      figures.emplace_back(std::stoi(call.text), std::stoi(call.text.substr(of + 5)));
+    }
+    return figures;
+  }
+  std::wstring DataPath(const wchar_t* name) const {
+    for (const auto& [path, size] : data_)
+      if (path.size() > wcslen(name) && path.compare(path.size() - wcslen(name), std::wstring::npos, name) == 0)
+        return path;
+    return {};
+  }
   std::vector<TaskbarCall> taskbar_;
   shiftra::FileSizes data_;  // what the data copy has to do
 };
@@ -438,6 +508,129 @@ TEST_F(LongCopyTest, ARunThatStopsLeavesNoFiguresBehind) {
   EXPECT_EQ(winui::TextOf(form_->ProgressLine()), L"");
   ASSERT_FALSE(taskbar_.empty());
   EXPECT_EQ(taskbar_.back().total, 0u) << "the task-bar button still shows the stopped copy";
+}
+
+// A repeat run over a P: that an earlier run filled and the office has used
+// since: most files are there as they are here (robocopy skips them without
+// a line), a few changed here, and the office's own files are there only
+// (robocopy lists them as extras). The figures count what robocopy copies,
+// never the extras, and reach their total: no "16 von 4 Dateien".
+TEST_F(LongCopyTest, ARepeatRunCountsWhatItCopiesAndReachesItsTotal) {
+  const std::wstring source = Plan().dataRoot, onP = L"p" + source.substr(1);
+  for (const auto& [path, size] : data_) {
+    MakeFolders((onP + L"\\" + path).substr(0, (onP + L"\\" + path).rfind(L'\\')));
+    ASSERT_TRUE(CopyFileW((source + L"\\" + path).c_str(), (onP + L"\\" + path).c_str(), FALSE)) << U8(path);
+  }
+  // Four files the master PC added since: robocopy copies them, and only them.
+  std::uint64_t changedBytes = 0;
+  const wchar_t* changed[] = {L"beleg1.dat", L"beleg2.dat", L"beleg3.dat", L"beleg4.dat"};
+  for (const wchar_t* name : changed) {
+    const std::wstring path = DataPath(name);
+    ASSERT_FALSE(path.empty()) << U8(name);
+    ASSERT_TRUE(DeleteFileW((onP + L"\\" + path).c_str()));
+    changedBytes += ReadBytes(source + L"\\" + path).size();
+  }
+  const std::wstring client = onP + L"\\" + DataPath(L"beleg1.dat").substr(0, DataPath(L"beleg1.dat").find(L'\\'));
+  for (int i = 0; i < 12; ++i) WriteBytes(client + L"\\Buero\\brief" + std::to_wstring(i) + L".docx", "Brief");
+
+  RunWatching();
+  ASSERT_FALSE(seen_.empty());
+  EXPECT_EQ(seen_.back().text, FinishedText(true));
+  const std::vector<std::pair<int, int>> figures = DataFigures();
+  ASSERT_FALSE(figures.empty());
+  for (const auto& [done, total] : figures) {
+    EXPECT_EQ(total, 4) << "the total is what robocopy copies";
+    EXPECT_LE(done, total) << "a file counted that robocopy did not copy";
+  }
+  EXPECT_EQ(figures.back().first, 4) << "the figures stopped short of their total";
+  std::vector<ULONGLONG> done;
+  for (const TaskbarCall& call : taskbar_)
+    if (call.dataCopy && call.total > 0) {
+      EXPECT_EQ(call.total, changedBytes);
+      done.push_back(call.done);
+    }
+  ASSERT_FALSE(done.empty());
+  EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+  EXPECT_EQ(done.back(), changedBytes);
+  for (int i = 0; i < 12; ++i)
+    EXPECT_EQ(ReadBytes(client + L"\\Buero\\brief" + std::to_wstring(i) + L".docx"), "Brief");
+}
+
+// A file robocopy cannot read (Voro holds it open) fails after its tries:
+// the line shows it as failed, never as copied, and the step stops with
+// robocopy's code.
+TEST_F(LongCopyTest, AFileThatFailsShowsAsFailedNotCopied) {
+  SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_WAIT_MS", L"10");
+  const std::wstring held = DataPath(L"beleg5.dat");
+  ASSERT_FALSE(held.empty());
+  HeldOpen open(Plan().dataRoot + L"\\" + held, false);
+  ASSERT_TRUE(open.ok());
+  RunWatching();
+  SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_WAIT_MS", nullptr);
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(seen_[0].kind, WizardMessage::StepError);
+  EXPECT_NE(seen_[0].text.find(L"Kopieren fehlgeschlagen (robocopy-Code 9)"), std::wstring::npos)
+      << U8(seen_[0].text);
+  const int all = static_cast<int>(data_.size());
+  const std::vector<std::pair<int, int>> figures = DataFigures();
+  ASSERT_FALSE(figures.empty());
+  for (const auto& [done, total] : figures) {
+    EXPECT_EQ(total, all);
+    EXPECT_LT(done, all) << "the failed file counted as copied";
+  }
+  EXPECT_EQ(figures.back().first, all - 1);
+  std::wstring last;
+  for (const TaskbarCall& call : taskbar_)
+    if (call.dataCopy && !call.text.empty()) last = call.text;
+  EXPECT_NE(last.find(L", 1 fehlgeschlagen"), std::wstring::npos) << U8(last);
+  EXPECT_FALSE(Checked(id::DataCopy));
+}
+
+// On German Windows robocopy writes its table in German: the report has its
+// rows, with their umlauts, and the figures of the copy; each copy of the
+// run its own table, read from its part of the one log.
+TEST_F(WizardWindowTest, TheReportHasRobocopysTableInTheLanguageOfWindows) {
+  InstallationPlan plan = Plan();
+  plan.extraDataFiles = 5;
+  MakeInstallation(plan);
+  const size_t files = shiftra::FilesBelow(fen::ToAnsi(plan.dataRoot)).size();
+  SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_LANG", L"de");
+  form_->UserNameEdit().SetText(L"Anna");
+  form_->StartMaster();
+  form_->WaitForRun();
+  SetEnvironmentVariableW(L"FENTEST_ROBOCOPY_LANG", nullptr);
+  ASSERT_FALSE(seen_.empty());
+  ASSERT_EQ(seen_.back().text, FinishedText(true));
+  const std::string report = ReadBytes(seen_.back().report);
+  size_t copies = 0, tables = 0;
+  for (size_t at = report.find("robocopy "); at != std::string::npos; at = report.find("robocopy ", at + 1))
+    ++copies;
+  for (size_t at = report.find("  Dateien:"); at != std::string::npos; at = report.find("  Dateien:", at + 1))
+    ++tables;
+  EXPECT_EQ(copies, 2u) << report;
+  EXPECT_EQ(tables, copies) << report;
+  const size_t copy = report.find("robocopy " + U8(plan.dataRoot) + " -> ");
+  ASSERT_NE(copy, std::string::npos) << report;
+  const size_t heading = report.find(
+      "Insgesamt   Kopiert\xC3\x9C"
+      "bersprungen",
+      copy);
+  ASSERT_NE(heading, std::string::npos) << report;
+  size_t at = report.find("\r\n", heading) + 2;
+  for (const char* label : {"Verzeich.:", "  Dateien:", "    Bytes:", "   Zeiten:"}) {
+    const size_t end = report.find("\r\n", at);
+    const std::string line = report.substr(at, end - at);
+    EXPECT_EQ(line.find(std::string("            ") + label), 0u) << line;
+    if (std::string(label) == "  Dateien:") {
+      std::istringstream figures(line.substr(line.find(':') + 1));
+      size_t total = 0, copied = 0, skipped = 1;
+      figures >> total >> copied >> skipped;
+      EXPECT_EQ(total, files) << line;
+      EXPECT_EQ(copied, files) << line;
+      EXPECT_EQ(skipped, 0u) << line;
+    }
+    at = end + 2;
+  }
 }
 
 }  // namespace
