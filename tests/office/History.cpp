@@ -16,6 +16,7 @@ const char* const kUserNames[] = {"", "anna", "bert", "cora"};
 // A stop that needs a person says what to do; the simulator does it.
 const char kFinishTheMaster[] = "Zuerst auf dem MASTER PC die Umstellung zu Ende f\xC3\xBChren";
 const char kMasterFinishedAlready[] = "Eine zweite Umstellung ist nicht m\xC3\xB6glich!";
+const char kSetUpAlready[] = "Dieser PC ist schon eingerichtet";
 
 constexpr size_t kShownChanges = 6;
 
@@ -188,7 +189,14 @@ HistoryRunner::Step HistoryRunner::RunChecked(int pcNumber, Command command, con
       Violated(Invariant::ExitOneChanged, "exit " + std::to_string(o.code) + ", yet " + Listed(changes),
                static_cast<int>(changes.size()));
   }
-  if (command == Command::Follow && o.code == 0) {
+  const bool setUpAlready = o.message.compare(0, sizeof kSetUpAlready - 1, kSetUpAlready) == 0;
+  if (command == Command::Follow && o.code == 0 && setUpAlready) {
+    // It takes nothing: the PC keeps the work done on it since it was set up.
+    const std::vector<std::string> changes = Changes(world_, step.before, step.after, {}, &pc);
+    if (!changes.empty())
+      Violated(Invariant::NotIdempotent, "set up already, yet " + Listed(changes),
+               static_cast<int>(changes.size()));
+  } else if (command == Command::Follow && o.code == 0) {
     const std::vector<std::string> differ = FollowDifferences(world_, pc, a.fetch, step.before, step.after);
     if (!differ.empty())
       Violated(Invariant::FollowDiffers, "exit 0, yet " + Listed(differ), static_cast<int>(differ.size()));

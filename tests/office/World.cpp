@@ -21,9 +21,15 @@ namespace office {
 
 namespace {
 
-// The office's first day, 08:00 UTC: the installation's files carry it, and
-// the office's writes come later by the hour.
-constexpr std::int64_t kFirstDay = 1704700800;  // 2024-01-08 08:00:00 UTC
+// The office's clock starts when the history does. The installation's
+// files carry it and the office's writes come later by the hour, and never
+// before now: every write is later than the runs before it, as at a real
+// desk (a follow run takes a database written after the manifest and waits
+// for one older than it).
+std::int64_t Now() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::seconds>(now).count();
+}
 
 // Windows' own folders below drive_c: no run of ours writes there, and
 // Wine changes them as it likes.
@@ -232,7 +238,7 @@ void World::Reset(const WorldPlan& plan) {
   fs::remove_all(runsFolder_, error);
   fs::create_directories(runsFolder_);
   plan_ = plan;
-  clock_ = kFirstDay;
+  clock_ = Now();
   Install(plan);
 }
 
@@ -244,7 +250,9 @@ void World::NextHour() {
 }
 
 void World::Stamp(const fs::path& file) {
-  if (!realTimes_) SetWriteTime(file, clock_ += 60);
+  if (realTimes_) return;
+  clock_ = std::max(clock_, Now()) + 60;
+  SetWriteTime(file, clock_);
 }
 
 void World::OfficeWrite(const fs::path& file, const std::string& bytes) {
