@@ -11,12 +11,9 @@ export WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;robocopy.exe=n"
 export LC_ALL=C.UTF-8
 
-wine_env_prepare() {
-  local build robocopy
-  mkdir -p "$1"
-  build=$(cd "$1" && pwd)
-  robocopy=${2:-$build/tests/support/robocopy.exe}
-  export WINEPREFIX="$build/wine"
+# Makes the prefix $WINEPREFIX once (marked by .fen-ready in it): fonts, no
+# Mono/Gecko prompts, our robocopy instead of Wine's stub.
+wine_env_make_prefix() {
   if [ ! -f "$WINEPREFIX/.fen-ready" ]; then
     rm -rf "$WINEPREFIX"
     echo "== creating Wine prefix $WINEPREFIX"
@@ -51,6 +48,15 @@ REG
     rm -f "$reg"
     touch "$WINEPREFIX/.fen-ready"
   fi
+}
+
+wine_env_prepare() {
+  local build robocopy
+  mkdir -p "$1"
+  build=$(cd "$1" && pwd)
+  robocopy=${2:-$build/tests/support/robocopy.exe}
+  export WINEPREFIX="$build/wine"
+  wine_env_make_prefix
   # Wine's own robocopy is a stub; ours copies like the real one.
   if [ -f "$robocopy" ]; then
     cp "$robocopy" "$WINEPREFIX/drive_c/windows/system32/robocopy.exe"
