@@ -14,7 +14,7 @@ namespace {
 const char* const kUserNames[] = {"", "anna", "bert", "cora"};
 
 // A stop that needs a person says what to do; the simulator does it.
-const char kFinishTheMaster[] = "Zuerst auf dem MASTER PC die Umstellung zu Ende f\xC3\xBChren";
+const char kFinishTheMaster[] = "MASTER PC die Umstellung zu Ende f\xC3\xBChren";
 const char kMasterFinishedAlready[] = "Eine zweite Umstellung ist nicht m\xC3\xB6glich!";
 const char kSetUpAlready[] = "Dieser PC ist schon eingerichtet";
 
