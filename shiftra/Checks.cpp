@@ -245,12 +245,8 @@ bool CheckSpace(RunContext& run, bool follow) {
     const RegisterRead entries(reg);
     for (const std::string& client : run.clients) {
       // The client's folder on P:, where CopyLogos puts its files.
-      std::string logoFolder = FenStrings().NormalisePath(entries.Entry(client, "VoroIniPfad"));
-      if (logoFolder.compare(0, 2, "\\\\") == 0)
-        logoFolder = "p:" + logoFolder.substr(1);
-      else if (!logoFolder.empty())
-        logoFolder[0] = 'p';
-      while (!logoFolder.empty() && logoFolder.back() == '\\') logoFolder.pop_back();
+      const std::string logoFolder =
+          CloudFolderOf(FenStrings().NormalisePath(entries.Entry(client, "VoroIniPfad")));
       const std::string file = SettingsFileFor(client);
       Profile settings;
       const bool read = !file.empty() && settings.Load(file) && Readable(settings);

@@ -44,9 +44,8 @@ class ProgressShown {
 // failed, the rate and the time left.
 class CopyWatch {
  public:
-  // `files` and `bytes`: what the copy has to do, as robocopy's rules pick
-  // it (FilesToCopy; 0: unknown). What the log holds already belongs to
-  // earlier copies.
+  // `files` and `bytes`: what the copy has to do (0: unknown). What the log
+  // holds already belongs to earlier copies.
   CopyWatch(std::wstring log, std::uint64_t files, std::uint64_t bytes);
   // Reads what robocopy added since the last look.
   void Poll();

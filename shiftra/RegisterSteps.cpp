@@ -105,15 +105,8 @@ bool AdjustClientRegister(RunContext& run) {
   const bool whole = reg.Load(staged) && Readable(reg);
   bool changed = false;
   for (const std::string& client : run.clients) {
-    std::string value = strings.NormalisePath(whole ? ValueOf(reg, staged, client, "VoroIniPfad")
-                                                    : run.ini.ReadString(client, "VoroIniPfad", ""));
-    if (!value.empty() && value.back() == '\\') value.pop_back();
-    if (value.compare(0, 2, "\\\\") == 0) {
-      // \\server\share\x was copied to p:\server\share\x.
-      value = "p:" + value.substr(1);
-    } else if (!value.empty()) {
-      value[0] = 'p';
-    }
+    const std::string value = CloudFolderOf(strings.NormalisePath(
+        whole ? ValueOf(reg, staged, client, "VoroIniPfad") : run.ini.ReadString(client, "VoroIniPfad", "")));
     const std::pair<const char*, std::string> keys[] = {
         {"VoroIniPfad", value}, {"UserAPName", run.userName}, {"pCloud", "1"}};
     for (const auto& [key, text] : keys) {
@@ -239,8 +232,7 @@ bool CopyLogos(RunContext& run) {
   for (size_t c = 0; c < run.clients.size(); ++c) {
     if (!run.GoOn()) return false;
     const std::string client = run.clients[c];
-    std::string path = strings.NormalisePath(entries.Entry(client, "VoroIniPfad"));
-    if (!path.empty()) path[0] = 'p';
+    const std::string path = CloudFolderOf(strings.NormalisePath(entries.Entry(client, "VoroIniPfad")));
     if (strings.CountChar(path, '\\') == 0) {
       run.StepFailed(A(text::DataFolderLength(W(client))));
       run.view.Tick(Box::MasterDrive, false);

@@ -5,7 +5,6 @@
 
 #include <optional>
 
-#include "CopyPlan.h"
 #include "Fenpcloud.h"
 #include "Fenstrings.h"
 #include "Fentext.h"
@@ -30,19 +29,6 @@ std::vector<std::wstring> CopySummary(const std::string& log, std::uint64_t from
   lines.push_back(table.heading);
   for (const LogSummary::Row& row : table.rows) lines.push_back(row.line);
   return lines;
-}
-
-// What robocopy will copy by its rules: a repeat run over a target that has
-// most files already copies, and counts towards, only what changed.
-FileSizes ToCopy(const CachedReads& reads, const std::string& source, const std::string& target, bool onlyNew) {
-  const bool listed = !reads.dataFolder.empty() && source == reads.dataFolder;
-  FileTimes sourceTimes, targetTimes;
-  const FileSizes walked = listed ? FileSizes() : FilesBelow(source, &sourceTimes);
-  const FileSizes there = FilesBelow(target, &targetTimes);
-  CopyRules rules;
-  rules.excludeOlder = rules.excludeNewer = rules.excludeChanged = onlyNew;  // as RunRobocopy's switches
-  return FilesToCopy(listed ? reads.dataFiles : walked, listed ? reads.dataTimes : sourceTimes, there, targetTimes,
-                     rules);
 }
 
 }  // namespace
@@ -132,14 +118,9 @@ bool RunContext::RunCopy(const std::string& source, const std::string& target, b
   const std::uint64_t logStart = LogEnd(W(log));
   std::optional<ProgressShown> progress;
   std::optional<CopyWatch> watch;
-  if (shown && !log.empty()) {
+  if (shown && totals && !log.empty()) {
     progress.emplace(view, *shown);
-    if (totals) {
-      watch.emplace(W(log), totals->files, totals->bytes);
-    } else {
-      const FileSizes planned = ToCopy(reads, source, target, onlyNew);
-      watch.emplace(W(log), planned.size(), TotalSize(planned));
-    }
+    watch.emplace(W(log), totals->files, totals->bytes);
   }
   RunResult result = RunRobocopy(W(source), W(target), W(log), onlyNew, [&] {
     if (watch) {

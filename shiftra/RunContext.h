@@ -61,8 +61,8 @@ struct RunContext {
   bool DataFolders(std::string& source, std::string& target);
   // robocopy SOURCE TARGET; a run that cannot start or fails is told.
   // With `onlyNew`, robocopy copies only what is not on the target yet.
-  // With `shown`, the copy's progress goes under that row while it runs,
-  // against the totals given, else those of what robocopy's rules copy.
+  // With `shown` and `totals` (what the caller's plan leaves robocopy), the
+  // copy's progress goes under that row while it runs.
   struct CopyTotals {
     std::uint64_t files = 0, bytes = 0;
   };

@@ -16,6 +16,13 @@ std::string SyncFolderOf(const std::string& folderName) {
   return folderName.empty() ? std::string(kDatabaseFolder) : kDatabaseFolder + ("\\" + folderName);
 }
 
+std::string CloudFolderOf(std::string folder) {
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  if (folder.compare(0, 2, "\\\\") == 0) return "p:" + folder.substr(1);
+  if (!folder.empty()) folder[0] = 'p';
+  return folder;
+}
+
 std::wstring W(const std::string& ansi) { return fen::ToWide(ansi); }
 
 std::string A(const std::wstring& text) { return fen::ToAnsi(text); }

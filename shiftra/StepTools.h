@@ -21,6 +21,10 @@ inline constexpr char kDatabaseFolder[] = "c:\\pTarvosSynch\\SQL_DB";
 // database folder itself.
 std::string SyncFolderOf(const std::string& folderName);
 
+// Where the master puts a folder of this PC on P:: c:\x as p:\x, a server
+// share's \\server\share\x as p:\server\share\x; no backslash at the end.
+std::string CloudFolderOf(std::string folder);
+
 std::wstring W(const std::string& ansi);
 // The steps' ANSI text of a text of the texts unit.
 std::string A(const std::wstring& text);

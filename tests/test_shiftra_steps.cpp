@@ -393,6 +393,20 @@ TEST_F(DataFolderTest, SplitPath) {
   EXPECT_STREQ(strings.NextToken(nullptr, ";"), "b");
 }
 
+// The register, the space check and the logo step put a client's folder in
+// the same place on P:, whichever form the register gives it.
+TEST_F(DataFolderTest, AFolderLiesOnPWhereTheMasterPutsIt) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"C:\\Voro4000Data\\Firma", "p:\\Voro4000Data\\Firma"},
+      {"c:\\Voro4000Data\\Firma\\", "p:\\Voro4000Data\\Firma"},
+      {"D:\\Daten\\Voro\\Firma", "p:\\Daten\\Voro\\Firma"},
+      {"\\\\SERVER\\Daten\\Voro\\Firma", "p:\\SERVER\\Daten\\Voro\\Firma"},
+      {"\\\\SERVER\\Daten\\Voro\\Firma\\", "p:\\SERVER\\Daten\\Voro\\Firma"},
+      {"", ""},
+  };
+  for (const auto& [local, onP] : cases) EXPECT_EQ(shiftra::CloudFolderOf(local), onP) << local;
+}
+
 TEST_F(DataFolderTest, CopiesTheFolderAboveTheFirstClientsFolder) {
   InstallationPlan plan = Plan();
   MakeInstallation(plan);
