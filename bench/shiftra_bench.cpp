@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "Fentext.h"
-#include "Installation.h"
-#include "Migration.h"
-#include "Robocopy.h"
-#include "Sandbox.h"
-#include "Timing.h"
+#include "bench/Timing.h"
+#include "fenbase/Fentext.h"
+#include "shiftra/engine/Migration.h"
+#include "shiftra/engine/Robocopy.h"
+#include "tests/support/Installation.h"
+#include "tests/support/Sandbox.h"
 
 using namespace fentest;
 using bench::Median;

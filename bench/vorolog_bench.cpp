@@ -24,12 +24,12 @@
 #include <string>
 #include <vector>
 
-#include "LogFile.h"
-#include "LogText.h"
-#include "LogViewerWindow.h"
-#include "Sandbox.h"
-#include "Timing.h"
-#include "ViewerSettings.h"
+#include "bench/Timing.h"
+#include "tests/support/Sandbox.h"
+#include "vorolog/log/LogFile.h"
+#include "vorolog/log/LogText.h"
+#include "vorolog/log/ViewerSettings.h"
+#include "vorolog/window/LogViewerWindow.h"
 
 using namespace fentest;
 using bench::Median;

@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "Fenlogfile.h"
-#include "Fentext.h"
-#include "GuiDriver.h"
-#include "Ids.h"
+#include "fenbase/Fenlogfile.h"
+#include "fenbase/Fentext.h"
+#include "shiftra/window/Ids.h"
+#include "tests/support/GuiDriver.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
-#include "Installation.h"
-#include "Sandbox.h"
+#include "tests/support/Installation.h"
+#include "tests/support/Sandbox.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 5) {

@@ -1,12 +1,12 @@
-#include "Fenappdata.h"
+#include "fenbase/Fenappdata.h"
 
 #include <memory>
 
-#include "Fenerror.h"
-#include "Fenpcloud.h"
-#include "Fenstrings.h"
-#include "Iniaccessor.h"
-#include "Initexte.h"
+#include "fenbase/Fenerror.h"
+#include "fenbase/Fenpcloud.h"
+#include "fenbase/Fenstrings.h"
+#include "fenbase/Iniaccessor.h"
+#include "fenbase/Initexte.h"
 
 namespace {
 // One accessor for the whole program; each construction re-points it.

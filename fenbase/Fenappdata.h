@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "Fennames.h"
+#include "fenbase/Fennames.h"
 
 class IniAccessor;
 

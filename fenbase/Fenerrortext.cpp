@@ -1,6 +1,6 @@
-#include "Fenerrortext.h"
+#include "fenbase/Fenerrortext.h"
 
-#include "Fenhandles.h"
+#include "fenbase/Fenhandles.h"
 
 namespace fen {
 

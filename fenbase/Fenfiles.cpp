@@ -1,9 +1,9 @@
-#include "Fenfiles.h"
+#include "fenbase/Fenfiles.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include "Fentext.h"
+#include "fenbase/Fentext.h"
 
 bool FenFiles::Exists(std::wstring path) const {
   std::string narrow = fen::ToAnsi(path);

@@ -1,11 +1,11 @@
-#include "Fenlogfile.h"
+#include "fenbase/Fenlogfile.h"
 
 #include <windows.h>
 
-#include "Fenappdata.h"
-#include "Fenhandles.h"
-#include "Fenpcloud.h"
-#include "Fentext.h"
+#include "fenbase/Fenappdata.h"
+#include "fenbase/Fenhandles.h"
+#include "fenbase/Fenpcloud.h"
+#include "fenbase/Fentext.h"
 
 void FenLogfile::Write(const std::string& first, const std::string& second, const std::string& third) {
   FenPfade folders;

@@ -1,7 +1,7 @@
 // Line assembly of the log writer; no Windows API, so it builds natively too.
 #include <cstring>
 
-#include "Fenlogfile.h"
+#include "fenbase/Fenlogfile.h"
 
 namespace {
 constexpr size_t kBuffer = 512;

@@ -1,8 +1,8 @@
-#include "Fennames.h"
+#include "fenbase/Fennames.h"
 
 #include <windows.h>
 
-#include "Fentext.h"
+#include "fenbase/Fentext.h"
 
 namespace fen {
 namespace {

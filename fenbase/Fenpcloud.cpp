@@ -1,9 +1,9 @@
-#include "Fenpcloud.h"
+#include "fenbase/Fenpcloud.h"
 
 #include <windows.h>
 
-#include "Fenstrings.h"
-#include "Fentext.h"
+#include "fenbase/Fenstrings.h"
+#include "fenbase/Fentext.h"
 
 namespace fen {
 namespace {

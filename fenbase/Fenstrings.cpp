@@ -1,4 +1,4 @@
-#include "Fenstrings.h"
+#include "fenbase/Fenstrings.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "Fentext.h"
+#include "fenbase/Fentext.h"
 
 #include <windows.h>
 

@@ -1,9 +1,9 @@
-#include "Iniaccessor.h"
+#include "fenbase/Iniaccessor.h"
 
 #include <windows.h>
 
-#include "Fenerror.h"
-#include "Fentext.h"
+#include "fenbase/Fenerror.h"
+#include "fenbase/Fentext.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Integer values of INI files; no Windows API, so it builds natively too.
 #include <cctype>
 
-#include "Iniaccessor.h"
+#include "fenbase/Iniaccessor.h"
 
 bool fen::ParseIniInteger(const std::string& text, long long& value) {
   size_t i = 0;

@@ -1,14 +1,14 @@
-#include "Initexte.h"
+#include "fenbase/Initexte.h"
 
 #include <windows.h>
 
-#include "Fenappdata.h"
-#include "Fenerror.h"
-#include "Fenlogfile.h"
-#include "Fenpcloud.h"
-#include "Fenstrings.h"
-#include "Fentext.h"
-#include "Iniaccessor.h"
+#include "fenbase/Fenappdata.h"
+#include "fenbase/Fenerror.h"
+#include "fenbase/Fenlogfile.h"
+#include "fenbase/Fenpcloud.h"
+#include "fenbase/Fenstrings.h"
+#include "fenbase/Fentext.h"
+#include "fenbase/Iniaccessor.h"
 
 IniMandant::IniMandant() {
   std::string folder = fen::ExecutableFolder();

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "Fennames.h"
+#include "fenbase/Fennames.h"
 
 // The client register (Mandanten.fxt or Mandanten.ini in the program folder)
 // and the user's active client (%APPDATA%\Voro\AktMandant.fen).

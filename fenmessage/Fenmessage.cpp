@@ -1,11 +1,11 @@
-#include "Fenmessage.h"
+#include "fenmessage/Fenmessage.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "Fentext.h"
+#include "fenbase/Fentext.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "Button.h"
-#include "Handles.h"
-#include "ImageListView.h"
-#include "Memo.h"
-#include "Panel.h"
-#include "Window.h"
+#include "winui/Button.h"
+#include "winui/Handles.h"
+#include "winui/ImageListView.h"
+#include "winui/Memo.h"
+#include "winui/Panel.h"
+#include "winui/Window.h"
 
-#include "Fenmessage_res.h"
+#include "fenmessage/Fenmessage_res.h"
 
 class FenMessage {
  public:

@@ -1,8 +1,8 @@
-#include "EndState.h"
+#include "tests/EndState.h"
 
 #include <windows.h>
 
-#include "Sandbox.h"
+#include "tests/support/Sandbox.h"
 
 namespace fentest {
 

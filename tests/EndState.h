@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "FaultMatrix.h"
+#include "tests/FaultMatrix.h"
 
 namespace fentest {
 

@@ -1,4 +1,4 @@
-#include "FaultMatrix.h"
+#include "tests/FaultMatrix.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "Sandbox.h"
+#include "tests/support/Sandbox.h"
 
 namespace fentest {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "Fentext.h"
-#include "Finished.h"
-#include "Installation.h"
-#include "Migration.h"
-#include "Sandbox.h"
-#include "Steps.h"
+#include "fenbase/Fentext.h"
+#include "shiftra/engine/Migration.h"
+#include "shiftra/engine/Steps.h"
+#include "tests/Finished.h"
+#include "tests/support/Installation.h"
+#include "tests/support/Sandbox.h"
 
 namespace shiftra {
 // The tests' way to a single step: the run state it works on.

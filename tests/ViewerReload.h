@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "LogViewerWindow.h"
-#include "Sandbox.h"
-#include "ViewerSettings.h"
+#include "tests/support/Sandbox.h"
+#include "vorolog/log/ViewerSettings.h"
+#include "vorolog/window/LogViewerWindow.h"
 
 namespace fentest {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "FaultMatrix.h"
-#include "LogViewerWindow.h"
-#include "Sandbox.h"
-#include "ViewerReload.h"
+#include "tests/FaultMatrix.h"
+#include "tests/ViewerReload.h"
+#include "tests/support/Sandbox.h"
+#include "vorolog/window/LogViewerWindow.h"
 
 namespace {
 using namespace fentest;

@@ -11,16 +11,16 @@
 #include <memory>
 #include <regex>
 
-#include "Claim.h"
-#include "FaultMatrix.h"
-#include "Fenstrings.h"
-#include "Iniaccessor.h"
-#include "Initexte.h"
-#include "Profile.h"
-#include "Proof.h"
-#include "ShiftraFixture.h"
-#include "StopTexts.h"
-#include "Undo.h"
+#include "fenbase/Fenstrings.h"
+#include "fenbase/Iniaccessor.h"
+#include "fenbase/Initexte.h"
+#include "shiftra/engine/Claim.h"
+#include "shiftra/engine/Profile.h"
+#include "shiftra/engine/Proof.h"
+#include "shiftra/engine/Undo.h"
+#include "tests/FaultMatrix.h"
+#include "tests/ShiftraFixture.h"
+#include "tests/StopTexts.h"
 
 namespace {
 using namespace fentest;

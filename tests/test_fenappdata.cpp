@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "Fenappdata.h"
-#include "Fentext.h"
-#include "Iniaccessor.h"
-#include "Sandbox.h"
+#include "fenbase/Fenappdata.h"
+#include "fenbase/Fentext.h"
+#include "fenbase/Iniaccessor.h"
+#include "tests/support/Sandbox.h"
 
 namespace {
 using namespace fentest;

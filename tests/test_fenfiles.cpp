@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Fenfiles.h"
-#include "Sandbox.h"
+#include "fenbase/Fenfiles.h"
+#include "tests/support/Sandbox.h"
 
 namespace {
 using namespace fentest;

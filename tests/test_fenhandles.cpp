@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Fenhandles.h"
-#include "Sandbox.h"
+#include "fenbase/Fenhandles.h"
+#include "tests/support/Sandbox.h"
 
 namespace {
 using namespace fentest;

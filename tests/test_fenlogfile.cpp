@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "Fenappdata.h"
-#include "Fenlogfile.h"
-#include "Fentext.h"
-#include "Sandbox.h"
+#include "fenbase/Fenappdata.h"
+#include "fenbase/Fenlogfile.h"
+#include "fenbase/Fentext.h"
+#include "tests/support/Sandbox.h"
 
 namespace {
 using namespace fentest;

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "Fenmessage.h"
-#include "GuiDriver.h"
-#include "Sandbox.h"
+#include "fenmessage/Fenmessage.h"
+#include "tests/support/GuiDriver.h"
+#include "tests/support/Sandbox.h"
 
 namespace {
 using fentest::ClientPixels;

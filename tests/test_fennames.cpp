@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "Fenappdata.h"
-#include "Fenlogfile.h"
-#include "Fennames.h"
-#include "Fentext.h"
-#include "Iniaccessor.h"
-#include "Initexte.h"
-#include "Sandbox.h"
+#include "fenbase/Fenappdata.h"
+#include "fenbase/Fenlogfile.h"
+#include "fenbase/Fennames.h"
+#include "fenbase/Fentext.h"
+#include "fenbase/Iniaccessor.h"
+#include "fenbase/Initexte.h"
+#include "tests/support/Sandbox.h"
 
 namespace {
 using namespace fentest;

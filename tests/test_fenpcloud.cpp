@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "Fenappdata.h"
-#include "Fenlogfile.h"
-#include "Fenpcloud.h"
-#include "Fentext.h"
-#include "Iniaccessor.h"
-#include "Initexte.h"
-#include "Sandbox.h"
+#include "fenbase/Fenappdata.h"
+#include "fenbase/Fenlogfile.h"
+#include "fenbase/Fenpcloud.h"
+#include "fenbase/Fentext.h"
+#include "fenbase/Iniaccessor.h"
+#include "fenbase/Initexte.h"
+#include "tests/support/Sandbox.h"
 
 namespace {
 using namespace fentest;

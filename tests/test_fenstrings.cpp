@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Fenstrings.h"
+#include "fenbase/Fenstrings.h"
 
 namespace {
 

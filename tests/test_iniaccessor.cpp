@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "Fenerror.h"
-#include "Fentext.h"
-#include "Iniaccessor.h"
-#include "IninumberCases.h"
-#include "Sandbox.h"
+#include "fenbase/Fenerror.h"
+#include "fenbase/Fentext.h"
+#include "fenbase/Iniaccessor.h"
+#include "native/support/IninumberCases.h"
+#include "tests/support/Sandbox.h"
 
 namespace {
 using namespace fentest;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "Fentext.h"
-#include "Iniaccessor.h"
-#include "Initexte.h"
-#include "Sandbox.h"
+#include "fenbase/Fentext.h"
+#include "fenbase/Iniaccessor.h"
+#include "fenbase/Initexte.h"
+#include "tests/support/Sandbox.h"
 
 namespace {
 using namespace fentest;

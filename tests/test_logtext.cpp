@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "LogFile.h"
-#include "LogText.h"
-#include "LogtextCases.h"
-#include "LogtextProperties.h"
+#include "native/support/LogtextCases.h"
+#include "native/support/LogtextProperties.h"
+#include "vorolog/log/LogFile.h"
+#include "vorolog/log/LogText.h"
 
 namespace {
 using namespace vorolog;

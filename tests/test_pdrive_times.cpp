@@ -4,8 +4,8 @@
 // cases prove that the mode does so; without it they say they were skipped.
 #include <gtest/gtest.h>
 
-#include "Robocopy.h"
-#include "Sandbox.h"
+#include "shiftra/engine/Robocopy.h"
+#include "tests/support/Sandbox.h"
 
 namespace {
 using namespace fentest;

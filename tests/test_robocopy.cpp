@@ -9,11 +9,11 @@
 #include <optional>
 #include <set>
 
-#include "CopyPlan.h"
-#include "Fenhandles.h"
-#include "Robocopy.h"
-#include "RobocopyLog.h"
-#include "Sandbox.h"
+#include "fenbase/Fenhandles.h"
+#include "shiftra/engine/CopyPlan.h"
+#include "shiftra/engine/Robocopy.h"
+#include "shiftra/engine/RobocopyLog.h"
+#include "tests/support/Sandbox.h"
 
 namespace {
 using namespace fentest;

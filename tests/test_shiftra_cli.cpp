@@ -14,20 +14,20 @@
 #include <string>
 #include <vector>
 
-#include "EndState.h"
-#include "FaultMatrix.h"
-#include "Fentext.h"
-#include "Finished.h"
-#include "GuiDriver.h"
-#include "Ids.h"
-#include "Installation.h"
-#include "PcStatus.h"
-#include "Processes.h"
-#include "Sandbox.h"
-#include "ShiftraFixture.h"
-#include "StatusWindow.h"
-#include "Undo.h"
-#include "WizardWindow.h"
+#include "fenbase/Fentext.h"
+#include "shiftra/engine/PcStatus.h"
+#include "shiftra/engine/Undo.h"
+#include "shiftra/window/Ids.h"
+#include "shiftra/window/StatusWindow.h"
+#include "shiftra/window/WizardWindow.h"
+#include "tests/EndState.h"
+#include "tests/FaultMatrix.h"
+#include "tests/Finished.h"
+#include "tests/ShiftraFixture.h"
+#include "tests/support/GuiDriver.h"
+#include "tests/support/Installation.h"
+#include "tests/support/Processes.h"
+#include "tests/support/Sandbox.h"
 
 namespace fentest {
 namespace {

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "Fentext.h"
-#include "Finished.h"
-#include "GuiDriver.h"
-#include "Ids.h"
-#include "Installation.h"
-#include "Processes.h"
-#include "Sandbox.h"
-#include "StopTexts.h"
+#include "fenbase/Fentext.h"
+#include "shiftra/window/Ids.h"
+#include "tests/Finished.h"
+#include "tests/StopTexts.h"
+#include "tests/support/GuiDriver.h"
+#include "tests/support/Installation.h"
+#include "tests/support/Processes.h"
+#include "tests/support/Sandbox.h"
 
 namespace fentest {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <set>
 
-#include "Fentext.h"
-#include "Files.h"
-#include "Proof.h"
-#include "Sandbox.h"
+#include "fenbase/Fentext.h"
+#include "shiftra/engine/Files.h"
+#include "shiftra/engine/Proof.h"
+#include "tests/support/Sandbox.h"
 
 namespace {
 using namespace fentest;

@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "EndState.h"
-#include "FaultMatrix.h"
-#include "Fentext.h"
-#include "GuiDriver.h"
-#include "Ids.h"
-#include "Installation.h"
-#include "Processes.h"
-#include "Sandbox.h"
-#include "ShiftraFixture.h"
+#include "fenbase/Fentext.h"
+#include "shiftra/window/Ids.h"
+#include "tests/EndState.h"
+#include "tests/FaultMatrix.h"
+#include "tests/ShiftraFixture.h"
+#include "tests/support/GuiDriver.h"
+#include "tests/support/Installation.h"
+#include "tests/support/Processes.h"
+#include "tests/support/Sandbox.h"
 
 namespace fentest {
 namespace {

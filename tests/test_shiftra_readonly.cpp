@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "EndState.h"
-#include "ShiftraFixture.h"
+#include "tests/EndState.h"
+#include "tests/ShiftraFixture.h"
 
 namespace {
 using namespace fentest;

@@ -10,22 +10,22 @@
 #include <regex>
 #include <thread>
 
-#include "Claim.h"
-#include "CopyToP.h"
-#include "Fenerrortext.h"
-#include "Fenstrings.h"
-#include "Files.h"
-#include "Iniaccessor.h"
-#include "PcStatus.h"
-#include "Profile.h"
-#include "Progress.h"
-#include "Proof.h"
-#include "Robocopy.h"
-#include "RunLock.h"
-#include "ShiftraFixture.h"
-#include "StepTools.h"
-#include "StopTexts.h"
-#include "Undo.h"
+#include "fenbase/Fenerrortext.h"
+#include "fenbase/Fenstrings.h"
+#include "fenbase/Iniaccessor.h"
+#include "shiftra/engine/Claim.h"
+#include "shiftra/engine/CopyToP.h"
+#include "shiftra/engine/Files.h"
+#include "shiftra/engine/PcStatus.h"
+#include "shiftra/engine/Profile.h"
+#include "shiftra/engine/Progress.h"
+#include "shiftra/engine/Proof.h"
+#include "shiftra/engine/Robocopy.h"
+#include "shiftra/engine/RunLock.h"
+#include "shiftra/engine/StepTools.h"
+#include "shiftra/engine/Undo.h"
+#include "tests/ShiftraFixture.h"
+#include "tests/StopTexts.h"
 
 namespace {
 using namespace fentest;

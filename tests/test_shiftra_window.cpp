@@ -8,14 +8,14 @@
 #include <set>
 #include <sstream>
 
-#include "CheckBox.h"
-#include "Ids.h"
-#include "Iniaccessor.h"
-#include "PcStatus.h"
-#include "Proof.h"
-#include "ShiftraFixture.h"
-#include "StopTexts.h"
-#include "WizardWindow.h"
+#include "fenbase/Iniaccessor.h"
+#include "shiftra/engine/PcStatus.h"
+#include "shiftra/engine/Proof.h"
+#include "shiftra/window/Ids.h"
+#include "shiftra/window/WizardWindow.h"
+#include "tests/ShiftraFixture.h"
+#include "tests/StopTexts.h"
+#include "winui/CheckBox.h"
 
 namespace {
 using namespace fentest;

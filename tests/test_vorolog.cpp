@@ -16,18 +16,18 @@
 #include <thread>
 #include <vector>
 
-#include "Fenhandles.h"
-#include "Fenlogfile.h"
-#include "Fentext.h"
-#include "GuiDriver.h"
-#include "HighlightDialog.h"
-#include "LogFile.h"
-#include "LogViewerWindow.h"
-#include "LogtextCases.h"
-#include "LogtextProperties.h"
-#include "Sandbox.h"
-#include "ViewerReload.h"
-#include "Window.h"
+#include "fenbase/Fenhandles.h"
+#include "fenbase/Fenlogfile.h"
+#include "fenbase/Fentext.h"
+#include "native/support/LogtextCases.h"
+#include "native/support/LogtextProperties.h"
+#include "tests/ViewerReload.h"
+#include "tests/support/GuiDriver.h"
+#include "tests/support/Sandbox.h"
+#include "vorolog/log/LogFile.h"
+#include "vorolog/window/HighlightDialog.h"
+#include "vorolog/window/LogViewerWindow.h"
+#include "winui/Window.h"
 
 namespace {
 using namespace fentest;

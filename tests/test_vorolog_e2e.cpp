@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "Fenlogfile.h"
-#include "GuiDriver.h"
-#include "LogView.h"
-#include "Sandbox.h"
-#include "ViewerReload.h"
+#include "fenbase/Fenlogfile.h"
+#include "tests/ViewerReload.h"
+#include "tests/support/GuiDriver.h"
+#include "tests/support/Sandbox.h"
+#include "winui/LogView.h"
 
 namespace {
 using namespace fentest;

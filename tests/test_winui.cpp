@@ -5,16 +5,16 @@
 
 #include <vector>
 
-#include "Button.h"
-#include "CheckBox.h"
-#include "Edit.h"
-#include "GuiDriver.h"
-#include "Label.h"
-#include "Memo.h"
-#include "Panel.h"
-#include "Picture.h"
-#include "Sandbox.h"
-#include "Window.h"
+#include "tests/support/GuiDriver.h"
+#include "tests/support/Sandbox.h"
+#include "winui/Button.h"
+#include "winui/CheckBox.h"
+#include "winui/Edit.h"
+#include "winui/Label.h"
+#include "winui/Memo.h"
+#include "winui/Panel.h"
+#include "winui/Picture.h"
+#include "winui/Window.h"
 
 namespace {
 using fentest::Pump;

@@ -1,6 +1,6 @@
-#include "Button.h"
+#include "winui/Button.h"
 
-#include "Window.h"
+#include "winui/Window.h"
 
 namespace winui {
 

@@ -1,6 +1,6 @@
-#include "CheckBox.h"
+#include "winui/CheckBox.h"
 
-#include "Window.h"
+#include "winui/Window.h"
 
 namespace winui {
 

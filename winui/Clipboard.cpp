@@ -1,4 +1,4 @@
-#include "Clipboard.h"
+#include "winui/Clipboard.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "Edit.h"
+#include "winui/Edit.h"
 
-#include "Window.h"
+#include "winui/Window.h"
 
 namespace winui {
 

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "Fenhandles.h"
+#include "fenbase/Fenhandles.h"
 
 namespace winui {
 

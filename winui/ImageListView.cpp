@@ -1,4 +1,4 @@
-#include "ImageListView.h"
+#include "winui/ImageListView.h"
 
 namespace winui {
 

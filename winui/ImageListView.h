@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Handles.h"
-#include "Window.h"
+#include "winui/Handles.h"
+#include "winui/Window.h"
 
 namespace winui {
 

@@ -1,9 +1,9 @@
-#include "Label.h"
+#include "winui/Label.h"
 
 #include <cstring>
 #include <vector>
 
-#include "Window.h"
+#include "winui/Window.h"
 
 namespace winui {
 

@@ -1,11 +1,11 @@
-#include "LogView.h"
+#include "winui/LogView.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
 #include <cwctype>
 
-#include "Clipboard.h"
+#include "winui/Clipboard.h"
 
 namespace winui {
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "Handles.h"
-#include "Window.h"
+#include "winui/Handles.h"
+#include "winui/Window.h"
 
 namespace winui {
 

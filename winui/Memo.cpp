@@ -1,6 +1,6 @@
-#include "Memo.h"
+#include "winui/Memo.h"
 
-#include "Window.h"
+#include "winui/Window.h"
 
 namespace winui {
 

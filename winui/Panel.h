@@ -1,8 +1,8 @@
 #pragma once
 #include <windows.h>
 
-#include "Handles.h"
-#include "Window.h"
+#include "winui/Handles.h"
+#include "winui/Window.h"
 
 namespace winui {
 

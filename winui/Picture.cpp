@@ -1,9 +1,9 @@
-#include "Picture.h"
+#include "winui/Picture.h"
 
 #include <objbase.h>
 #include <wincodec.h>
 
-#include "Window.h"
+#include "winui/Window.h"
 
 namespace winui {
 

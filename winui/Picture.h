@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
 
-#include "Handles.h"
+#include "winui/Handles.h"
 
 namespace winui {
 

@@ -1,8 +1,8 @@
-#include "StatusBar.h"
+#include "winui/StatusBar.h"
 
 #include <commctrl.h>
 
-#include "Window.h"
+#include "winui/Window.h"
 
 namespace winui {
 

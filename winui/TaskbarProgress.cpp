@@ -1,4 +1,4 @@
-#include "TaskbarProgress.h"
+#include "winui/TaskbarProgress.h"
 
 #include <shobjidl.h>
 

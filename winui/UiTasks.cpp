@@ -1,11 +1,11 @@
-#include "UiTasks.h"
+#include "winui/UiTasks.h"
 
 #include <exception>
 #include <memory>
 
-#include "Fentext.h"
-#include "Handles.h"
-#include "Window.h"
+#include "fenbase/Fentext.h"
+#include "winui/Handles.h"
+#include "winui/Window.h"
 
 namespace winui {
 

@@ -1,11 +1,11 @@
-#include "Window.h"
+#include "winui/Window.h"
 
 #include <commctrl.h>
 
 #include <exception>
 #include <set>
 
-#include "Fentext.h"
+#include "fenbase/Fentext.h"
 
 namespace winui {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "Handles.h"
+#include "winui/Handles.h"
 
 namespace winui {
 

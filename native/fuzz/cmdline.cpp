@@ -1,7 +1,7 @@
 // Random program names and argument vectors must split back unchanged.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "CmdlineProperties.h"
+#include "native/support/CmdlineProperties.h"
 
 namespace {
 // Low byte values stand for the characters the quoting cares about.

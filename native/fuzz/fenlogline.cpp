@@ -2,8 +2,8 @@
 // columns and never passes the buffer.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "FenloglineProperties.h"
-#include "Generate.h"
+#include "native/support/FenloglineProperties.h"
+#include "native/support/Generate.h"
 
 namespace {
 // Either raw bytes, or a short pattern repeated to a length of up to 12,000

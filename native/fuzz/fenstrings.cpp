@@ -3,7 +3,7 @@
 // (the second sequence starting after the first was given up).
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "FenstringsProperties.h"
+#include "native/support/FenstringsProperties.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const std::string raw(reinterpret_cast<const char*>(bytes), size);

@@ -2,7 +2,7 @@
 // properties hold for each.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "InvocationProperties.h"
+#include "native/support/InvocationProperties.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   static const std::wstring kPieces[] = {

@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "Generate.h"
-#include "LogtextProperties.h"
+#include "native/support/Generate.h"
+#include "native/support/LogtextProperties.h"
 
 namespace {
 // Raw bytes, or a short pattern repeated up to 2,000 bytes so pieces of 124

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Check.h"
-#include "Cmdline.h"
+#include "native/support/Check.h"
+#include "shiftra/engine/Cmdline.h"
 
 namespace native {
 

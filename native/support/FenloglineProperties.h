@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "Check.h"
-#include "Fenlogfile.h"
+#include "fenbase/Fenlogfile.h"
+#include "native/support/Check.h"
 
 namespace native {
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "Check.h"
-#include "Fenstrings.h"
+#include "fenbase/Fenstrings.h"
+#include "native/support/Check.h"
 
 namespace native {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "Check.h"
-#include "Iniaccessor.h"
+#include "fenbase/Iniaccessor.h"
+#include "native/support/Check.h"
 
 namespace native {
 

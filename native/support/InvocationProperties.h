@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Check.h"
-#include "Invocation.h"
+#include "native/support/Check.h"
+#include "shiftra/command/Invocation.h"
 
 namespace native {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "LogtextProperties.h"
+#include "native/support/LogtextProperties.h"
 
 namespace native {
 

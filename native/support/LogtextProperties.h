@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Check.h"
-#include "LogText.h"
+#include "native/support/Check.h"
+#include "vorolog/log/LogText.h"
 
 namespace native {
 

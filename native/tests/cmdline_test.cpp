@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "CmdlineProperties.h"
-#include "Generate.h"
+#include "native/support/CmdlineProperties.h"
+#include "native/support/Generate.h"
 
 namespace {
 using native::SplitCommandLine;

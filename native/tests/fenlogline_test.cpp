@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "FenloglineProperties.h"
-#include "Generate.h"
+#include "native/support/FenloglineProperties.h"
+#include "native/support/Generate.h"
 
 namespace {
 using native::CheckFormatLine;

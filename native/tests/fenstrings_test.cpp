@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "FenstringsProperties.h"
-#include "Generate.h"
+#include "native/support/FenstringsProperties.h"
+#include "native/support/Generate.h"
 
 namespace {
 

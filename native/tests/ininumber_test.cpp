@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "Generate.h"
-#include "IninumberCases.h"
-#include "IninumberProperties.h"
+#include "native/support/Generate.h"
+#include "native/support/IninumberCases.h"
+#include "native/support/IninumberProperties.h"
 
 namespace {
 using native::CheckIniInteger;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "CmdlineProperties.h"
-#include "Generate.h"
-#include "InvocationProperties.h"
+#include "native/support/CmdlineProperties.h"
+#include "native/support/Generate.h"
+#include "native/support/InvocationProperties.h"
 
 namespace {
 using Mode = shiftra::Invocation::Mode;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Generate.h"
-#include "LogtextCases.h"
-#include "LogtextProperties.h"
+#include "native/support/Generate.h"
+#include "native/support/LogtextCases.h"
+#include "native/support/LogtextProperties.h"
 
 namespace {
 using native::Lines;

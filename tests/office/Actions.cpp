@@ -1,8 +1,8 @@
-#include "Actions.h"
+#include "tests/office/Actions.h"
 
 #include <sstream>
 
-#include "Random.h"
+#include "tests/office/Random.h"
 
 namespace office {
 

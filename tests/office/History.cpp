@@ -1,10 +1,10 @@
-#include "History.h"
+#include "tests/office/History.h"
 
 #include <ostream>
 #include <stdexcept>
 
-#include "Files.h"
-#include "Office.h"
+#include "tests/office/Files.h"
+#include "tests/office/Office.h"
 
 namespace office {
 

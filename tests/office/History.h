@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Actions.h"
-#include "Invariants.h"
-#include "World.h"
+#include "tests/office/Actions.h"
+#include "tests/office/Invariants.h"
+#include "tests/office/World.h"
 
 namespace office {
 

@@ -1,8 +1,8 @@
-#include "Invariants.h"
+#include "tests/office/Invariants.h"
 
 #include <set>
 
-#include "Files.h"
+#include "tests/office/Files.h"
 
 namespace office {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "World.h"
+#include "tests/office/World.h"
 
 namespace office {
 

@@ -1,8 +1,8 @@
-#include "Office.h"
+#include "tests/office/Office.h"
 
 #include <cctype>
 
-#include "Files.h"
+#include "tests/office/Files.h"
 
 namespace office {
 

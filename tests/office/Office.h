@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Actions.h"
-#include "World.h"
+#include "tests/office/Actions.h"
+#include "tests/office/World.h"
 
 namespace office {
 

@@ -1,4 +1,4 @@
-#include "Shrinker.h"
+#include "tests/office/Shrinker.h"
 
 #include <algorithm>
 #include <map>

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "Actions.h"
+#include "tests/office/Actions.h"
 
 namespace office {
 

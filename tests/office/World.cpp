@@ -1,4 +1,4 @@
-#include "World.h"
+#include "tests/office/World.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,8 +14,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "Files.h"
-#include "Random.h"
+#include "tests/office/Files.h"
+#include "tests/office/Random.h"
 
 namespace office {
 

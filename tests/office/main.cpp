@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "Actions.h"
-#include "Files.h"
-#include "History.h"
-#include "Shrinker.h"
-#include "World.h"
+#include "tests/office/Actions.h"
+#include "tests/office/Files.h"
+#include "tests/office/History.h"
+#include "tests/office/Shrinker.h"
+#include "tests/office/World.h"
 
 namespace office {
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "Actions.h"
-#include "Files.h"
-#include "Invariants.h"
-#include "Shrinker.h"
-#include "World.h"
+#include "tests/office/Actions.h"
+#include "tests/office/Files.h"
+#include "tests/office/Invariants.h"
+#include "tests/office/Shrinker.h"
+#include "tests/office/World.h"
 
 namespace office {
 namespace {

@@ -1,9 +1,9 @@
-#include "GuiDriver.h"
+#include "tests/support/GuiDriver.h"
 
 #include <wincodec.h>
 
-#include "Fenmessage.h"
-#include "Window.h"
+#include "fenmessage/Fenmessage.h"
+#include "winui/Window.h"
 
 namespace fentest {
 

@@ -1,9 +1,9 @@
-#include "Installation.h"
+#include "tests/support/Installation.h"
 
 #include <windows.h>
 
-#include "Fentext.h"
-#include "Sandbox.h"
+#include "fenbase/Fentext.h"
+#include "tests/support/Sandbox.h"
 
 namespace fentest {
 

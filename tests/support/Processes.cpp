@@ -1,8 +1,8 @@
-#include "Processes.h"
+#include "tests/support/Processes.h"
 
 #include <tlhelp32.h>
 
-#include "Fenhandles.h"
+#include "fenbase/Fenhandles.h"
 
 namespace fentest {
 
