@@ -33,8 +33,10 @@ bool FeedRest(HANDLE file, PieceSplitter& splitter, ReadControl* control) {
     splitter.Feed(buffer.data(), n);
     if (control) {
       control->done += n;
-      if (control->probe) control->probe(control->cancel);
-      if (control->cancel) return false;
+      if (control->cancel) {
+        if (control->probe) control->probe(*control->cancel);
+        if (*control->cancel) return false;
+      }
     }
   }
   splitter.Finish();

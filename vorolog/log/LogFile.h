@@ -17,8 +17,8 @@ namespace vorolog {
 
 // Lets another thread stop a whole read, and shows how far it got.
 struct ReadControl {
-  std::atomic<bool> cancel{false};
-  std::atomic<uint64_t> done{0};  // bytes read so far
+  const std::atomic<bool>* cancel = nullptr;  // the job's token; none: never
+  std::atomic<uint64_t> done{0};              // bytes read so far
   // Called after each chunk; tests hold a read under way here.
   std::function<void(const std::atomic<bool>& cancel)> probe;
 };

@@ -5,14 +5,12 @@
 #pragma once
 #include <windows.h>
 
-#include <atomic>
 #include <cstdint>
-#include <memory>
-#include <thread>
 #include <vector>
 
+#include "fenbase/Fenjob.h"
+#include "vorolog/log/LogRows.h"
 #include "vorolog/log/LogText.h"
-#include "vorolog/log/WindowNotice.h"
 
 namespace vorolog {
 
@@ -28,8 +26,6 @@ constexpr HighlightColour kHighlightColours[] = {
     {L"Violett", RGB(235, 215, 250), RGB(140, 60, 200)}, {L"Grau", RGB(225, 225, 225), RGB(120, 120, 120)},
 };
 constexpr uint8_t kColourCount = sizeof kHighlightColours / sizeof kHighlightColours[0];
-constexpr uint8_t kRed = 0, kAmber = 1;
-constexpr uint8_t kNoHighlight = 0xFF;
 
 struct HighlightWord {
   LogString word;
@@ -47,7 +43,7 @@ class LogHighlights {
   LogHighlights(const LogHighlights&) = delete;
   LogHighlights& operator=(const LogHighlights&) = delete;
 
-  void NotifyTo(const WindowNotice& notice) { notice_ = notice; }
+  void NotifyTo(const fen::WindowNotice& notice) { notice_ = notice; }
   // The user's words (after the built-in ones); the lines are scanned anew.
   void SetUserWords(const std::vector<HighlightWord>& words, const LogLines& lines);
   const std::vector<HighlightWord>& UserWords() const { return user_; }
@@ -57,53 +53,35 @@ class LogHighlights {
   bool Finished(const LogLines& lines);
   // The lines from `firstChanged` on are new or changed.
   void Appended(const LogLines& lines, size_t firstChanged);
-  bool Scanning() const { return running_ != nullptr; }
+  bool Scanning() const { return job_.Running(); }
   // What the highlighted lines take, in bytes.
-  size_t Bytes() const {
-    return found_.lines.capacity() * sizeof(uint32_t) + found_.colours.capacity() + found_.strongest.capacity();
-  }
+  size_t Bytes() const { return found_.Bytes(); }
 
-  // The colour of a line, or kNoHighlight.
-  uint8_t ColourOf(size_t line) const;
-  // The highlighted lines in line order, and their colours.
-  const std::vector<uint32_t>& Lines() const { return found_.lines; }
-  const std::vector<uint8_t>& Colours() const { return found_.colours; }
-  // The strongest colour (the lowest) of the lines in [first, end), or kNoHighlight.
-  uint8_t StrongestIn(size_t first, size_t end) const;
+  // The highlighted lines in line order, their colours, the strongest of a range.
+  const HighlightIndex& Found() const { return found_; }
+  uint8_t ColourOf(size_t line) const { return found_.ColourOf(line); }
+  const std::vector<uint32_t>& Lines() const { return found_.Lines(); }
+  const std::vector<uint8_t>& Colours() const { return found_.Colours(); }
   // The first word that `text` (as shown, any case) holds decides its colour.
   static uint8_t Classify(const LogString& text, const std::vector<HighlightWord>& folded);
 
  private:
-  // 5 bytes a highlighted line: a log of 4 billion pieces would not fit in memory anyway.
-  struct Found {
-    std::vector<uint32_t> lines;
-    std::vector<uint8_t> colours;
-    // The strongest colour of each block of kBlock entries, so that a range
-    // of many highlighted lines is answered without walking each.
-    static constexpr size_t kBlock = 64;
-    std::vector<uint8_t> strongest;
-    void Add(size_t line, uint8_t colour);
-    void TruncateFrom(size_t line);
-  };
   struct Run {
     LogLines lines;
     std::vector<HighlightWord> words;
-    Found found;
-    std::atomic<bool> cancel{false};
-    std::atomic<bool> finished{false};
+    HighlightIndex found;
   };
-  void Scan(const LogLines& lines, size_t from, size_t to, const std::vector<HighlightWord>& words, Found& found,
-            const Run* run) const;
-  void Cancel();
+  // False when `cancel` was set.
+  bool Scan(const LogLines& lines, size_t from, size_t to, const std::vector<HighlightWord>& words,
+            HighlightIndex& found, const fen::CancelToken* cancel) const;
 
   const AnsiTable& ansi_;
   std::vector<HighlightWord> user_;
   std::vector<HighlightWord> words_;  // all, folded
-  Found found_;
+  HighlightIndex found_;
   size_t scanned_ = 0;
-  std::shared_ptr<Run> running_;
-  std::thread worker_;
-  WindowNotice notice_;
+  fen::BackgroundJob<Run> job_;
+  fen::WindowNotice notice_;
 };
 
 }  // namespace vorolog

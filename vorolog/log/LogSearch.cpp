@@ -18,16 +18,10 @@ void LogSearch::Hits::TruncateFrom(size_t line) {
   before.resize(keep);
 }
 
-LogSearch::~LogSearch() { Cancel(); }
-
-void LogSearch::Cancel() {
-  if (running_) running_->cancel = true;
-  if (worker_.joinable()) worker_.join();
-  running_.reset();
-}
+LogSearch::~LogSearch() = default;
 
 void LogSearch::Start(const LogString& query, bool matchCase, const LogLines& lines) {
-  Cancel();
+  job_.Cancel();
   query_ = matchCase ? query : FoldCase(query);
   matchCase_ = matchCase;
   hits_ = Hits();
@@ -35,20 +29,15 @@ void LogSearch::Start(const LogString& query, bool matchCase, const LogLines& li
   current_ = SIZE_MAX;
   if (query_.empty()) return;
   // The lines that can no longer change are searched beside the window.
-  auto run = std::make_shared<Run>();
+  auto run = std::make_unique<Run>();
   run->lines = lines.ShareSettled();
   run->probe = probe_;
   run->notice = notice_;
   run->lastPublished = GetTickCount64();
-  running_ = run;
-  worker_ = std::thread([this, run, notice = notice_] {
-    try {
-      Search(run->lines, 0, run->lines.Count(), run->hits, run.get());
-    } catch (...) {
-      run->cancel = true;  // out of memory: no matches rather than wrong ones
-    }
-    run->finished = true;
-    notice.Post();
+  // Out of memory: no matches rather than wrong ones.
+  job_.Start(std::move(run), notice_, [this](Run& search, const fen::CancelToken& cancel) {
+    search.cancel = &cancel;
+    return Search(search.lines, 0, search.lines.Count(), search.hits, &search);
   });
 }
 
@@ -73,11 +62,12 @@ void LogSearch::Publish(Run& run) {
 }
 
 bool LogSearch::TakePartial() {
-  if (!running_ || running_->cancel) return false;
+  Run* run = job_.UnderWay();
+  if (!run) return false;
   Hits taken;
   {
-    std::lock_guard<std::mutex> hold(running_->lock);
-    std::swap(taken, running_->pending);
+    std::lock_guard<std::mutex> hold(run->lock);
+    std::swap(taken, run->pending);
   }
   if (taken.lines.empty()) return false;
   hits_.lines.insert(hits_.lines.end(), taken.lines.begin(), taken.lines.end());
@@ -90,8 +80,8 @@ bool LogSearch::Search(const LogLines& lines, size_t from, size_t to, Hits& hits
   std::vector<size_t> starts;
   for (size_t line = from; line < to; ++line) {
     if (run && (line - from) % 4096 == 0) {
-      if (run->probe) run->probe(run->cancel);
-      if (run->cancel) return false;
+      if (run->probe) run->probe(*run->cancel);
+      if (*run->cancel) return false;
       Publish(*run);
     }
     LogString text = DecodePiece(lines, line, ansi_);
@@ -103,9 +93,8 @@ bool LogSearch::Search(const LogLines& lines, size_t from, size_t to, Hits& hits
 }
 
 bool LogSearch::Finished(const LogLines& lines) {
-  if (!running_ || !running_->finished) return false;
-  std::shared_ptr<Run> run = std::move(running_);
-  if (run->cancel) return false;
+  std::unique_ptr<Run> run = job_.Take();
+  if (!run) return false;
   hits_ = std::move(run->hits);
   searched_ = run->lines.Count();
   Search(lines, searched_, lines.Count(), hits_, nullptr);

@@ -8,13 +8,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
+#include "fenbase/Fenjob.h"
 #include "vorolog/log/LogText.h"
-#include "vorolog/log/WindowNotice.h"
 
 namespace vorolog {
 
@@ -34,7 +32,7 @@ class LogSearch {
   // The window gets this when a search on the worker has ended, and with
   // wParam kPartial when it has matches to show before it ends.
   static constexpr WPARAM kPartial = 1;
-  void NotifyTo(const WindowNotice& notice) { notice_ = notice; }
+  void NotifyTo(const fen::WindowNotice& notice) { notice_ = notice; }
   // Searches `lines` for `query` (empty: no search), ignoring case unless asked.
   void Start(const LogString& query, bool matchCase, const LogLines& lines);
   // The same query anew, after the lines were replaced or emptied.
@@ -50,7 +48,7 @@ class LogSearch {
   void Appended(const LogLines& lines, size_t firstChanged);
 
   bool Active() const { return !query_.empty(); }
-  bool Searching() const { return running_ != nullptr; }
+  bool Searching() const { return job_.Running(); }
   size_t QueryLength() const { return query_.size(); }
   size_t Total() const { return hits_.total; }
   // The lines with matches, in line order (while searching: those found so far).
@@ -80,10 +78,9 @@ class LogSearch {
   struct Run {
     LogLines lines;  // a share of the settled lines
     Hits hits;
-    std::atomic<bool> cancel{false};
-    std::atomic<bool> finished{false};
+    const fen::CancelToken* cancel = nullptr;
     std::function<void(const std::atomic<bool>&)> probe;
-    WindowNotice notice;
+    fen::WindowNotice notice;
     // Matches handed to the window before the end, and when.
     std::mutex lock;
     Hits pending;
@@ -94,7 +91,6 @@ class LogSearch {
   bool Search(const LogLines& lines, size_t from, size_t to, Hits& hits, Run* run) const;
   // The first matches soon, then more every while: a filter shows them at once.
   static void Publish(Run& run);
-  void Cancel();
 
   const AnsiTable& ansi_;
   LogString query_;  // folded unless matchCase_
@@ -102,9 +98,8 @@ class LogSearch {
   Hits hits_;
   size_t searched_ = 0;        // lines searched from the start
   size_t current_ = SIZE_MAX;  // index into all matches
-  std::shared_ptr<Run> running_;
-  std::thread worker_;
-  WindowNotice notice_;
+  fen::BackgroundJob<Run> job_;
+  fen::WindowNotice notice_;
   std::function<void(const std::atomic<bool>&)> probe_;
   const LogLines emptyLines_;
 };

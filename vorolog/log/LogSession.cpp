@@ -22,7 +22,8 @@ std::string Utf8(const std::wstring& text) {
 }  // namespace
 
 LogSession::~LogSession() {
-  CancelWholeRead();
+  // The read stops after the chunk it reads and closes the log first.
+  read_.Cancel();
   if (retirer_.joinable()) retirer_.join();
 }
 
@@ -34,7 +35,7 @@ void LogSession::Retire(LogLines&& old) {
 
 std::wstring LogSession::LogPath() { return fen::ToWide(FenPfade().TempFolder() + "\\VoroLog.txt"); }
 
-uint64_t LogSession::LoadingDone() const { return running_ ? running_->control.done.load() : 0; }
+uint64_t LogSession::LoadingDone() const { return read_.UnderWay() ? read_.UnderWay()->control.done.load() : 0; }
 
 bool LogSession::LastRead(SYSTEMTIME& when) const {
   when = lastRead_;
@@ -47,7 +48,7 @@ void LogSession::NoteRead() {
 }
 
 LogSession::Update LogSession::Tick() {
-  if (running_) return {};  // the whole read brings the lines
+  if (read_.Running()) return {};  // the whole read brings the lines
   const std::wstring path = LogPath();
   const size_t kept = std::min(lines_.Count(), reader_.KeptPieces());
   const size_t known = lines_.Count();
@@ -70,32 +71,21 @@ LogSession::Update LogSession::Tick() {
 }
 
 void LogSession::StartWholeRead(const std::wstring& path) {
-  JoinWorker();
-  auto read = std::make_shared<WholeRead>();
+  auto read = std::make_unique<WholeRead>();
   read->control.probe = probe_;
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
     read->total = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  running_ = read;
-  worker_ = std::thread([read, notice = notice_, path] {
-    try {
-      read->outcome = read->reader.ReadWhole(path, read->lines, &read->control);
-    } catch (...) {
-      // Out of memory: the view keeps what it shows.
-      read->outcome = LogFileReader::Outcome::Missing;
-      read->lines.Clear();
-    }
-    read->finished = true;
-    notice.Post();
+  // Out of memory, or a log that cannot be read whole: the view keeps what it shows.
+  read_.Start(std::move(read), notice_, [path](WholeRead& whole, const fen::CancelToken& cancel) {
+    whole.control.cancel = &cancel;
+    return whole.reader.ReadWhole(path, whole.lines, &whole.control) == LogFileReader::Outcome::Whole;
   });
 }
 
 LogSession::Update LogSession::Loaded() {
-  if (!running_ || !running_->finished) return {};
-  // The worker is only ending now; it is joined before the next whole read,
-  // so the window does not wait for its exit.
-  std::shared_ptr<WholeRead> read = std::move(running_);
-  if (read->outcome != LogFileReader::Outcome::Whole) return {};
+  std::unique_ptr<WholeRead> read = read_.Take();
+  if (!read) return {};
   Retire(std::exchange(lines_, std::move(read->lines)));
   reader_ = std::move(read->reader);
   // A whole read cannot tell old lines from new: all take its time.
@@ -107,19 +97,9 @@ LogSession::Update LogSession::Loaded() {
   return {Update::Replaced, 0};
 }
 
-void LogSession::JoinWorker() {
-  if (worker_.joinable()) worker_.join();
-}
-
-void LogSession::CancelWholeRead() {
-  if (running_) running_->control.cancel = true;
-  // The worker stops after the chunk it reads and closes the log first.
-  JoinWorker();
-  running_.reset();
-}
-
 DWORD LogSession::Clear() {
-  CancelWholeRead();
+  // The read stops after the chunk it reads and closes the log first.
+  read_.Cancel();
   Retire(std::exchange(lines_, LogLines()));  // gives the memory back too
   reader_ = LogFileReader();
   arrivals_.clear();

@@ -6,14 +6,14 @@
 
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "fenbase/Fenjob.h"
 #include "vorolog/log/LogFile.h"
+#include "vorolog/log/LogRows.h"
 #include "vorolog/log/LogText.h"
-#include "vorolog/log/WindowNotice.h"
 
 namespace vorolog {
 
@@ -31,7 +31,7 @@ class LogSession {
   LogSession& operator=(const LogSession&) = delete;
 
   // The window gets this when a whole read has ended.
-  void NotifyTo(const WindowNotice& notice) { notice_ = notice; }
+  void NotifyTo(const fen::WindowNotice& notice) { notice_ = notice; }
   // %TEMP%\VoroLog.txt, worked out afresh.
   static std::wstring LogPath();
 
@@ -58,10 +58,7 @@ class LogSession {
 
   // A line of the viewer's own between the log's: shown and saved, never
   // written into the log; kept by Clear (it then stands before every line).
-  struct Marker {
-    size_t before = 0;  // the piece it stands before
-    uint32_t msOfDay = 0;
-  };
+  using Marker = LogMarker;
   const std::vector<Marker>& Markers() const { return markers_; }
   // A marker after the last line, with the time now.
   void AddMarker();
@@ -72,10 +69,10 @@ class LogSession {
   // lines and, when asked, the time each line arrived before it. 0 or the
   // Windows error.
   DWORD SaveTo(const std::wstring& target, bool withTimes) const;
-  bool Loading() const { return running_ != nullptr; }
+  bool Loading() const { return read_.Running(); }
   // How far the whole read under way got, in bytes of `LoadingTotal`.
   uint64_t LoadingDone() const;
-  uint64_t LoadingTotal() const { return running_ ? running_->total : 0; }
+  uint64_t LoadingTotal() const { return read_.UnderWay() ? read_.UnderWay()->total : 0; }
   // The log's size when it was last read.
   uint64_t Size() const { return reader_.Size(); }
   // Local time of the last read or Clear; false before the first.
@@ -91,23 +88,18 @@ class LogSession {
     LogFileReader reader;
     LogLines lines;
     ReadControl control;
-    LogFileReader::Outcome outcome = LogFileReader::Outcome::Missing;
     uint64_t total = 0;
-    std::atomic<bool> finished{false};
   };
   void StartWholeRead(const std::wstring& path);
-  void CancelWholeRead();
-  void JoinWorker();
   void NoteRead();
   static uint32_t MsOfDayNow();
   // Frees lines beside the window: a large log's blocks take tens of ms.
   void Retire(LogLines&& old);
 
-  WindowNotice notice_;
+  fen::WindowNotice notice_;
   LogLines lines_;
   LogFileReader reader_;
-  std::shared_ptr<WholeRead> running_;  // shared with the worker
-  std::thread worker_;
+  fen::BackgroundJob<WholeRead> read_;
   std::thread retirer_;
   std::function<void(const std::atomic<bool>&)> probe_;
   LogFileReader::Outcome lastTick_ = LogFileReader::Outcome::Missing;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <memory>
+#include <optional>
 
 #include "fenbase/Fenappdata.h"
 #include "fenbase/Fenerrortext.h"
@@ -12,9 +14,19 @@
 #include "fenbase/Fentext.h"
 #include "vorolog/log/ViewerSettings.h"
 #include "vorolog/window/HighlightDialog.h"
+#include "vorolog/window/Ids.h"
 #include "vorolog/window/resource.h"
 
 namespace {
+
+namespace id = vorolog_id;
+
+constexpr UINT kWakeTimerId = 2;
+constexpr UINT kProgressTimerId = 3;
+constexpr UINT kStateTimerId = 4;
+constexpr UINT kReloadIntervalMs = 5000;
+constexpr UINT kMsgFolderChanged = WM_APP + 2;
+constexpr UINT kMsgHighlighted = WM_APP + 4;
 
 constexpr int kClientWidth = 1103;
 constexpr int kClientHeight = 973;
@@ -54,136 +66,85 @@ std::wstring SizeText(uint64_t bytes) {
 
 }  // namespace
 
-size_t LogViewerWindow::Lines::Shown() const {
-  return filter ? search_.MatchLines().size() : session_.Lines().Count();
-}
+// The view's rows as the view asks for them: the row model over what the
+// window holds now, decoded when they come into sight, with the search's
+// matches, the highlights' tints and marks and the arrival times.
+class LogViewerWindow::Rows : public winui::LogView::Source {
+ public:
+  Rows(const vorolog::LogSession& session, const vorolog::LogSearch& search,
+       const vorolog::LogHighlights& highlights)
+      : session_(session), search_(search), highlights_(highlights) {}
 
-size_t LogViewerWindow::Lines::Rank(size_t piece) const {
-  if (!filter) return std::min(piece, session_.Lines().Count());
-  const std::vector<size_t>& shown = search_.MatchLines();
-  return static_cast<size_t>(std::lower_bound(shown.begin(), shown.end(), piece) - shown.begin());
-}
-
-// Markers are few and in the order of the pieces they stand before.
-LogViewerWindow::Lines::Row LogViewerWindow::Lines::At(size_t row) const {
-  const auto& markers = session_.Markers();
-  size_t before = 0;
-  for (; before < markers.size(); ++before) {
-    const size_t at = Rank(markers[before].before) + before;
-    if (at == row) return {true, before};
-    if (at > row) break;
+  vorolog::LogRows Model() const {
+    return vorolog::LogRows(session_.Lines().Count(), filter ? &search_.MatchLines() : nullptr, session_.Markers(),
+                            highlights_.Found());
   }
-  const size_t shown = row - before;
-  return {false, filter && shown < search_.MatchLines().size() ? search_.MatchLines()[shown] : shown};
-}
 
-size_t LogViewerWindow::Lines::RowOf(size_t piece) const {
-  const auto& markers = session_.Markers();
-  const size_t markersBefore = static_cast<size_t>(
-      std::upper_bound(markers.begin(), markers.end(), piece,
-                       [](size_t p, const vorolog::LogSession::Marker& m) { return p < m.before; }) -
-      markers.begin());
-  return Rank(piece) + markersBefore;
-}
-
-size_t LogViewerWindow::Lines::PieceAt(size_t row) const {
-  const Row r = At(row);
-  return r.marker ? session_.Markers()[r.index].before : r.index;
-}
-
-std::wstring LogViewerWindow::Lines::Line(size_t index) const {
-  const Row row = At(index);
-  if (row.marker) return vorolog::LogSession::MarkerText(session_.Markers()[row.index]);
-  vorolog::LogString text = vorolog::DecodePiece(session_.Lines(), row.index, vorolog::SystemAnsiTable());
-  vorolog::ExpandTabs(text);
-  return text;
-}
-
-size_t LogViewerWindow::Lines::Number(size_t index) const {
-  const Row row = At(index);
-  if (!row.marker) return session_.Lines().FileLine(row.index) + 1;
-  // A marker counts as the line before it, so that it adds no new line.
-  const size_t rank = Rank(session_.Markers()[row.index].before);
-  if (rank == 0) return 0;
-  const size_t piece = filter ? search_.MatchLines()[rank - 1] : rank - 1;
-  return session_.Lines().FileLine(piece) + 1;
-}
-
-std::wstring LogViewerWindow::Lines::Time(size_t index) const {
-  const Row row = At(index);
-  uint32_t ms = 0;
-  if (row.marker || !session_.ArrivalOf(row.index, ms)) return {};
-  return vorolog::LogSession::TimeText(ms);
-}
-
-COLORREF LogViewerWindow::Lines::Tint(size_t index) const {
-  const Row row = At(index);
-  if (row.marker) return RGB(228, 232, 245);
-  const uint8_t colour = highlights_.ColourOf(row.index);
-  return colour == vorolog::kNoHighlight ? CLR_INVALID : vorolog::kHighlightColours[colour].tint;
-}
-
-size_t LogViewerWindow::Lines::ShownBefore(size_t row) const {
-  // Markers are few: each one before `row` is a row that shows no piece.
-  const auto& markers = session_.Markers();
-  size_t before = 0;
-  while (before < markers.size() && Rank(markers[before].before) + before < row) ++before;
-  return row - before;
-}
-
-uint8_t LogViewerWindow::Lines::StrongestShown(size_t first, size_t end) const {
-  if (!filter) return highlights_.StrongestIn(first, end);
-  const std::vector<size_t>& shown = search_.MatchLines();
-  end = std::min(end, shown.size());
-  if (first >= end) return vorolog::kNoHighlight;
-  // Matches side by side are a range of pieces; else each match is looked up.
-  if (shown[end - 1] - shown[first] == end - 1 - first)
-    return highlights_.StrongestIn(shown[first], shown[end - 1] + 1);
-  uint8_t best = vorolog::kNoHighlight;
-  for (size_t i = first; i < end && best != vorolog::kRed; ++i)
-    best = std::min(best, highlights_.ColourOf(shown[i]));
-  return best;
-}
-
-void LogViewerWindow::Lines::TrackMarks(int rows, std::vector<TrackMark>& marks) const {
-  const size_t count = LineCount();
-  if (count == 0 || highlights_.Lines().empty()) return;
-  struct RowMark {
-    uint8_t colour;
-    size_t line;
-  };
-  std::vector<RowMark> found;
-  size_t first = 0, shownFirst = 0;
-  for (int row = 0; row < rows; ++row) {
-    const size_t end = winui::LogView::TrackFirstLine(row + 1, count, rows);
-    if (end <= first) continue;
-    const size_t shownEnd = ShownBefore(end);
-    const uint8_t colour = StrongestShown(shownFirst, shownEnd);
-    if (colour != vorolog::kNoHighlight) found.push_back({colour, first});
-    first = end;
-    shownFirst = shownEnd;
+  size_t LineCount() const override { return Model().Count(); }
+  std::wstring Line(size_t index) const override {
+    const vorolog::LogRows::Row row = Model().At(index);
+    if (row.marker) return vorolog::LogSession::MarkerText(session_.Markers()[row.index]);
+    vorolog::LogString text = vorolog::DecodePiece(session_.Lines(), row.index, vorolog::SystemAnsiTable());
+    vorolog::ExpandTabs(text);
+    return text;
   }
-  // The strongest (red) first.
-  std::stable_sort(found.begin(), found.end(),
-                   [](const RowMark& a, const RowMark& b) { return a.colour < b.colour; });
-  for (const RowMark& m : found) marks.push_back({m.line, vorolog::kHighlightColours[m.colour].mark});
-}
+  size_t Number(size_t index) const override {
+    const std::optional<size_t> piece = Model().NumberedPiece(index);
+    return piece ? session_.Lines().FileLine(*piece) + 1 : 0;
+  }
+  bool Numbered(size_t index) const override { return !Model().At(index).marker; }
+  void Marks(size_t index, const std::wstring& text, std::vector<Mark>& marks) const override {
+    if (!search_.Active()) return;
+    const vorolog::LogRows::Row row = Model().At(index);
+    if (row.marker) return;
+    std::vector<size_t> starts;
+    search_.MatchesIn(text, starts);
+    for (size_t start : starts)
+      marks.push_back({start, start + search_.QueryLength(),
+                       current && current->line == row.index && current->column == start});
+  }
+  size_t PrefixColumns() const override { return times ? 12 : 0; }
+  std::wstring Prefix(size_t index) const override { return Time(index); }
+  COLORREF Tint(size_t index) const override {
+    const vorolog::LogRows::Row row = Model().At(index);
+    if (row.marker) return RGB(228, 232, 245);
+    const uint8_t colour = highlights_.ColourOf(row.index);
+    return colour == vorolog::kNoHighlight ? CLR_INVALID : vorolog::kHighlightColours[colour].tint;
+  }
+  void TrackMarks(int rows, std::vector<TrackMark>& marks) const override {
+    for (const vorolog::LogRows::StripMark& m : Model().Strip(rows, &winui::LogView::TrackFirstLine))
+      marks.push_back({m.row, vorolog::kHighlightColours[m.colour].mark});
+  }
 
-void LogViewerWindow::Lines::Marks(size_t index, const std::wstring& text, std::vector<Mark>& marks) const {
-  if (!search_.Active()) return;
-  const Row row = At(index);
-  if (row.marker) return;
-  std::vector<size_t> starts;
-  search_.MatchesIn(text, starts);
-  for (size_t start : starts)
-    marks.push_back(
-        {start, start + search_.QueryLength(), current && current->line == row.index && current->column == start});
+  std::wstring Time(size_t index) const {
+    const vorolog::LogRows::Row row = Model().At(index);
+    uint32_t ms = 0;
+    if (row.marker || !session_.ArrivalOf(row.index, ms)) return {};
+    return vorolog::LogSession::TimeText(ms);
+  }
+
+  std::optional<vorolog::LogSearch::Match> current;  // the match F3 went to
+  bool filter = false;
+  bool times = false;
+
+ private:
+  const vorolog::LogSession& session_;
+  const vorolog::LogSearch& search_;
+  const vorolog::LogHighlights& highlights_;
+};
+
+size_t LogViewerWindow::LineNumber(size_t index) const {
+  return content_->Numbered(index) ? content_->Number(index) : 0;
 }
+std::wstring LogViewerWindow::LineTime(size_t index) const { return content_->Time(index); }
+COLORREF LogViewerWindow::LineTint(size_t index) const { return content_->Tint(index); }
+bool LogViewerWindow::Filtering() const { return content_->filter; }
+bool LogViewerWindow::TimesShown() const { return content_->times; }
 
 LogViewerWindow::LogViewerWindow()
     : search_(vorolog::SystemAnsiTable()),
       highlights_(vorolog::SystemAnsiTable()),
-      content_(session_, search_, highlights_) {}
+      content_(std::make_unique<Rows>(session_, search_, highlights_)) {}
 
 LogViewerWindow::~LogViewerWindow() { watch_.Stop(); }
 
@@ -214,24 +175,24 @@ bool LogViewerWindow::Create() {
   b.width = 100;
   b.height = 24;
   b.font = font_.get();
-  clearButton_.Create(form, kClearId, L"Clear", b);
+  clearButton_.Create(form, id::Clear, L"Clear", b);
   b.x = 108;
   b.width = 120;
-  saveButton_.Create(form, kSaveId, L"Speichern unter\u2026", b);
+  saveButton_.Create(form, id::Save, L"Speichern unter\u2026", b);
   b.x = 232;
   b.width = 90;
-  markerButton_.Create(form, kMarkId, L"Markierung", b);
+  markerButton_.Create(form, id::Mark, L"Markierung", b);
   b.x = 326;
   b.width = 120;
-  highlightsButton_.Create(form, kHighlightsId, L"Hervorhebungen\u2026", b);
-  statusBar_.Create(form, kStatusId, font_.get());
-  findBar_.Create(form, kFindId, kMatchCaseId, kFilterId, font_.get());
+  highlightsButton_.Create(form, id::Highlights, L"Hervorhebungen\u2026", b);
+  statusBar_.Create(form, id::Status, font_.get());
+  findBar_.Create(form, id::Find, id::MatchCase, id::Filter, font_.get());
 
   winui::LogView::Options v;
   v.widestLine = static_cast<int>(vorolog::kPieceBytes);
   if (place && place->fontPx) v.fontPx = place->fontPx;
-  logView_.Create(form, kViewId, v);
-  logView_.SetSource(&content_);
+  logView_.Create(form, id::View, v);
+  logView_.SetSource(content_.get());
   Layout();
 
   session_.NotifyTo({form, kMsgLoaded});
@@ -328,7 +289,7 @@ void LogViewerWindow::Clear() {
   DWORD error = session_.Clear();
   search_.Restart(session_.Lines());
   highlights_.Start(session_.Lines());
-  content_.current.reset();
+  content_->current.reset();
   logView_.ContentReplaced();
   ShowFindCount();
   // Another program holds the log without delete sharing: say so, else the
@@ -405,7 +366,9 @@ void LogViewerWindow::Wake() {
     SetTimer(hwnd(), kWakeTimerId, kWakeGapMs - since, nullptr);
 }
 
-void LogViewerWindow::RowsAppended(size_t firstChanged) { logView_.ContentAppended(content_.RowOf(firstChanged)); }
+void LogViewerWindow::RowsAppended(size_t firstChanged) {
+  logView_.ContentAppended(content_->Model().RowOf(firstChanged));
+}
 
 void LogViewerWindow::Show(const vorolog::LogSession::Update& update) {
   if (update.kind == vorolog::LogSession::Update::Appended) {
@@ -414,7 +377,7 @@ void LogViewerWindow::Show(const vorolog::LogSession::Update& update) {
     RowsAppended(update.firstChanged);
   }
   if (update.kind == vorolog::LogSession::Update::Replaced) {
-    content_.current.reset();
+    content_->current.reset();
     search_.Restart(session_.Lines());
     highlights_.Start(session_.Lines());
     logView_.ContentReplaced();
@@ -447,16 +410,16 @@ void LogViewerWindow::ToggleFilter() {
 
 void LogViewerWindow::FilterChanged() {
   const bool on = findBar_.Visible() && findBar_.FilterOnly() && search_.Active();
-  if (on == content_.filter) return;
+  if (on == content_->filter) return;
   // The reader's line: the selected one, else the one on top.
   const bool selected = logView_.HasSelection();
   const size_t row = selected ? logView_.Caret().line : logView_.TopLine();
-  const bool any = row < content_.LineCount();
-  const size_t piece = any ? content_.PieceAt(row) : 0;
-  content_.filter = on;
+  const bool any = row < content_->LineCount();
+  const size_t piece = any ? content_->Model().PieceAt(row) : 0;
+  content_->filter = on;
   logView_.ContentReplaced();
   if (on || !any) return;
-  const size_t back = content_.RowOf(piece);
+  const size_t back = content_->Model().RowOf(piece);
   if (selected)
     logView_.SelectAndShow({back, 0}, {back, logView_.LineText(back).size()});
   else
@@ -464,13 +427,13 @@ void LogViewerWindow::FilterChanged() {
 }
 
 void LogViewerWindow::ToggleTimes() {
-  content_.times = !content_.times;
+  content_->times = !content_->times;
   logView_.StyleChanged();
 }
 
 void LogViewerWindow::AddMarker() {
   session_.AddMarker();
-  logView_.ContentAppended(content_.LineCount() - 1);
+  logView_.ContentAppended(content_->LineCount() - 1);
 }
 
 void LogViewerWindow::EditHighlights() {
@@ -549,17 +512,17 @@ void LogViewerWindow::CloseFind() {
   findBar_.Show(false);
   Layout();
   search_.Stop();
-  content_.current.reset();
+  content_->current.reset();
   FilterChanged();
   logView_.Refresh();
   SetFocus(logView_.hwnd());
 }
 
 void LogViewerWindow::FindChanged() {
-  content_.current.reset();
+  content_->current.reset();
   search_.Start(findBar_.Query(), findBar_.MatchCase(), session_.Lines());
   // Filtered, the rows are the new search's: they come as it finds them.
-  if (content_.filter) logView_.ContentReplaced();
+  if (content_->filter) logView_.ContentReplaced();
   FilterChanged();
   ShowFindCount();
   logView_.Refresh();
@@ -573,9 +536,9 @@ void LogViewerWindow::FindNext(bool forward) {
 void LogViewerWindow::ShowMatch() {
   vorolog::LogSearch::Match match;
   if (search_.Current(session_.Lines(), match)) {
-    content_.current = match;
+    content_->current = match;
     // Selected, so the view stays at the match while the log grows.
-    const size_t row = content_.RowOf(match.line);
+    const size_t row = content_->Model().RowOf(match.line);
     logView_.SelectAndShow({row, match.column}, {row, match.column + search_.QueryLength()});
   }
   ShowFindCount();
@@ -598,14 +561,14 @@ void LogViewerWindow::SearchResults(WPARAM detail) {
   // The pieces after the last one with matches known so far are new rows.
   const size_t after = found.empty() ? 0 : found.back() + 1;
   if (detail == vorolog::LogSearch::kPartial) {
-    if (search_.TakePartial() && content_.filter) logView_.ContentAppended(content_.RowOf(after));
+    if (search_.TakePartial() && content_->filter) logView_.ContentAppended(content_->Model().RowOf(after));
     return;
   }
   if (!search_.Finished(session_.Lines())) return;
-  if (content_.filter) logView_.ContentAppended(content_.RowOf(after));
+  if (content_->filter) logView_.ContentAppended(content_->Model().RowOf(after));
   // Filtered, the view follows the results; the count still says where F3 starts.
-  const bool select = search_.SelectFrom(content_.PieceAt(logView_.TopLine()));
-  if (select && !content_.filter)
+  const bool select = search_.SelectFrom(content_->Model().PieceAt(logView_.TopLine()));
+  if (select && !content_->filter)
     ShowMatch();
   else
     ShowFindCount();
@@ -646,9 +609,9 @@ bool LogViewerWindow::OnCommand(WPARAM wParam) {
     int id;
     void (LogViewerWindow::*click)();
   } kClicks[] = {
-      {kClearId, &LogViewerWindow::Clear},          {kSaveId, &LogViewerWindow::SaveAs},
-      {kMarkId, &LogViewerWindow::AddMarker},       {kHighlightsId, &LogViewerWindow::EditHighlights},
-      {kFilterId, &LogViewerWindow::FilterChanged}, {kMatchCaseId, &LogViewerWindow::FindChanged},
+      {id::Clear, &LogViewerWindow::Clear},          {id::Save, &LogViewerWindow::SaveAs},
+      {id::Mark, &LogViewerWindow::AddMarker},       {id::Highlights, &LogViewerWindow::EditHighlights},
+      {id::Filter, &LogViewerWindow::FilterChanged}, {id::MatchCase, &LogViewerWindow::FindChanged},
   };
   if (HIWORD(wParam) == BN_CLICKED) {
     for (const auto& c : kClicks) {
@@ -657,7 +620,7 @@ bool LogViewerWindow::OnCommand(WPARAM wParam) {
       return true;
     }
   }
-  if (LOWORD(wParam) == kFindId && HIWORD(wParam) == EN_CHANGE) {
+  if (LOWORD(wParam) == id::Find && HIWORD(wParam) == EN_CHANGE) {
     FindChanged();
     return true;
   }

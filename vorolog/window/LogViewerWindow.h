@@ -5,9 +5,8 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <string>
-
-#include <optional>
 
 #include "vorolog/log/FolderWatch.h"
 #include "vorolog/log/LogHighlights.h"
@@ -47,10 +46,10 @@ class LogViewerWindow : public winui::Window {
   static constexpr const wchar_t* kSaveTimesQuestion = L"Die Eingangszeit jeder Zeile mitspeichern?";
   // "Nur Treffer" and Ctrl+L: only the lines with matches, each with its file line number.
   void ToggleFilter();
-  bool Filtering() const { return content_.filter; }
+  bool Filtering() const;
   // Ctrl+T: the column with each line's arrival time.
   void ToggleTimes();
-  bool TimesShown() const { return content_.times; }
+  bool TimesShown() const;
   // Ctrl+M and "Markierung": a marker line after the last line.
   void AddMarker();
   // "Hervorhebungen…": the user's own words in the dialog, kept per Windows user.
@@ -60,10 +59,10 @@ class LogViewerWindow : public winui::Window {
   size_t LineCount() const { return logView_.LineCount(); }
   std::wstring LineText(size_t index) const { return logView_.LineText(index); }
   // The gutter's number: the file line.
-  size_t LineNumber(size_t index) const { return content_.Numbered(index) ? content_.Number(index) : 0; }
+  size_t LineNumber(size_t index) const;
   // The time column's text of a line (empty: none).
-  std::wstring LineTime(size_t index) const { return content_.Time(index); }
-  COLORREF LineTint(size_t index) const { return content_.Tint(index); }
+  std::wstring LineTime(size_t index) const;
+  COLORREF LineTint(size_t index) const;
   bool Highlighting() const { return highlights_.Scanning(); }
   vorolog::LogHighlights& Highlights() { return highlights_; }
   // The status line: logging on or off, the log's size, its lines, the
@@ -89,24 +88,10 @@ class LogViewerWindow : public winui::Window {
 
   // A second start finds the open viewer by this name: it stays what earlier versions registered.
   static constexpr const wchar_t* kClassName = L"TpMainfrmVoroLog";
+  // Tests play the reload timer and the workers' notices.
   static constexpr UINT kReloadTimerId = 1;
-  static constexpr UINT kWakeTimerId = 2;
-  static constexpr UINT kProgressTimerId = 3;
-  static constexpr UINT kStateTimerId = 4;
-  static constexpr UINT kReloadIntervalMs = 5000;
-  static constexpr int kClearId = 1001;
-  static constexpr int kViewId = 1002;
-  static constexpr int kFindId = 1003;
-  static constexpr int kMatchCaseId = 1004;
-  static constexpr int kSaveId = 1005;
-  static constexpr int kStatusId = 1006;
-  static constexpr int kFilterId = 1007;
-  static constexpr int kMarkId = 1008;
-  static constexpr int kHighlightsId = 1009;
   static constexpr UINT kMsgLoaded = WM_APP + 1;
-  static constexpr UINT kMsgFolderChanged = WM_APP + 2;
   static constexpr UINT kMsgSearched = WM_APP + 3;
-  static constexpr UINT kMsgHighlighted = WM_APP + 4;
   static constexpr int kDefaultFontPx = 13;
 
  protected:
@@ -118,52 +103,8 @@ class LogViewerWindow : public winui::Window {
   // On closing: the log cleared, logging switched off.
   void SwitchLoggingOff();
 
-  // The view's rows: the log's pieces (all, or with the filter those with
-  // matches) and the markers between them, decoded when they come into
-  // sight, with the search's matches, the highlights and arrival times.
-  class Lines : public winui::LogView::Source {
-   public:
-    Lines(const vorolog::LogSession& session, const vorolog::LogSearch& search,
-          const vorolog::LogHighlights& highlights)
-        : session_(session), search_(search), highlights_(highlights) {}
-    size_t LineCount() const override { return Shown() + session_.Markers().size(); }
-    std::wstring Line(size_t index) const override;
-    size_t Number(size_t index) const override;
-    bool Numbered(size_t index) const override { return !At(index).marker; }
-    void Marks(size_t index, const std::wstring& text, std::vector<Mark>& marks) const override;
-    size_t PrefixColumns() const override { return times ? 12 : 0; }
-    std::wstring Prefix(size_t index) const override { return Time(index); }
-    COLORREF Tint(size_t index) const override;
-    void TrackMarks(int rows, std::vector<TrackMark>& marks) const override;
-
-    std::wstring Time(size_t index) const;
-    // A row holds a piece of the log or a marker (its index in either).
-    struct Row {
-      bool marker;
-      size_t index;
-    };
-    Row At(size_t row) const;
-    // The row of the first piece shown at or after `piece`.
-    size_t RowOf(size_t piece) const;
-    // The piece a row shows, or the one a marker stands before.
-    size_t PieceAt(size_t row) const;
-
-    std::optional<vorolog::LogSearch::Match> current;  // the match F3 went to
-    bool filter = false;
-    bool times = false;
-
-   private:
-    size_t Shown() const;
-    // Pieces shown before `piece`.
-    size_t Rank(size_t piece) const;
-    // Pieces shown in the rows before `row`.
-    size_t ShownBefore(size_t row) const;
-    // The strongest highlight of the shown pieces [first, end) (their ranks).
-    uint8_t StrongestShown(size_t first, size_t end) const;
-    const vorolog::LogSession& session_;
-    const vorolog::LogSearch& search_;
-    const vorolog::LogHighlights& highlights_;
-  };
+  // The view's rows: the row model over the session, the search and the highlights.
+  class Rows;
 
   // One handler per message; those returning false leave the message to the default handling.
   bool OnTimer(WPARAM id);
@@ -212,7 +153,7 @@ class LogViewerWindow : public winui::Window {
   vorolog::LogSession session_;
   vorolog::LogSearch search_;
   vorolog::LogHighlights highlights_;
-  Lines content_;
+  std::unique_ptr<Rows> content_;
   vorolog::FolderWatch watch_;
   DWORD lastTick_ = 0;
   DWORD lastState_ = 0;
