@@ -7,13 +7,16 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "fenbase/Fenhandles.h"
 #include "fenbase/Fentext.h"
 #include "shiftra/engine/PcStatus.h"
 #include "shiftra/engine/Undo.h"
@@ -28,6 +31,7 @@
 #include "tests/support/Installation.h"
 #include "tests/support/Processes.h"
 #include "tests/support/Sandbox.h"
+#include "winui/Window.h"
 
 namespace fentest {
 namespace {
@@ -113,6 +117,10 @@ class ShiftraCliTest : public SandboxTest {
     MasterDone();
     FollowPc();
   }
+  // A follow run that replaces a large settings file of the follow PC's own
+  // (Verlauf.dat, `bytes` long); `before`: the follow PC's files before it.
+  // False when the run did not end 0.
+  bool FollowRunReplacingALargeFile(size_t bytes, Snapshot& before);
 
  protected:
   // Starts Shiftra.exe of the PC with the arguments and watches it until it
@@ -676,6 +684,16 @@ Snapshot Local(const Pc& pc) {
   return local;
 }
 
+bool ShiftraCliTest::FollowRunReplacingALargeFile(size_t bytes, Snapshot& before) {
+  Fresh();
+  WriteBytes(master_.Settings() + L"\\Verlauf.dat", std::string(bytes, 'v'));
+  MasterDone();
+  FollowPc();
+  WriteBytes(follow_.Settings() + L"\\Verlauf.dat", std::string(bytes, 'w'));
+  before = Local(follow_);
+  return Start(follow_, kFollowRun + L" /still").code == 0;
+}
+
 // Drive P: without the runs' reports and the PCs' status files.
 Snapshot OnP() {
   Snapshot p;
@@ -872,14 +890,8 @@ TEST_F(ShiftraCliTest, AnUndoKilledFromOutsideFinishesWhenStartedAgain) {
     bool killed = false;
     // A kill that came after the end interrupted nothing: tried again.
     for (int attempt = 0; attempt < 4 && !killed; ++attempt) {
-      Fresh();
-      // The follow run replaces a large settings file of the follow PC's own.
-      WriteBytes(master_.Settings() + L"\\Verlauf.dat", std::string(large, 'v'));
-      MasterDone();
-      FollowPc();
-      WriteBytes(follow_.Settings() + L"\\Verlauf.dat", std::string(large, 'w'));
-      const Snapshot before = Local(follow_);
-      ASSERT_EQ(Start(follow_, kFollowRun + L" /still").code, 0u);
+      Snapshot before;
+      ASSERT_TRUE(FollowRunReplacingALargeFile(large, before));
       const Snapshot afterRun = Local(follow_);
 
       follow_.Use();
@@ -928,6 +940,7 @@ TEST_F(ShiftraCliTest, TheWizardsSystemMenuUndoesAfterOneQuestion) {
   GetMenuStringW(menu, item, text, 64, MF_BYPOSITION);
   EXPECT_EQ(std::wstring(text), L"Umstellung r\u00FCckg\u00E4ngig\u2026");
   SendMessageW(form.hwnd(), WM_SYSCOMMAND, GetMenuItemID(menu, item), 0);
+  form.WaitForRun();
   ASSERT_EQ(shown.size(), 2u);
   const std::wstring& question = shown[0].text;
   for (const std::wstring& part :
@@ -947,8 +960,101 @@ TEST_F(ShiftraCliTest, TheWizardsSystemMenuUndoesAfterOneQuestion) {
 
   shown.clear();
   SendMessageW(form.hwnd(), WM_SYSCOMMAND, GetMenuItemID(menu, item), 0);
+  form.WaitForRun();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text.rfind(L"Nichts r\u00FCckg\u00E4ngig zu machen", 0), 0u) << U8(shown[0].text);
+}
+
+// The wizard's undo runs beside its window: while a large original is put
+// back the window answers within 300 ms, repaints and refuses the end of the
+// session, a line says what runs, START and the undo command are disabled.
+// The undo is held before its first file goes in place, after the original's
+// copy, until the window has been checked; then it ends as it always did.
+TEST_F(ShiftraCliTest, TheWindowAnswersWhileItsUndoPutsALargeOriginalBack) {
+  Snapshot before;
+  ASSERT_TRUE(FollowRunReplacingALargeFile(100u << 20, before));
+  follow_.Use();
+
+  WizardWindow form;
+  ASSERT_TRUE(form.Create());
+  const HWND window = form.hwnd();
+  std::vector<WizardMessage> shown;
+  form.SetMessageSink([&](const WizardMessage& message) {
+    shown.push_back(message);
+    return IDYES;
+  });
+  fen::UniqueHandle held(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  fen::UniqueHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  const DWORD windowThread = GetCurrentThreadId();
+  std::atomic<bool> onWindowThread{false};
+  form.SetUndoFileHook([&](const std::wstring&) {
+    if (GetCurrentThreadId() == windowThread) {
+      onWindowThread = true;  // holding here would hold the window itself
+      return;
+    }
+    SetEvent(held.get());
+    WaitForSingleObject(release.get(), 60000);
+  });
+
+  // From another thread, as Windows and the user see the window.
+  auto answers = [&](UINT message, DWORD_PTR& result) {
+    return SendMessageTimeoutW(window, message, 0, 0, SMTO_NORMAL, 300, &result) != 0;
+  };
+  HMENU menu = GetSystemMenu(window, FALSE);
+  const int item = GetMenuItemCount(menu) - 2;
+  // Answered: the copies begin.
+  SendMessageW(window, WM_SYSCOMMAND, GetMenuItemID(menu, item), 0);
+  ASSERT_FALSE(onWindowThread) << "the undo ran on the window's thread";
+  std::atomic<bool> watching{true};
+  std::atomic<int> unanswered{0}, pings{0};
+  std::thread watcher([&] {
+    while (watching) {
+      DWORD_PTR ignored = 0;
+      if (!answers(WM_NULL, ignored)) ++unanswered;
+      ++pings;
+      Sleep(20);
+    }
+  });
+  ASSERT_EQ(winui::WaitPumping(held.get()), WAIT_OBJECT_0);
+
+  // Held mid-way: asked from outside while this thread serves the queue.
+  DWORD_PTR endSession = TRUE;
+  bool endAnswered = false, repainted = false;
+  fen::UniqueHandle checked(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  std::thread checker([&] {
+    endAnswered = answers(WM_QUERYENDSESSION, endSession);
+    InvalidateRect(window, nullptr, TRUE);
+    for (int i = 0; i < 500 && !repainted; ++i) {
+      repainted = !GetUpdateRect(window, nullptr, FALSE);
+      if (!repainted) Sleep(10);
+    }
+    SetEvent(checked.get());
+  });
+  winui::WaitPumping(checked.get());
+  checker.join();
+  watching = false;
+  watcher.join();
+  EXPECT_TRUE(form.Running());
+  EXPECT_GT(pings.load(), 0);
+  EXPECT_EQ(unanswered.load(), 0) << "of " << pings.load() << " pings while the original was copied";
+  EXPECT_TRUE(endAnswered);
+  EXPECT_EQ(endSession, static_cast<DWORD_PTR>(FALSE)) << "the end of the session is refused";
+  EXPECT_TRUE(repainted);
+  EXPECT_TRUE(GetMenuState(menu, item, MF_BYPOSITION) & MF_GRAYED);
+  for (int start : {id::StartMaster, id::StartFollow}) EXPECT_FALSE(IsWindowEnabled(FindControl(window, start)));
+  ASSERT_TRUE(IsWindowVisible(form.ProgressLine()));
+  EXPECT_EQ(TextOf(form.ProgressLine()), L"Umstellung r\u00FCckg\u00E4ngig\u2026");
+  ASSERT_EQ(shown.size(), 1u) << "only the question so far";
+
+  SetEvent(release.get());
+  form.WaitForRun();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].text.rfind(L"Umstellung r\u00FCckg\u00E4ngig gemacht", 0), 0u) << U8(shown[1].text);
+  EXPECT_EQ(UnexpectedChanges(before, Local(follow_), {}), std::vector<std::string>{});
+  EXPECT_FALSE(GetMenuState(menu, item, MF_BYPOSITION) & MF_GRAYED);
+  for (int start : {id::StartMaster, id::StartFollow}) EXPECT_TRUE(IsWindowEnabled(FindControl(window, start)));
+  EXPECT_FALSE(IsWindowVisible(form.ProgressLine()));
+  EXPECT_EQ(SendMessageW(window, WM_QUERYENDSESSION, 0, 0), TRUE);
 }
 
 }  // namespace

@@ -11,10 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   in.pieces = data.ConsumeIntegralInRange<size_t>(0, 600);
   in.filtered = data.ConsumeBool();
   const size_t markers = data.ConsumeIntegralInRange<size_t>(0, 12);
-  for (size_t m = 0; m < markers; ++m) in.markers.push_back({data.ConsumeIntegralInRange<size_t>(0, in.pieces + 1), 0});
+  for (size_t m = 0; m < markers; ++m)
+    in.markers.push_back({data.ConsumeIntegralInRange<size_t>(0, in.pieces + 1), 0});
   std::sort(in.markers.begin(), in.markers.end(),
             [](const vorolog::LogMarker& a, const vorolog::LogMarker& b) { return a.before < b.before; });
-  const std::vector<int> strips = {data.ConsumeIntegralInRange<int>(1, 40), data.ConsumeIntegralInRange<int>(1, 2000)};
+  const std::vector<int> strips = {data.ConsumeIntegralInRange<int>(1, 40),
+                                   data.ConsumeIntegralInRange<int>(1, 2000)};
   const size_t cut = data.ConsumeIntegralInRange<size_t>(0, in.pieces);
   // One byte a piece: its colour (7 and up: none) and whether it matches.
   in.colours.assign(in.pieces, vorolog::kNoHighlight);

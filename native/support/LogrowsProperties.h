@@ -23,9 +23,9 @@ using vorolog::LogRows;
 struct RowsInput {
   size_t pieces = 0;
   bool filtered = false;
-  std::vector<size_t> matches;  // ascending, each below `pieces`
+  std::vector<size_t> matches;              // ascending, each below `pieces`
   std::vector<vorolog::LogMarker> markers;  // ascending by the piece they stand before
-  std::vector<uint8_t> colours;  // one per piece
+  std::vector<uint8_t> colours;             // one per piece
 };
 
 inline std::vector<LogRows::Row> RowsModel(const RowsInput& in) {
@@ -46,7 +46,8 @@ inline std::vector<LogRows::Row> RowsModel(const RowsInput& in) {
 
 // The view's rule: pixel row r stands for the rows from r * rows / stripRows, rounded up.
 inline size_t ViewStripRule(int stripRow, size_t rows, int stripRows) {
-  return (static_cast<size_t>(stripRow) * rows + static_cast<size_t>(stripRows) - 1) / static_cast<size_t>(stripRows);
+  return (static_cast<size_t>(stripRow) * rows + static_cast<size_t>(stripRows) - 1) /
+         static_cast<size_t>(stripRows);
 }
 // Another even split, rounded down, so the unit follows the rule it is given.
 inline size_t FloorStripRule(int stripRow, size_t rows, int stripRows) {
@@ -98,8 +99,8 @@ inline std::string CheckRows(const RowsInput& in, const std::vector<int>& stripR
   for (size_t piece = 0; piece <= in.pieces + 1; ++piece) {
     // The first row showing this piece or a later one, or a marker of a later one.
     size_t first = 0;
-    while (first < rows.size() && (rows[first].marker ? in.markers[rows[first].index].before <= piece
-                                                      : rows[first].index < piece))
+    while (first < rows.size() &&
+           (rows[first].marker ? in.markers[rows[first].index].before <= piece : rows[first].index < piece))
       ++first;
     if (unit.RowOf(piece) != first)
       return "row of piece " + std::to_string(piece) + ": " + std::to_string(unit.RowOf(piece)) + ", model " +

@@ -60,7 +60,8 @@ TEST(LogRowsModel, RandomWindowsAgainstTheModel) {
 TEST(HighlightIndexModel, RangesAcrossBlocksAndAfterATruncation) {
   native::Rng rng(42);
   for (int round = 0; round < 400; ++round) {
-    const size_t n = native::Pick(rng, 2) ? 64 * (1 + native::Pick(rng, 4)) + native::Pick(rng, 3) : native::Pick(rng, 300);
+    const size_t n =
+        native::Pick(rng, 2) ? 64 * (1 + native::Pick(rng, 4)) + native::Pick(rng, 3) : native::Pick(rng, 300);
     std::vector<uint8_t> colours(n, kNone);
     const size_t dense = 1 + native::Pick(rng, 5);
     for (uint8_t& c : colours)

@@ -2,13 +2,12 @@
 
 #include <windows.h>
 
-#include <thread>
-
 #include "fenbase/Fenhandles.h"
 #include "fenbase/Fentext.h"
 #include "shiftra/engine/PcStatus.h"
 #include "shiftra/engine/Texts.h"
 #include "shiftra/engine/Undo.h"
+#include "winui/OffWindowThread.h"
 #include "winui/Window.h"
 
 namespace shiftra {
@@ -62,17 +61,12 @@ template <typename Work>
 void WhileSessionGuarded(Work work) {
   SessionGuard guard;
   guard.Create();
-  fen::UniqueHandle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  std::thread worker([&] {
-    try {
-      work();
-    } catch (...) {
-      // Stopped: whether it changed something is not known.
-    }
-    SetEvent(ended.get());
+  winui::OffWindowJob job;
+  // A work that throws stopped: whether it changed something is not known.
+  winui::RunOffWindowThread(job, {}, [&]() -> winui::WindowThreadEnd {
+    work();
+    return nullptr;
   });
-  winui::WaitPumping(ended.get());
-  worker.join();
 }
 
 }  // namespace

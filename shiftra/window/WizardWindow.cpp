@@ -1,14 +1,15 @@
 #include "shiftra/window/WizardWindow.h"
 
 #include <exception>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "fenbase/Fentext.h"
 #include "fenmessage/Fenmessage.h"
 #include "shiftra/command/Unattended.h"
 #include "shiftra/engine/Texts.h"
-#include "shiftra/engine/Undo.h"
 #include "shiftra/window/Ids.h"
 #include "shiftra/window/StatusWindow.h"
 #include "shiftra/window/resource.h"
@@ -29,7 +30,17 @@ constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBO
 
 // Where a row's controls live. The right side is a panel with the follow
 // panel over its upper part; its own rows lie beneath and are never seen.
+// They stay because the window keeps the form it replaces control for
+// control: the register fetch still ticks its box there (RegisterFetched).
 enum class Place { Master, Follow, Beneath };
+
+// How a row looks, besides its place.
+enum RowFlags : unsigned {
+  kPlain = 0,
+  kDisabled = 1,         // label and box greyed
+  kBold = 2,             // a panel's title
+  kOverMasterPanel = 4,  // the box is a child of the window lying over the master panel
+};
 
 // One row of the window: a label and, for a step, its read-only box.
 struct Row {
@@ -39,15 +50,14 @@ struct Row {
   int boxId;  // 0: a label alone
   int boxX, boxY;
   std::optional<Box> box;  // what the engine calls it; none for boxes nobody ticks
-  bool enabled = true;
-  bool bold = false;
-  bool boxOnWindow = false;  // a child of the window lying over the master panel
+  unsigned flags = kPlain;
+  bool Has(RowFlags flag) const { return (flags & flag) != 0; }
 };
 
 namespace id = shiftra_id;
 namespace text = shiftra::text;
 const Row kRows[] = {
-    {Place::Master, text::kMasterPc, 30, 31, 0, 0, 0, {}, true, true},
+    {Place::Master, text::kMasterPc, 30, 31, 0, 0, 0, {}, kBold},
     {Place::Master, text::kUserNameRow, 30, 96, 0, 0, 0, {}},
     {Place::Master, text::kClientCountRow, 30, 131, id::ClientCount, 250, 131, Box::ClientCount},
     {Place::Master, text::kDriveRow, 30, 160, id::MasterDrive, 250, 156, Box::MasterDrive},
@@ -56,21 +66,21 @@ const Row kRows[] = {
     {Place::Master, text::kLogosRow, 30, 230, id::Logos, 250, 230, Box::Logos},
     {Place::Master, text::kRegisterAdjustedRow, 30, 259, id::RegisterAdjusted, 250, 259, Box::RegisterAdjusted},
     {Place::Master, text::kSettingsToPRow, 30, 286, id::SettingsToP, 250, 286, Box::SettingsToP},
-    {Place::Master, text::kRegisterToCRow, 30, 313, id::RegisterToC, 250, 315, Box::RegisterToC, false},
-    {Place::Master, text::kSyncFoldersRow, 30, 344, id::MasterSyncFolders, 250, 344, Box::MasterSyncFolders, true,
-     false, true},
-    {Place::Master, text::kDatabasesRow, 30, 376, id::MasterDatabases, 250, 384, Box::MasterDatabases, true, false,
-     true},
+    {Place::Master, text::kRegisterToCRow, 30, 313, id::RegisterToC, 250, 315, Box::RegisterToC, kDisabled},
+    {Place::Master, text::kSyncFoldersRow, 30, 344, id::MasterSyncFolders, 250, 344, Box::MasterSyncFolders,
+     kOverMasterPanel},
+    {Place::Master, text::kDatabasesRow, 30, 376, id::MasterDatabases, 250, 384, Box::MasterDatabases,
+     kOverMasterPanel},
 
-    {Place::Follow, text::kFollowPc, 30, 35, 0, 0, 0, {}, true, true},
+    {Place::Follow, text::kFollowPc, 30, 35, 0, 0, 0, {}, kBold},
     {Place::Follow, text::kDriveRow, 30, 80, id::FollowDrive, 250, 78, Box::FollowDrive},
     {Place::Follow, text::kRegisterToCRow, 30, 105, id::FollowRegisterToC, 250, 103, Box::FollowRegisterToC,
-     false},
+     kDisabled},
     {Place::Follow, text::kSettingsToCRow, 30, 129, id::SettingsToC, 250, 127, Box::SettingsToC},
     {Place::Follow, text::kDatabasesRow, 30, 157, id::FollowDatabases, 250, 159, Box::FollowDatabases},
     {Place::Follow, text::kSyncFoldersRow, 30, 191, id::FollowSyncFolders, 249, 189, Box::FollowSyncFolders},
 
-    {Place::Beneath, text::kFollowPc, 28, 35, 0, 0, 0, {}, true, true},
+    {Place::Beneath, text::kFollowPc, 28, 35, 0, 0, 0, {}, kBold},
     {Place::Beneath, text::kRegisterToCRow, 27, 126, id::RegisterFetched, 250, 124, Box::RegisterFetched},
     {Place::Beneath, text::kSettingsToCRow, 28, 158, id::BeneathSettingsToC, 250, 156, {}},
     {Place::Beneath, text::kSyncFoldersRow, 30, 185, id::BeneathSyncFolders, 250, 185, {}},
@@ -94,6 +104,10 @@ constexpr UINT kUndoCommand = 0x0020;
 constexpr UINT_PTR kStopTimer = 1;
 constexpr UINT kStopGraceMs = 15000;
 
+// The run or undo on the worker has ended. Posted after the worker's last
+// task, so it comes after every tick.
+constexpr UINT kWorkEnded = WM_APP + 1;
+
 }  // namespace
 
 struct WizardWindow::Controls {
@@ -112,8 +126,7 @@ WizardWindow::WizardWindow() : migration_(*this), controls_(std::make_unique<Con
 
 WizardWindow::~WizardWindow() {
   // The worker may be waiting for an answer from this thread.
-  if (runEnded_) winui::WaitPumping(runEnded_.get());
-  if (worker_.joinable()) worker_.join();
+  winui::WaitOffWindowThread(job_);
 }
 
 bool WizardWindow::Create() {
@@ -144,16 +157,16 @@ bool WizardWindow::Create() {
     label.x = row.labelX;
     label.y = row.labelY;
     label.font = c.font.get();
-    label.enabled = row.enabled;
-    label.bold = row.bold;
+    label.enabled = !row.Has(kDisabled);
+    label.bold = row.Has(kBold);
     c.labels[i].Create(panel, RowCaption(row), label);
     if (!visible) ShowWindow(c.labels[i].hwnd(), SW_HIDE);
     if (!row.boxId) continue;
     winui::CheckBox::Options box;
     box.x = row.boxX;
     box.y = row.boxY;
-    box.enabled = row.enabled;
-    c.boxes[i].Create(row.boxOnWindow ? window : panel, row.boxId, box);
+    box.enabled = !row.Has(kDisabled);
+    c.boxes[i].Create(row.Has(kOverMasterPanel) ? window : panel, row.boxId, box);
     if (!visible) ShowWindow(c.boxes[i].hwnd(), SW_HIDE);
   }
   {
@@ -180,7 +193,8 @@ bool WizardWindow::Create() {
                                         kProgressWidth, kProgressHeight, id::ProgressLine, c.smallFont.get()});
   // The window's own children lie over the master panel.
   for (size_t i = 0; i < kRowCount; ++i)
-    if (kRows[i].boxOnWindow) SetWindowPos(c.boxes[i].hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    if (kRows[i].Has(kOverMasterPanel))
+      SetWindowPos(c.boxes[i].hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SetWindowPos(userName_.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 
   HMENU system = GetSystemMenu(window, FALSE);
@@ -220,6 +234,9 @@ LRESULT WizardWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       break;
     case WM_CLOSE:
       OnClose();
+      return 0;
+    case kWorkEnded:
+      winui::FinishOffWindowThread(job_);
       return 0;
     case WM_TIMER:
       if (wParam != kStopTimer) break;
@@ -266,6 +283,11 @@ void WizardWindow::OnClose() {
     DestroyWindow(hwnd());
     return;
   }
+  // Undo cannot stop half-way; it is short, the window waits for it.
+  if (undoing_) {
+    closeAfterUndo_ = true;
+    return;
+  }
   // A drive that stalls must not hold the window for good: the user may stop
   // the run; the same START later finishes it. A second close while the
   // question is open adds nothing.
@@ -288,7 +310,7 @@ std::optional<LRESULT> WizardWindow::OnStaticColour(WPARAM wParam, LPARAM lParam
   // so that they show as part of it.
   HWND control = reinterpret_cast<HWND>(lParam);
   for (size_t i = 0; i < kRowCount; ++i)
-    if (kRows[i].boxOnWindow && controls_->boxes[i].hwnd() == control)
+    if (kRows[i].Has(kOverMasterPanel) && controls_->boxes[i].hwnd() == control)
       return SendMessageW(controls_->master.hwnd(), WM_CTLCOLORSTATIC, wParam, lParam);
   return std::nullopt;
 }
@@ -334,16 +356,42 @@ void WizardWindow::UndoLastRun() {
     return;
   }
   running_ = true;
+  undoing_ = true;
   ShowRunning(true);
-  HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  const shiftra::Undo::Outcome outcome = undo.Run(changes && answer == IDNO);
-  SetCursor(before);
+  // Under the panel's title, where no step's figures stand.
+  PlaceProgressLine(0);
+  ShowProgressLine(0, text::kUndoMenuItem);
+  undo.SetFileHook(undoHook_);
+  auto work = std::make_shared<shiftra::Undo>(std::move(undo));
+  const bool changedBack = changes && answer == IDNO;
+  winui::RunOffWindowThread(job_, {hwnd(), kWorkEnded}, [this, work, changedBack]() -> winui::WindowThreadEnd {
+    shiftra::Undo::Outcome outcome = shiftra::Undo::Outcome::Stopped;
+    std::optional<std::wstring> error;  // the error box's text; empty for an unknown error
+    try {
+      outcome = work->Run(changedBack);
+    } catch (const std::exception& e) {
+      error = fen::ToWide(e.what());
+    } catch (...) {
+      error = L"";
+    }
+    return [this, work, outcome, error] { UndoEnded(*work, outcome, error); };
+  });
+}
+
+void WizardWindow::UndoEnded(const shiftra::Undo& undo, shiftra::Undo::Outcome outcome,
+                             const std::optional<std::wstring>& error) {
   running_ = false;
+  undoing_ = false;
+  HideProgress();
   ShowRunning(false);
   runLock_.Release();
   const bool done = outcome == shiftra::Undo::Outcome::Completed;
-  ShowMessage({done ? WizardMessage::Box : WizardMessage::StepError, undo.Message(),
-               static_cast<UINT>(done ? MB_OK | MB_ICONINFORMATION : 0), undo.ReportPath()});
+  if (error)
+    ShowMessage({WizardMessage::Error, *error, 0, L""});
+  else
+    ShowMessage({done ? WizardMessage::Box : WizardMessage::StepError, undo.Message(),
+                 static_cast<UINT>(done ? MB_OK | MB_ICONINFORMATION : 0), undo.ReportPath()});
+  if (std::exchange(closeAfterUndo_, false)) DestroyWindow(hwnd());
 }
 
 void WizardWindow::Start(bool master) {
@@ -355,22 +403,18 @@ void WizardWindow::Start(bool master) {
   running_ = true;
   ShowRunning(true);
   const std::wstring name = userName_.Text();  // taken once: later typing changes nothing
-  runEnded_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  HANDLE ended = runEnded_.get();
-  worker_ = std::thread([this, master, name, ended] {
+  winui::RunOffWindowThread(job_, {hwnd(), kWorkEnded}, [this, master, name]() -> winui::WindowThreadEnd {
     shiftra::Migration::Outcome outcome = shiftra::Migration::Outcome::Stopped;
     try {
       outcome = master ? migration_.RunMaster(name) : migration_.RunFollow(name);
     } catch (...) {
       Tell(shiftra::Note::Error, L"", L"");
     }
-    tasks_.Post([this, outcome] { RunEnded(outcome); });
-    SetEvent(ended);
+    return [this, outcome] { RunEnded(outcome); };
   });
 }
 
 void WizardWindow::RunEnded(shiftra::Migration::Outcome outcome) {
-  if (worker_.joinable()) worker_.join();
   running_ = false;
   KillTimer(hwnd(), kStopTimer);
   runLock_.Release();
@@ -396,6 +440,7 @@ void WizardWindow::WaitForRun() {
 void WizardWindow::ShowRunning(bool running) {
   for (HWND control : {userName_.hwnd(), controls_->startMaster.hwnd(), controls_->startFollow.hwnd()})
     EnableWindow(control, !running);
+  EnableMenuItem(GetSystemMenu(hwnd(), FALSE), kUndoCommand, MF_BYCOMMAND | (running ? MF_GRAYED : MF_ENABLED));
   if (running)
     ShutdownBlockReasonCreate(hwnd(), text::kShutdownBlocked);
   else
@@ -419,18 +464,31 @@ void WizardWindow::ShowProgress(Box box, const shiftra::StepProgress& progress) 
     size_t row = 0;
     while (row < kRowCount && kRows[row].box != box) ++row;
     if (row == kRowCount || kRows[row].place == Place::Beneath) return;
-    HWND line = controls_->progress[kRows[row].place == Place::Master ? 0 : 1];
     if (progressBox_ != box) {
       HideProgress();
-      const int y = kRows[row].labelY + kProgressBelow;
-      SetWindowPos(line, HWND_TOP, winui::Scale(line, kRows[row].labelX), winui::Scale(line, y), 0, 0,
-                   SWP_NOSIZE | SWP_NOACTIVATE);
+      PlaceProgressLine(row);
       progressBox_ = box;
     }
-    SetWindowTextW(line, progress.text.c_str());
-    ShowWindow(line, SW_SHOWNA);
+    ShowProgressLine(row, progress.text);
     taskbar_.Show(hwnd(), progress.done, progress.total);
   });
+}
+
+HWND WizardWindow::ProgressLineOf(size_t row) const {
+  return controls_->progress[kRows[row].place == Place::Master ? 0 : 1];
+}
+
+void WizardWindow::PlaceProgressLine(size_t row) {
+  HWND line = ProgressLineOf(row);
+  const int y = kRows[row].labelY + kProgressBelow;
+  SetWindowPos(line, HWND_TOP, winui::Scale(line, kRows[row].labelX), winui::Scale(line, y), 0, 0,
+               SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void WizardWindow::ShowProgressLine(size_t row, const std::wstring& text) {
+  HWND line = ProgressLineOf(row);
+  SetWindowTextW(line, text.c_str());
+  ShowWindow(line, SW_SHOWNA);
 }
 
 void WizardWindow::HideProgress() {

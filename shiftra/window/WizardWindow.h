@@ -9,14 +9,14 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
-#include "fenbase/Fenhandles.h"
 #include "shiftra/command/Invocation.h"
 #include "shiftra/engine/Migration.h"
 #include "shiftra/engine/RunLock.h"
+#include "shiftra/engine/Undo.h"
 #include "winui/Edit.h"
 #include "winui/Label.h"
+#include "winui/OffWindowThread.h"
 #include "winui/TaskbarProgress.h"
 #include "winui/UiTasks.h"
 #include "winui/Window.h"
@@ -61,11 +61,16 @@ class WizardWindow : public winui::Window, private shiftra::MigrationView {
   void ShowStatusList();
   StatusWindow* StatusList() { return statusList_.get(); }
   // "Umstellung rückgängig…" of the system menu: the plan, one question,
-  // the undo, its message.
+  // the undo on the worker, its message. While it runs the window shows it
+  // as it shows a run.
   void UndoLastRun();
+  // Tests hold the undo before each file is put in place.
+  void SetUndoFileHook(shiftra::Undo::FileHook hook) { undoHook_ = std::move(hook); }
+  // A run or an undo is under way.
   bool Running() const { return running_; }
-  // Serves the queue until the window has taken the end of the run under way
-  // (after a completed run, the window's close is then waiting in the queue).
+  // Serves the queue until the window has taken the end of the run or undo
+  // under way (after a completed run, the window's close is then waiting in
+  // the queue).
   void WaitForRun();
 
   shiftra::Migration& Engine() { return migration_; }
@@ -95,18 +100,27 @@ class WizardWindow : public winui::Window, private shiftra::MigrationView {
   void ShowProgress(shiftra::Box box, const shiftra::StepProgress& progress) override;
   // On the UI thread: the progress line and the task-bar button show nothing.
   void HideProgress();
+  // The progress line of the panel `row` lies in: under its label, with `text`.
+  HWND ProgressLineOf(size_t row) const;
+  void PlaceProgressLine(size_t row);
+  void ShowProgressLine(size_t row, const std::wstring& text);
 
   void Start(bool master);
   void RunEnded(shiftra::Migration::Outcome outcome);
+  // `error`: the undo left with an exception (its text).
+  void UndoEnded(const shiftra::Undo& undo, shiftra::Undo::Outcome outcome,
+                 const std::optional<std::wstring>& error);
   void ShowRunning(bool running);
   // On the UI thread: shows one message and returns the answer.
   int ShowMessage(const WizardMessage& message);
 
   shiftra::Migration migration_;
   winui::UiTasks tasks_;
-  std::thread worker_;
-  fen::UniqueHandle runEnded_;
+  winui::OffWindowJob job_;  // the run or the undo under way
   bool running_ = false;
+  bool undoing_ = false;
+  bool closeAfterUndo_ = false;  // closed during an undo: the window goes when it has ended
+  shiftra::Undo::FileHook undoHook_;
   bool explainingClose_ = false;       // the question of a close during a run is open
   std::atomic<bool> stopping_{false};  // the user asked the run to stop
   MessageSink sink_;

@@ -64,10 +64,10 @@ LogRows::Row LogRows::At(size_t row) const {
 }
 
 size_t LogRows::RowOf(size_t piece) const {
-  const size_t markersBefore = static_cast<size_t>(
-      std::upper_bound(markers_.begin(), markers_.end(), piece,
-                       [](size_t p, const LogMarker& m) { return p < m.before; }) -
-      markers_.begin());
+  const size_t markersBefore =
+      static_cast<size_t>(std::upper_bound(markers_.begin(), markers_.end(), piece,
+                                           [](size_t p, const LogMarker& m) { return p < m.before; }) -
+                          markers_.begin());
   return Rank(piece) + markersBefore;
 }
 

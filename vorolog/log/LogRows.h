@@ -29,7 +29,9 @@ class HighlightIndex {
   uint8_t StrongestIn(size_t first, size_t end) const;
   const std::vector<uint32_t>& Lines() const { return lines_; }
   const std::vector<uint8_t>& Colours() const { return colours_; }
-  size_t Bytes() const { return lines_.capacity() * sizeof(uint32_t) + colours_.capacity() + strongest_.capacity(); }
+  size_t Bytes() const {
+    return lines_.capacity() * sizeof(uint32_t) + colours_.capacity() + strongest_.capacity();
+  }
 
  private:
   std::vector<uint32_t> lines_;
