@@ -965,11 +965,12 @@ TEST_F(ShiftraCliTest, TheWizardsSystemMenuUndoesAfterOneQuestion) {
   EXPECT_EQ(shown[0].text.rfind(L"Nichts r\u00FCckg\u00E4ngig zu machen", 0), 0u) << U8(shown[0].text);
 }
 
-// The wizard's undo runs beside its window: while a large original is put
-// back the window answers within 300 ms, repaints and refuses the end of the
-// session, a line says what runs, START and the undo command are disabled.
-// The undo is held before its first file goes in place, after the original's
-// copy, until the window has been checked; then it ends as it always did.
+// The wizard's undo runs beside its window: while it compares a large file
+// with its original and copies the original back, the window answers within
+// 300 ms, repaints and refuses the end of the session, a line says what
+// runs, START and the undo command are disabled. The undo is held before its
+// first file goes in place, after the original's copy, until the window has
+// been checked; then it ends as it always did.
 TEST_F(ShiftraCliTest, TheWindowAnswersWhileItsUndoPutsALargeOriginalBack) {
   Snapshot before;
   ASSERT_TRUE(FollowRunReplacingALargeFile(100u << 20, before));
@@ -990,6 +991,7 @@ TEST_F(ShiftraCliTest, TheWindowAnswersWhileItsUndoPutsALargeOriginalBack) {
   form.SetUndoFileHook([&](const std::wstring&) {
     if (GetCurrentThreadId() == windowThread) {
       onWindowThread = true;  // holding here would hold the window itself
+      SetEvent(held.get());
       return;
     }
     SetEvent(held.get());
@@ -1000,11 +1002,6 @@ TEST_F(ShiftraCliTest, TheWindowAnswersWhileItsUndoPutsALargeOriginalBack) {
   auto answers = [&](UINT message, DWORD_PTR& result) {
     return SendMessageTimeoutW(window, message, 0, 0, SMTO_NORMAL, 300, &result) != 0;
   };
-  HMENU menu = GetSystemMenu(window, FALSE);
-  const int item = GetMenuItemCount(menu) - 2;
-  // Answered: the copies begin.
-  SendMessageW(window, WM_SYSCOMMAND, GetMenuItemID(menu, item), 0);
-  ASSERT_FALSE(onWindowThread) << "the undo ran on the window's thread";
   std::atomic<bool> watching{true};
   std::atomic<int> unanswered{0}, pings{0};
   std::thread watcher([&] {
@@ -1015,7 +1012,11 @@ TEST_F(ShiftraCliTest, TheWindowAnswersWhileItsUndoPutsALargeOriginalBack) {
       Sleep(20);
     }
   });
+  HMENU menu = GetSystemMenu(window, FALSE);
+  const int item = GetMenuItemCount(menu) - 2;
+  SendMessageW(window, WM_SYSCOMMAND, GetMenuItemID(menu, item), 0);
   ASSERT_EQ(winui::WaitPumping(held.get()), WAIT_OBJECT_0);
+  ASSERT_FALSE(onWindowThread) << "the undo ran on the window's thread";
 
   // Held mid-way: asked from outside while this thread serves the queue.
   DWORD_PTR endSession = TRUE;
@@ -1036,7 +1037,8 @@ TEST_F(ShiftraCliTest, TheWindowAnswersWhileItsUndoPutsALargeOriginalBack) {
   watcher.join();
   EXPECT_TRUE(form.Running());
   EXPECT_GT(pings.load(), 0);
-  EXPECT_EQ(unanswered.load(), 0) << "of " << pings.load() << " pings while the original was copied";
+  EXPECT_EQ(unanswered.load(), 0) << "of " << pings.load()
+                                  << " pings while the plan was made and the original copied";
   EXPECT_TRUE(endAnswered);
   EXPECT_EQ(endSession, static_cast<DWORD_PTR>(FALSE)) << "the end of the session is refused";
   EXPECT_TRUE(repainted);

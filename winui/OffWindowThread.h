@@ -15,8 +15,7 @@ using OffWindowJob = fen::BackgroundJob<WindowThreadEnd>;
 // ended. With a window in `notice` the call returns at once and the window
 // calls FinishOffWindowThread when the notice arrives; without one the call
 // serves this thread's queue until the work has ended and runs its end.
-void RunOffWindowThread(OffWindowJob& job, const fen::WindowNotice& notice,
-                        std::function<WindowThreadEnd()> work);
+void RunOffWindowThread(OffWindowJob& job, const fen::WindowNotice& notice, std::function<WindowThreadEnd()> work);
 // On the notice: runs the end of the work. False when none has ended.
 bool FinishOffWindowThread(OffWindowJob& job);
 // Serves the queue until the work under way has ended, since it may wait

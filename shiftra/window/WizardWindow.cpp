@@ -104,6 +104,20 @@ constexpr UINT kUndoCommand = 0x0020;
 constexpr UINT_PTR kStopTimer = 1;
 constexpr UINT kStopGraceMs = 15000;
 
+// What left work on the worker with an exception: the error box's text
+// (empty for an unknown error).
+template <typename Work>
+std::optional<std::wstring> Caught(Work work) {
+  try {
+    work();
+  } catch (const std::exception& e) {
+    return fen::ToWide(e.what());
+  } catch (...) {
+    return std::wstring();
+  }
+  return std::nullopt;
+}
+
 // The run or undo on the worker has ended. Posted after the worker's last
 // task, so it comes after every tick.
 constexpr UINT kWorkEnded = WM_APP + 1;
@@ -283,7 +297,7 @@ void WizardWindow::OnClose() {
     DestroyWindow(hwnd());
     return;
   }
-  // Undo cannot stop half-way; it is short, the window waits for it.
+  // Undo is not stopped from here: the window closes when it has ended.
   if (undoing_) {
     closeAfterUndo_ = true;
     return;
@@ -338,60 +352,80 @@ void WizardWindow::UndoLastRun() {
     ShowMessage({WizardMessage::Box, text::kAnotherRunAtStart, MB_OK | MB_ICONINFORMATION, L""});
     return;
   }
-  shiftra::Undo undo;
-  if (!undo.Find()) {
-    ShowMessage({WizardMessage::Box, undo.Message(), MB_OK | MB_ICONINFORMATION, L""});
-    runLock_.Release();
+  ShowUndoing(true);
+  // The plan compares each file with its original: that too beside the window.
+  auto undo = std::make_shared<shiftra::Undo>();
+  undo->SetFileHook(undoHook_);
+  winui::RunOffWindowThread(job_, {hwnd(), kWorkEnded}, [this, undo]() -> winui::WindowThreadEnd {
+    bool found = false;
+    const std::optional<std::wstring> error = Caught([&] { found = undo->Find(); });
+    return [this, undo, found, error] { UndoPlanned(undo, found, error); };
+  });
+}
+
+void WizardWindow::UndoPlanned(const std::shared_ptr<shiftra::Undo>& undo, bool found,
+                               const std::optional<std::wstring>& error) {
+  // Closed while the plan was made: nothing is asked, nothing done.
+  if (error || !found || closeAfterUndo_) {
+    ShowUndoing(false);
+    if (error)
+      ShowMessage({WizardMessage::Error, *error, 0, L""});
+    else if (!found && !closeAfterUndo_)
+      ShowMessage({WizardMessage::Box, undo->Message(), MB_OK | MB_ICONINFORMATION, L""});
+    CloseIfAsked();
     return;
   }
   // One question; with files changed since the run it also asks what
   // becomes of them.
-  const bool changes = undo.AnyChanged();
-  const std::wstring question = undo.PlanText() + (changes ? text::kUndoChoices : text::kUndoNow);
+  const bool changes = undo->AnyChanged();
+  const std::wstring question = undo->PlanText() + (changes ? text::kUndoChoices : text::kUndoNow);
+  HideProgress();
   const int answer =
       ShowMessage({WizardMessage::Box, question,
                    static_cast<UINT>((changes ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION), L""});
   if (answer != IDYES && !(changes && answer == IDNO)) {
-    runLock_.Release();
+    ShowUndoing(false);
     return;
   }
-  running_ = true;
-  undoing_ = true;
-  ShowRunning(true);
-  // Under the panel's title, where no step's figures stand.
-  PlaceProgressLine(0);
-  ShowProgressLine(0, text::kUndoMenuItem);
-  undo.SetFileHook(undoHook_);
-  auto work = std::make_shared<shiftra::Undo>(std::move(undo));
+  ShowUndoing(true);
   const bool changedBack = changes && answer == IDNO;
-  winui::RunOffWindowThread(job_, {hwnd(), kWorkEnded}, [this, work, changedBack]() -> winui::WindowThreadEnd {
+  winui::RunOffWindowThread(job_, {hwnd(), kWorkEnded}, [this, undo, changedBack]() -> winui::WindowThreadEnd {
     shiftra::Undo::Outcome outcome = shiftra::Undo::Outcome::Stopped;
-    std::optional<std::wstring> error;  // the error box's text; empty for an unknown error
-    try {
-      outcome = work->Run(changedBack);
-    } catch (const std::exception& e) {
-      error = fen::ToWide(e.what());
-    } catch (...) {
-      error = L"";
-    }
-    return [this, work, outcome, error] { UndoEnded(*work, outcome, error); };
+    const std::optional<std::wstring> failure = Caught([&] { outcome = undo->Run(changedBack); });
+    return [this, undo, outcome, failure] { UndoEnded(*undo, outcome, failure); };
   });
 }
 
 void WizardWindow::UndoEnded(const shiftra::Undo& undo, shiftra::Undo::Outcome outcome,
                              const std::optional<std::wstring>& error) {
-  running_ = false;
-  undoing_ = false;
-  HideProgress();
-  ShowRunning(false);
-  runLock_.Release();
+  ShowUndoing(false);
   const bool done = outcome == shiftra::Undo::Outcome::Completed;
   if (error)
     ShowMessage({WizardMessage::Error, *error, 0, L""});
   else
     ShowMessage({done ? WizardMessage::Box : WizardMessage::StepError, undo.Message(),
                  static_cast<UINT>(done ? MB_OK | MB_ICONINFORMATION : 0), undo.ReportPath()});
-  if (std::exchange(closeAfterUndo_, false)) DestroyWindow(hwnd());
+  // Closed meanwhile: the window goes once its message has been seen.
+  CloseIfAsked();
+}
+
+void WizardWindow::ShowUndoing(bool undoing) {
+  if (undoing) {
+    running_ = undoing_ = true;
+    ShowRunning(true);
+    // Under the panel's title, where no step's figures stand.
+    PlaceProgressLine(0);
+    ShowProgressLine(0, text::kUndoMenuItem);
+    return;
+  }
+  running_ = undoing_ = false;
+  HideProgress();
+  ShowRunning(false);
+  runLock_.Release();
+}
+
+void WizardWindow::CloseIfAsked() {
+  if (std::exchange(closeAfterUndo_, false)) PostMessageW(hwnd(), WM_CLOSE, 0, 0);
 }
 
 void WizardWindow::Start(bool master) {

@@ -61,8 +61,8 @@ class WizardWindow : public winui::Window, private shiftra::MigrationView {
   void ShowStatusList();
   StatusWindow* StatusList() { return statusList_.get(); }
   // "Umstellung rückgängig…" of the system menu: the plan, one question,
-  // the undo on the worker, its message. While it runs the window shows it
-  // as it shows a run.
+  // the undo, its message. Plan and undo run on the worker; meanwhile the
+  // window shows them as it shows a run.
   void UndoLastRun();
   // Tests hold the undo before each file is put in place.
   void SetUndoFileHook(shiftra::Undo::FileHook hook) { undoHook_ = std::move(hook); }
@@ -107,9 +107,17 @@ class WizardWindow : public winui::Window, private shiftra::MigrationView {
 
   void Start(bool master);
   void RunEnded(shiftra::Migration::Outcome outcome);
-  // `error`: the undo left with an exception (its text).
+  // The steps of an undo on the UI thread: the plan was made (the question
+  // follows), the undo ended (its message follows). `error`: the work left
+  // with an exception (its text).
+  void UndoPlanned(const std::shared_ptr<shiftra::Undo>& undo, bool found,
+                   const std::optional<std::wstring>& error);
   void UndoEnded(const shiftra::Undo& undo, shiftra::Undo::Outcome outcome,
                  const std::optional<std::wstring>& error);
+  // While an undo is under way the window shows it as a run, with a line.
+  void ShowUndoing(bool undoing);
+  // The window was closed during the undo: it closes now.
+  void CloseIfAsked();
   void ShowRunning(bool running);
   // On the UI thread: shows one message and returns the answer.
   int ShowMessage(const WizardMessage& message);
