@@ -125,14 +125,16 @@ inline std::string CheckIndex(const std::vector<uint8_t>& colours, size_t cut) {
     const uint8_t own = p < n ? colours[p] : vorolog::kNoHighlight;
     if (index.ColourOf(p) != own) return "colour of " + std::to_string(p);
   }
-  // Every range would be quadratic: those from a few starts, and a few ends from each start.
-  for (size_t first = 0; first <= n; first += 1 + first / 8)
-    for (size_t end = first; end <= n + 1; end += 1 + (end - first) / 4) {
-      uint8_t best = vorolog::kNoHighlight;
-      for (size_t p = first; p < std::min(end, n); ++p) best = std::min(best, colours[p]);
+  // Every end from a few starts (every start would be quadratic), so that a
+  // block's summary is tried against ranges that end one short of it.
+  for (size_t first = 0; first <= n; first += 1 + first / 8) {
+    uint8_t best = vorolog::kNoHighlight;
+    for (size_t end = first; end <= n + 1; ++end) {
+      if (end > first && end - 1 < n) best = std::min(best, colours[end - 1]);
       if (index.StrongestIn(first, end) != best)
         return "strongest of [" + std::to_string(first) + ", " + std::to_string(end) + ")";
     }
+  }
   return "";
 }
 

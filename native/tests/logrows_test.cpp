@@ -68,6 +68,14 @@ TEST(HighlightIndexModel, RangesAcrossBlocksAndAfterATruncation) {
       if (native::Pick(rng, dense) == 0) c = static_cast<uint8_t>(native::Pick(rng, 6));
     ASSERT_EQ(native::CheckIndex(colours, native::Pick(rng, n + 1)), "") << "round " << round;
   }
+  // One red line among grey ones, at each place: ranges that end just before
+  // it, or start just after it, stay grey however the blocks lie.
+  const std::vector<uint8_t> grey(200, 5);
+  for (size_t red = 0; red < grey.size(); ++red) {
+    std::vector<uint8_t> colours = grey;
+    colours[red] = vorolog::kRed;
+    ASSERT_EQ(native::CheckIndex(colours, red), "") << "red at " << red;
+  }
 }
 
 }  // namespace
