@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cwchar>
+#include <iterator>
+
 namespace fen {
 namespace {
 
@@ -38,5 +42,20 @@ std::string ToUtf8(const std::wstring& wide) { return Encode(CP_UTF8, 0, wide); 
 bool FitsAnsi(const std::wstring& wide) { return ToWide(ToAnsi(wide)) == wide; }
 
 std::string Utf8ToAnsi(const std::string& utf8) { return ToAnsi(Utf8ToWide(utf8)); }
+
+std::wstring SizeText(std::uint64_t bytes, Tenths tenths) {
+  if (bytes < 1024)
+    return std::to_wstring(bytes) + (bytes == 1 && tenths == Tenths::Always ? L" Byte" : L" Bytes");
+  const wchar_t* units[] = {L"KB", L"MB", L"GB", L"TB"};
+  double value = static_cast<double>(bytes) / 1024;
+  size_t unit = 0;
+  while (value >= 1024 && unit + 1 < std::size(units)) value /= 1024, ++unit;
+  wchar_t text[32];
+  std::swprintf(text, 32, tenths == Tenths::Below100 && value >= 100 ? L"%.0f %ls" : L"%.1f %ls", value,
+                units[unit]);
+  std::wstring out = text;
+  std::replace(out.begin(), out.end(), L'.', L',');
+  return out;
+}
 
 }  // namespace fen

@@ -182,6 +182,35 @@ TEST_F(PreconditionsTest, OneMasterClaimsTheDrive) {
   EXPECT_EQ(messages_[0].kind, Told::StepError);
 }
 
+// The claim and the report name the master's Windows user as Windows has
+// it, also a name the ANSI code page lacks ("Ł" has no place in 1252).
+// Wine takes the user's name from WINEUSERNAME, read at each call.
+TEST_F(PreconditionsTest, TheReportNamesTheClaimsUserAsWindowsHasIt) {
+  const std::wstring user = L"\u0141ukasz";
+  wchar_t before[257] = {};
+  GetEnvironmentVariableW(L"WINEUSERNAME", before, 257);
+  SetEnvironmentVariableW(L"WINEUSERNAME", user.c_str());
+  const shiftra::Claim self = shiftra::ThisMaster();
+  RunState().report.Begin(true, L"Anna Muster");
+  const bool claimed = steps::ClaimCloudDrive(RunState());
+  SetEnvironmentVariableW(L"WINEUSERNAME", before);
+  ASSERT_EQ(self.user, user);
+  ASSERT_TRUE(claimed) << U8(messages_.empty() ? L"" : messages_[0].text);
+
+  shiftra::Claim found;
+  ASSERT_TRUE(shiftra::ReadClaim(found));
+  EXPECT_EQ(found.user, user);
+  // The report on P:, UTF-8 with its mark, read back: the name is whole.
+  const std::string bytes = ReadBytes(fen::ToWide(RunState().report.Path()));
+  ASSERT_EQ(bytes.compare(0, 3, "\xEF\xBB\xBF"), 0) << bytes;
+  const std::wstring report = fen::Utf8ToWide(bytes.substr(3));
+  EXPECT_NE(report.find(L"P: belegt: p:\\Temp\\Shiftra\\MASTER PC.txt (" + self.pc + L", " + user + L", " +
+                        self.since.substr(0, 10)),
+            std::wstring::npos)
+      << bytes;
+  EXPECT_EQ(report.find(L"Lukasz"), std::wstring::npos) << bytes;
+}
+
 // One run per PC, whichever Windows user starts it: a run of another user
 // holds a lock this user may not open for all rights; it is busy, not free.
 // (Wine has one user: the other user's lock is made here, with the rights a
@@ -1122,8 +1151,8 @@ TEST_F(SyncTest, UndoKeepsAFileWhoseStateTheRunNeverRecorded) {
   WriteBytes(original, "vorher");
   WriteBytes(file, "danach vom Benutzer bearbeitet");
   WriteBytes(folder + L"\\2026-12-18 08-00-00 Shiftra-Lauf.txt",
-             shiftra::ToUtf8(L"Shiftra-Lauf\tFOLGE PC\t2026-12-18 08:00:00\r\nersetzt\t" + file + L"\t" +
-                             original + L"\r\n"));
+             fen::ToUtf8(L"Shiftra-Lauf\tFOLGE PC\t2026-12-18 08:00:00\r\nersetzt\t" + file + L"\t" + original +
+                         L"\r\n"));
   for (const bool back : {false, true}) {
     SCOPED_TRACE(back ? "the original back" : "kept");
     shiftra::Undo undo;

@@ -454,7 +454,7 @@ TEST_F(LongCopyTest, FilesAndBytesRiseUnderTheRowUntilItIsTicked) {
   std::vector<int> files;
   std::set<std::wstring> bytes;
   const std::wstring ofAll = L" von " + std::to_wstring(data_.size()) + L" Dateien, ";
-  const std::wstring ofAllBytes = L" von " + fen::ToWide(shiftra::Amount(shiftra::TotalSize(data_)));
+  const std::wstring ofAllBytes = L" von " + shiftra::Amount(shiftra::TotalSize(data_));
   for (const Seen& s : seen) {
     const size_t at = s.text.find(ofAll);
     if (at == std::wstring::npos) continue;

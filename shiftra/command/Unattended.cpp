@@ -101,7 +101,7 @@ int UndoUnattended(const Invocation& invocation) {
     TellStarter(undo.Message());
     if (!invocation.reportCopy.empty())
       WriteAll(invocation.reportCopy,
-               kUtf8Mark + std::string(text::kReportResult) + ToUtf8(undo.Message()) + "\r\n");
+               kUtf8Mark + std::string(text::file::kReportResult) + fen::ToUtf8(undo.Message()) + "\r\n");
     return kExitNotStarted;
   }
   Undo::Outcome outcome = Undo::Outcome::Stopped;
@@ -121,7 +121,7 @@ void TellStarter(const std::wstring& text) {
   // console it runs in (cmd.exe).
   HANDLE redirected = GetStdHandle(STD_ERROR_HANDLE);
   if (redirected && redirected != INVALID_HANDLE_VALUE && GetFileType(redirected) != FILE_TYPE_CHAR) {
-    const std::string bytes = ToUtf8(line);
+    const std::string bytes = fen::ToUtf8(line);
     WriteFile(redirected, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     return;
   }

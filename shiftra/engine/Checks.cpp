@@ -40,7 +40,7 @@ std::string SettingsFileFor(const std::string& client) {
 // The file begins with UTF-8's byte-order mark; a file that cannot be read
 // is left to the steps that read it.
 bool SavedAsUtf8(const std::string& file) {
-  fen::UniqueFile in(CreateFileW(W(file).c_str(), GENERIC_READ,
+  fen::UniqueFile in(CreateFileW(fen::ToWide(file).c_str(), GENERIC_READ,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
   char mark[3] = {};
@@ -51,26 +51,27 @@ bool SavedAsUtf8(const std::string& file) {
 
 // The drive takes a file, gives it back, renames it (the mark is put in
 // place by a rename) and deletes it; the failure's words, or empty.
-std::string Probe(const std::string& probe, const std::string& renamed) {
-  std::string failure;
+std::wstring Probe(const std::string& probe, const std::string& renamed) {
+  std::wstring failure;
   {
     std::string bytes(64 << 10, '\0');
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
-    fen::UniqueFile file(
-        CreateFileW(W(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    fen::UniqueFile file(CreateFileW(fen::ToWide(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
     if (!file || !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
         written != bytes.size() || !FlushFileBuffers(file.get()))
       failure = Reason(GetLastError());
     file.reset();
     std::string back;
-    if (failure.empty() && (!ReadWhole(probe, back) || back != bytes)) failure = A(text::kProbeReadsOther);
+    if (failure.empty() && (!ReadWhole(probe, back) || back != bytes)) failure = text::kReadsOtherwise;
   }
-  if (failure.empty() && !MoveFileExW(W(probe).c_str(), W(renamed).c_str(), MOVEFILE_REPLACE_EXISTING))
+  if (failure.empty() &&
+      !MoveFileExW(fen::ToWide(probe).c_str(), fen::ToWide(renamed).c_str(), MOVEFILE_REPLACE_EXISTING))
     failure = Reason(GetLastError());
-  DeleteFileW(W(probe).c_str());
-  if (failure.empty() && !DeleteFileW(W(renamed).c_str())) failure = Reason(GetLastError());
-  if (!failure.empty()) DeleteFileW(W(renamed).c_str());
+  DeleteFileW(fen::ToWide(probe).c_str());
+  if (failure.empty() && !DeleteFileW(fen::ToWide(renamed).c_str())) failure = Reason(GetLastError());
+  if (!failure.empty()) DeleteFileW(fen::ToWide(renamed).c_str());
   return failure;
 }
 
@@ -81,23 +82,24 @@ bool ClientsUsable(RunContext& run, const IniMandant& reg, const std::vector<std
   Profile read;
   const bool whole = read.Load(file) && Readable(read);
   auto refuse = [&](const std::wstring& message) {
-    run.StepFailed(message + text::ClientFix(W(file)));
+    run.StepFailed(message + text::ClientFix(fen::ToWide(file)));
     return false;
   };
   for (const std::string& client : clients) {
     const fen::NameCheck name{client, IniMandant::ClientNameProblem(client)};
-    if (!name.ok()) return refuse(W(fen::ClientNameMessage(name)));
+    if (!name.ok()) return refuse(fen::ToWide(fen::ClientNameMessage(name)));
     std::string data = whole ? ValueOf(read, file, client, "VoroIniPfad") : std::string();
     if (whole && data.empty()) data = ValueOf(read, file, client, "MandPfadInt");
     // Without a data folder the register's reader knows the fallback.
     const fen::NameCheck folder =
         data.empty() ? reg.CheckClientFolderName(client) : IniMandant::CheckFolderNameOf(data);
-    if (!folder.ok()) return refuse(W(fen::ClientFolderMessage(client, folder)));
+    if (!folder.ok()) return refuse(fen::ToWide(fen::ClientFolderMessage(client, folder)));
     // The longest path built from it: the client's second database.
     const std::string sync = SyncFolderOf(folder.name);
     if (!fen::LiesInside(kDatabaseFolder, sync) || sync.size() + sizeof "\\Projekt.3db" > MAX_PATH)
       return refuse(text::FolderNameFor(
-          W(fen::ClientFolderMessage(client, {folder.name, fen::NameProblem::TooLong})), W(kDatabaseFolder)));
+          fen::ToWide(fen::ClientFolderMessage(client, {folder.name, fen::NameProblem::TooLong})),
+          fen::ToWide(kDatabaseFolder)));
   }
   return true;
 }
@@ -111,12 +113,12 @@ bool CountClients(RunContext& run) {
   IniMandant().ListClients(clients);
   if (!clients.empty()) {
     run.clients = clients;
-    run.report.Detail(A(text::ClientsIn(std::to_wstring(clients.size()), W(IniMandant().RegisterFile()))));
+    run.report.Detail(text::ClientsIn(std::to_wstring(clients.size()), fen::ToWide(IniMandant().RegisterFile())));
     run.view.ShowClientCount(static_cast<int>(clients.size()));
     run.view.Tick(Box::ClientCount, true);
     return true;
   }
-  run.StepFailed(text::kNoRegister + text::NoRegisterFix(W(FenPfade().ProgramFolder())));
+  run.StepFailed(text::kNoRegister + text::NoRegisterFix(fen::ToWide(FenPfade().ProgramFolder())));
   run.view.ShowClientCount(0);
   return false;
 }
@@ -125,7 +127,7 @@ bool CheckRegisterInUse(RunContext& run) {
   const std::string inUse = IniMandant().RegisterFile();
   const std::string name = inUse.substr(inUse.rfind('\\') + 1);
   if (!SameText(name, "Mandanten.fxt")) return true;
-  run.StepFailed(A(text::RegisterIsFxt(W(inUse))));
+  run.StepFailed(text::RegisterIsFxt(fen::ToWide(inUse)));
   return false;
 }
 
@@ -144,10 +146,10 @@ bool CheckTextEncoding(RunContext& run, bool follow) {
       utf8.push_back(file);
   if (utf8.empty()) return true;
   std::wstring others;
-  for (size_t i = 1; i < utf8.size(); ++i) others += L"\n" + W(utf8[i]);
+  for (size_t i = 1; i < utf8.size(); ++i) others += L"\n" + fen::ToWide(utf8[i]);
   const std::string& first = utf8[0];
-  run.StepFailed(
-      text::SavedAsUtf8(W(first.substr(first.rfind('\\') + 1)), W(first), first == registerFile, others));
+  run.StepFailed(text::SavedAsUtf8(fen::ToWide(first.substr(first.rfind('\\') + 1)), fen::ToWide(first),
+                                   first == registerFile, others));
   return false;
 }
 
@@ -162,7 +164,8 @@ bool CheckDataFolders(RunContext& run) {
   // register names a client's folder only as MandPfadInt.
   auto tooShort = [&](const std::string& client) {
     std::string older = entries.Entry(client, "MandPfadInt");
-    run.StepFailed(text::DataFolderLength(W(client)) + text::DataFolderFix(W(reg.RegisterFile()), W(older)));
+    run.StepFailed(text::DataFolderLength(fen::ToWide(client)) +
+                   text::DataFolderFix(fen::ToWide(reg.RegisterFile()), fen::ToWide(older)));
     return false;
   };
   std::string source, target;
@@ -170,7 +173,8 @@ bool CheckDataFolders(RunContext& run) {
   if (!run.DataFolders(source, target)) return tooShort(first);
   // robocopy would fail on it after the claim and the first copies.
   if (!IsFolder(source)) {
-    run.StepFailed(A(text::CopiedFolderMissing(W(source), W(first), W(reg.RegisterFile()))));
+    run.StepFailed(
+        text::CopiedFolderMissing(fen::ToWide(source), fen::ToWide(first), fen::ToWide(reg.RegisterFile())));
     return false;
   }
   std::string outside;
@@ -181,7 +185,7 @@ bool CheckDataFolders(RunContext& run) {
     if (!fen::LiesInside(source, path)) outside += "\n" + client + ": " + path;
   }
   if (outside.empty()) return true;
-  run.StepFailed(A(text::DataFoldersOutside(W(source), W(outside))));
+  run.StepFailed(text::DataFoldersOutside(fen::ToWide(source), fen::ToWide(outside)));
   return false;
 }
 
@@ -207,7 +211,7 @@ bool CheckCloudDrive(RunContext& run, bool follow) {
 }
 
 bool IsAlreadyMigrated(RunContext& run) {
-  if (!FenFiles().Exists(W(kPublished))) return false;
+  if (!FenFiles().Exists(fen::ToWide(kPublished))) return false;
   std::wstring told = text::kSecondMigration;
   Claim claim;
   if (ReadClaim(claim) && !claim.pc.empty()) told += text::MigratedBy(MasterOf(claim), claim.since);
@@ -283,20 +287,20 @@ bool CheckSpace(RunContext& run, bool follow) {
   const std::string drive = follow ? "C:" : "P:";
   std::uint64_t free = 0;
   if (FreeBytes(follow ? "c:\\" : "p:\\", free) && free < need) {
-    run.StepFailed(A(text::NoRoom(W(drive), W(Amount(free)), W(Amount(need)), !follow)));
+    run.StepFailed(text::NoRoom(fen::ToWide(drive), Amount(free), Amount(need), !follow));
     return false;
   }
-  run.report.Detail(A(text::Room(W(drive), W(Amount(free)), W(Amount(need)))));
+  run.report.Detail(text::Room(fen::ToWide(drive), Amount(free), Amount(need)));
   if (follow) return true;
   const std::string probe = "p:\\Shiftra-Schreibprobe.tmp", renamed = "p:\\Shiftra-Schreibprobe-2.tmp";
   // A check-only run writes nothing: a probe left there must open for writing.
-  std::string failure;
+  std::wstring failure;
   if (!run.checkOnly)
     failure = Probe(probe, renamed);
-  else if (const DWORD refused = WriteRefused(W(probe)))
+  else if (const DWORD refused = WriteRefused(fen::ToWide(probe)))
     failure = Reason(refused);
   if (!failure.empty()) {
-    run.StepFailed(A(text::ProbeFailed(W(failure), W(probe))));
+    run.StepFailed(text::ProbeFailed(failure, fen::ToWide(probe)));
     return false;
   }
   return true;
@@ -307,13 +311,13 @@ bool CheckSpace(RunContext& run, bool follow) {
 bool CheckMasterFinished(RunContext& run) {
   if (!run.DriveThere()) return false;
   if (!IsFile(kPublished)) {
-    run.StepFailed(A(text::MasterNotFinished(std::wstring(text::kPublishedMissing), false)));
+    run.StepFailed(text::MasterNotFinished(text::kPublishedMissing, false));
     return false;
   }
   // A register that cannot be read would look like one without clients.
-  if (!fen::UniqueFile(CreateFileW(W(kPublished).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   nullptr, OPEN_EXISTING, 0, nullptr))) {
-    run.StepFailed(A(text::PublishedUnreadable(W(Reason(GetLastError())))));
+  if (!fen::UniqueFile(CreateFileW(fen::ToWide(kPublished).c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr))) {
+    run.StepFailed(text::PublishedUnreadable(Reason(GetLastError())));
     return false;
   }
   // A register that a finished run adjusted marks every client for pCloud.
@@ -324,11 +328,11 @@ bool CheckMasterFinished(RunContext& run) {
   for (const std::string& client : clients) {
     if ((whole ? ValueOf(read, kPublished, client, "pCloud") : published.ReadString(client, "pCloud", "")) == "1")
       continue;
-    run.StepFailed(A(text::MasterNotFinished(text::PublishedNotAdjusted(W(client)), true)));
+    run.StepFailed(text::MasterNotFinished(text::PublishedNotAdjusted(fen::ToWide(client)), true));
     return false;
   }
   if (clients.empty()) {
-    run.StepFailed(A(text::MasterNotFinished(std::wstring(text::kPublishedWithoutClients), true)));
+    run.StepFailed(text::MasterNotFinished(text::kPublishedWithoutClients, true));
     return false;
   }
   // Its names become this PC's files and folders: other people and programs
@@ -349,7 +353,7 @@ bool CheckMasterData(RunContext& run) {
   for (const std::string& client : clients) {
     // Every form a data folder takes (a server share adjusted to
     // p:\SERVER\..., a trailing backslash) comes to the manifest's form.
-    const std::wstring data = W(FenStrings().NormalisePath(entries.Entry(client, "VoroIniPfad")));
+    const std::wstring data = fen::ToWide(FenStrings().NormalisePath(entries.Entry(client, "VoroIniPfad")));
     if (data.size() < 4 || CompareStringOrdinal(data.c_str(), 3, L"p:\\", 3, TRUE) != CSTR_EQUAL) continue;
     for (const wchar_t* file : {L"\\Stammdaten\\Doku.3db", L"\\Stammdaten\\Projekt.3db"})
       databases.insert(ManifestKey(data.substr(3) + file));
@@ -363,10 +367,10 @@ bool CheckMasterData(RunContext& run) {
           },
           &gone, &listed))
     return false;
-  run.report.Detail(A(text::ManifestTaken(W(fen::ToAnsi(ManifestTime())), std::to_wstring(listed.size()),
-                                          W(Amount(TotalSize(listed))))));
+  run.report.Detail(
+      text::ManifestTaken(ManifestTime(), std::to_wstring(listed.size()), Amount(TotalSize(listed))));
   if (!gone.empty()) {
-    run.report.Detail(A(text::GoneSince(W(CountOfFiles(gone.size())))));
+    run.report.Detail(text::GoneSince(text::CountOfFiles(gone.size())));
     for (const std::wstring& path : gone) run.report.Detail(L"  p:\\" + path);
   }
   return true;
@@ -405,27 +409,26 @@ bool ClaimCloudDrive(RunContext& run) {
     // the office changed on P: since is judged file by file. A claim with no
     // master in it, or cut short after this one's name, is this PC's.
     if (found.Mine(self) && found.whole) {
-      run.report.Detail(A(text::DriveIsThisPcs(found.since)));
+      run.report.Detail(text::DriveIsThisPcs(found.since));
       return true;
     }
     if (!found.Mine(self)) {
-      run.Inform(text::DriveClaimed(found.since, MasterOf(found), std::wstring(kClaimFile)));
+      run.Inform(text::DriveClaimed(found.since, MasterOf(found), kClaimFile));
       return false;
     }
   } else if (!unreadable.empty()) {
     // Whose it is stays open: no master run over it.
-    run.StepFailed(A(text::ClaimUnreadable(std::wstring(kClaimFile), unreadable)));
+    run.StepFailed(text::ClaimUnreadable(kClaimFile, unreadable));
     return false;
   }
   // A check-only run writes no claim.
   const std::wstring failure = run.checkOnly ? ClaimWriteRefused() : WriteClaim(self);
   if (!failure.empty()) {
-    run.StepFailed(
-        A(text::ClaimNotWritten(W(fen::ToAnsi(failure)), W(fen::ToAnsi(kClaimFile)), W(SpaceLeft("p:\\")))));
+    run.StepFailed(text::ClaimNotWritten(failure, kClaimFile, SpaceLeft("p:\\")));
     return false;
   }
   if (run.checkOnly) return true;
-  run.report.Detail(A(text::DriveClaimedNow(std::wstring(kClaimFile), self.pc, self.user, self.since)));
+  run.report.Detail(text::DriveClaimedNow(kClaimFile, self.pc, self.user, self.since));
   return true;
 }
 }  // namespace steps

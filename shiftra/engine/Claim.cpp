@@ -18,17 +18,9 @@ namespace {
 
 const char kPc[] = "MASTER PC: ", kUser[] = "Windows-Benutzer: ", kSince[] = "seit: ";
 
-std::string Utf8(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int n =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
 std::string Text(const Claim& claim) {
-  return kPc + Utf8(claim.pc) + "\r\n" + kUser + Utf8(claim.user) + "\r\n" + kSince + Utf8(claim.since) + "\r\n";
+  return kPc + fen::ToUtf8(claim.pc) + "\r\n" + kUser + fen::ToUtf8(claim.user) + "\r\n" + kSince +
+         fen::ToUtf8(claim.since) + "\r\n";
 }
 
 const wchar_t kPassing[] = L"p:\\Temp\\Shiftra\\MASTER PC.txt.tmp";
@@ -124,7 +116,7 @@ std::wstring WriteClaim(const Claim& claim) {
   if (!ReadText(kPassing, back, error)) return fen::SystemMessage(error);
   if (back != text) {
     DeleteFileW(kPassing);
-    return text::kClaimReadsOtherwise;
+    return text::kReadsOtherwise;
   }
   if (!MoveFileExW(kPassing, kClaimFile, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     error = GetLastError();
@@ -132,7 +124,7 @@ std::wstring WriteClaim(const Claim& claim) {
     return fen::SystemMessage(error);
   }
   if (!ReadText(kClaimFile, back, error)) return fen::SystemMessage(error);
-  return back == text ? std::wstring() : std::wstring(text::kClaimReadsOtherwise);
+  return back == text ? std::wstring() : std::wstring(text::kReadsOtherwise);
 }
 
 }  // namespace shiftra

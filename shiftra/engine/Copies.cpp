@@ -41,12 +41,12 @@ bool KeepDatabase(RunContext& run, const std::string& database) {
   bool made = MakeFolder(run.databaseBackup);
   for (size_t at = run.databaseBackup.size(); made && (at = backup.find('\\', at + 1)) != std::string::npos;)
     made = MakeFolder(backup.substr(0, at));
-  if (!made || !CopyFileW(W(database).c_str(), W(backup).c_str(), FALSE)) {
-    run.StepFailed(A(text::NoBackup(W(Reason(GetLastError())), W(database), W(backup))));
+  if (!made || !CopyFileW(fen::ToWide(database).c_str(), fen::ToWide(backup).c_str(), FALSE)) {
+    run.StepFailed(text::NoBackup(Reason(GetLastError()), fen::ToWide(database), fen::ToWide(backup)));
     return false;
   }
-  run.record.Kept(W(database), W(backup));
-  run.report.Detail(A(text::KeptAs(W(database), W(backup))));
+  run.record.Kept(fen::ToWide(database), fen::ToWide(backup));
+  run.report.Detail(text::KeptAs(fen::ToWide(database), fen::ToWide(backup)));
   return true;
 }
 
@@ -63,22 +63,23 @@ bool CopyDatabase(RunContext& run, const std::string& client, const std::string&
   const std::string sourceStamp = StampOf(source), targetStamp = StampOf(target);
   if (!targetStamp.empty() &&
       (targetStamp == sourceStamp || (SizeOf(target) == SizeOf(source) && SameContent(source, target)))) {
-    copies[W(target)] = SizeOf(target);
+    copies[fen::ToWide(target)] = SizeOf(target);
     return true;
   }
   if (!targetStamp.empty() && !KeepDatabase(run, target)) return false;
-  run.record.Changing(W(target));
+  run.record.Changing(fen::ToWide(target));
   const RunContext::CopyFault fault = run.CopyProven(source, target, false);
-  run.record.Wrote(W(target));
+  run.record.Wrote(fen::ToWide(target));
   if (fault.part == RunContext::CopyFault::Copying) {
-    run.StepFailed(A(text::DatabaseNotCopied(W(Reason(fault.error)), W(source), W(target), W(client))));
+    run.StepFailed(text::DatabaseNotCopied(Reason(fault.error), fen::ToWide(source), fen::ToWide(target),
+                                           fen::ToWide(client)));
     return false;
   }
   if (fault) {
-    run.StepFailed(A(text::DatabaseIncomplete(W(source), W(target), W(client))));
+    run.StepFailed(text::DatabaseIncomplete(fen::ToWide(source), fen::ToWide(target), fen::ToWide(client)));
     return false;
   }
-  copies[W(target)] = SizeOf(target);
+  copies[fen::ToWide(target)] = SizeOf(target);
   return true;
 }
 
@@ -89,7 +90,7 @@ bool CopyDatabase(RunContext& run, const std::string& client, const std::string&
 bool CopyDataFolder(RunContext& run) {
   std::string source, target;
   if (!run.DataFolders(source, target)) {
-    run.StepFailed(A(text::DataFolderLength(W(run.clients.empty() ? "" : run.clients.front()))));
+    run.StepFailed(text::DataFolderLength(fen::ToWide(run.clients.empty() ? "" : run.clients.front())));
     run.view.Tick(Box::MasterDrive, false);
     return false;
   }
@@ -111,16 +112,16 @@ bool KeepLocalFiles(RunContext& run) {
     const std::string file = FenPfade().ProgramFolder() + name, first = file + ".bak";
     if (!IsFile(file)) continue;
     if (SameContent(file, first)) {
-      run.record.Kept(W(file), W(first));
+      run.record.Kept(fen::ToWide(file), fen::ToWide(first));
       continue;
     }
     const std::string backup = IsFile(first) ? FreeName(file + "." + stamp, ".bak") : first;
-    if (!CopyFileW(W(file).c_str(), W(backup).c_str(), TRUE)) {
-      run.StepFailed(A(text::NoBackup(W(Reason(GetLastError())), W(file), W(backup))));
+    if (!CopyFileW(fen::ToWide(file).c_str(), fen::ToWide(backup).c_str(), TRUE)) {
+      run.StepFailed(text::NoBackup(Reason(GetLastError()), fen::ToWide(file), fen::ToWide(backup)));
       return false;
     }
-    run.record.Kept(W(file), W(backup));
-    run.report.Detail(A(text::KeptAs(W(file), W(backup))));
+    run.record.Kept(fen::ToWide(file), fen::ToWide(backup));
+    run.report.Detail(text::KeptAs(fen::ToWide(file), fen::ToWide(backup)));
   }
   // The settings folder, beside it: inside, it would travel to P: with it.
   const std::string settings = FenPfade().AppDataFolder() + "\\Voro";
@@ -129,11 +130,11 @@ bool KeepLocalFiles(RunContext& run) {
   const std::string backup = FreeName(backups + "\\" + stamp, "");
   run.backupStamp = backup.substr(backups.size() + 1);  // a database kept later goes beside it
   if (!MakeFolder(backups) || !CopyFolderFiles(settings, backup)) {
-    run.StepFailed(A(text::NoBackup(W(Reason(GetLastError())), W(settings), W(backup))));
+    run.StepFailed(text::NoBackup(Reason(GetLastError()), fen::ToWide(settings), fen::ToWide(backup)));
     return false;
   }
-  run.record.KeptFolder(W(settings), W(backup));
-  run.report.Detail(A(text::KeptAs(W(settings), W(backup))));
+  run.record.KeptFolder(fen::ToWide(settings), fen::ToWide(backup));
+  run.report.Detail(text::KeptAs(fen::ToWide(settings), fen::ToWide(backup)));
   return true;
 }
 
@@ -145,7 +146,7 @@ bool CreateSyncFolders(RunContext& run, bool follow) {
   // Asking a client's data folder opens the user's settings first, which
   // records the active client when none is: once, whether asked or read.
   if (!run.clients.empty()) {
-    const std::wstring active = W(reg.ActiveClientFile());
+    const std::wstring active = fen::ToWide(reg.ActiveClientFile());
     run.record.Changing(active);
     FenAppData settled;
     run.record.Wrote(active);
@@ -156,7 +157,7 @@ bool CreateSyncFolders(RunContext& run, bool follow) {
   // register is unchanged. Its stamp is taken before asking, so that a
   // fallback written meanwhile makes the next call ask again.
   const std::string stamp = StampOf(reg.RegisterFile());
-  run.record.Changing(W(reg.RegisterFile()));
+  run.record.Changing(fen::ToWide(reg.RegisterFile()));
   std::map<std::string, CachedReads::ClientFolders> asked;
   if (!stamp.empty() && stamp == run.reads.registerStamp) asked = std::move(run.reads.clientFolders);
   run.reads.clientFolders.clear();
@@ -177,17 +178,17 @@ bool CreateSyncFolders(RunContext& run, bool follow) {
     }
     const std::string folder = SyncFolderOf(IniMandant::FolderNameOf(data));
     if (!fen::LiesInside(kDatabaseFolder, folder)) {
-      run.StepFailed(fen::ClientFolderMessage(client, {folder, fen::NameProblem::LeavesFolder}));
+      run.StepFailed(fen::ToWide(fen::ClientFolderMessage(client, {folder, fen::NameProblem::LeavesFolder})));
       return false;
     }
     folders.push_back(folder);
     run.reads.clientFolders[client] = {folder, data};
   }
   run.reads.registerStamp = stamp;
-  run.record.Wrote(W(reg.RegisterFile()));
+  run.record.Wrote(fen::ToWide(reg.RegisterFile()));
   const std::string userFolder = kUserFolders + ("\\" + run.userName);
   if (!fen::LiesInside(kUserFolders, userFolder)) {
-    run.StepFailed(A(text::UserFolderRefused(W(userFolder))));
+    run.StepFailed(text::UserFolderRefused(fen::ToWide(userFolder)));
     return false;
   }
   folders.push_back(kUserFolders);
@@ -195,10 +196,10 @@ bool CreateSyncFolders(RunContext& run, bool follow) {
   // An existing folder is fine; one that is not there afterwards (drive gone,
   // a file in its place) would leave the synchronisation without its place.
   for (const std::string& folder : folders) {
-    if (!OnDriveP(folder)) run.record.MakingFolder(W(folder));
+    if (!OnDriveP(folder)) run.record.MakingFolder(fen::ToWide(folder));
     if (MakeFolder(folder)) continue;
     DWORD error = GetLastError();
-    run.StepFailed(A(text::FolderNotMade(W(Reason(error)), W(folder))));
+    run.StepFailed(text::FolderNotMade(Reason(error), fen::ToWide(folder)));
     return false;
   }
   run.view.Tick(follow ? Box::FollowSyncFolders : Box::MasterSyncFolders, true);
@@ -228,8 +229,8 @@ bool CopyLocalDatabases(RunContext& run, bool follow) {
     shown();
     run.view.Tick(follow ? Box::FollowDatabases : Box::MasterDatabases, true);
   }
-  run.report.Detail(
-      A(text::DatabasesCopied(W(kDatabaseFolder), std::to_wstring(copies.size()), W(Amount(TotalSize(copies))))));
+  run.report.Detail(text::DatabasesCopied(fen::ToWide(kDatabaseFolder), std::to_wstring(copies.size()),
+                                          Amount(TotalSize(copies))));
   return true;
 }
 

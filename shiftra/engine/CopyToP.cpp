@@ -122,12 +122,12 @@ std::wstring RunContext::JournalHead() const {
 
 bool RunContext::WriteJournal() {
   if (WriteManifest(journal, kRunJournal, JournalHead())) return true;
-  StepFailed(text::ManifestNotWritten(W(kRunJournal), W(SpaceLeft(kRunJournal))));
+  StepFailed(text::ManifestNotWritten(fen::ToWide(kRunJournal), SpaceLeft(kRunJournal)));
   return false;
 }
 
 bool RunContext::CopyFolderToP(const std::string& source, const std::string& target, bool byContent,
-                               const char* what, Box row) {
+                               const wchar_t* what, Box row) {
   if (!DriveThere()) return false;
   // The source as CheckSpace listed it, or now.
   FileSizes files;
@@ -141,7 +141,7 @@ bool RunContext::CopyFolderToP(const std::string& source, const std::string& tar
   }
   FileTimes onPTimes;
   const FileSizes onP = FilesBelow(target, &onPTimes);
-  const std::wstring from = W(source) + L"\\", to = W(target) + L"\\";
+  const std::wstring from = fen::ToWide(source) + L"\\", to = fen::ToWide(target) + L"\\";
   // A copy under its passing name that a killed run left beside its file.
   const std::wstring passingSuffix = L".shiftra";
   for (const auto& [path, size] : onP)
@@ -199,7 +199,7 @@ bool RunContext::CopyFolderToP(const std::string& source, const std::string& tar
       return GetFileAttributesW(LongPath(name).c_str()) != INVALID_FILE_ATTRIBUTES;
     });
     if (!MoveFileExW(LongPath(file).c_str(), LongPath(aside).c_str(), MOVEFILE_WRITE_THROUGH)) {
-      StepFailed(text::FileNotCopied(W(Reason(GetLastError())), file, aside) + W(SpaceLeft(target)));
+      StepFailed(text::FileNotCopied(Reason(GetLastError()), file, aside) + SpaceLeft(target));
       return false;
     }
     beside.push_back(aside);
@@ -224,12 +224,13 @@ bool RunContext::CopyFolderToP(const std::string& source, const std::string& tar
     const CopyFault fault = CopyProven(fen::ToAnsi(from + path), fen::ToAnsi(file), byContent,
                                        fen::ToAnsi(passing), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (fault.part == CopyFault::Proof) {
-      StepFailed(text::CopyDiffers(W(what), FirstOf({path}), W(source), W(target), W(SpaceLeft(target))));
+      StepFailed(
+          text::CopyDiffers(what, FirstOf({path}), fen::ToWide(source), fen::ToWide(target), SpaceLeft(target)));
       return false;
     }
     if (fault) {
       const std::wstring copied = fault.part == CopyFault::Renaming ? passing : from + path;
-      StepFailed(text::FileNotCopied(W(Reason(fault.error)), copied, file) + W(SpaceLeft(target)));
+      StepFailed(text::FileNotCopied(Reason(fault.error), copied, file) + SpaceLeft(target));
       return false;
     }
   }
@@ -266,7 +267,8 @@ bool RunContext::CopyFolderToP(const std::string& source, const std::string& tar
     }
   }
   if (!differ.empty()) {
-    StepFailed(text::CopyDiffers(W(what), FirstOf(differ), W(source), W(target), W(SpaceLeft(target))));
+    StepFailed(
+        text::CopyDiffers(what, FirstOf(differ), fen::ToWide(source), fen::ToWide(target), SpaceLeft(target)));
     return false;
   }
   for (const auto& [key, entry] : proven) {
@@ -279,11 +281,11 @@ bool RunContext::CopyFolderToP(const std::string& source, const std::string& tar
     report.Detail(head);
     for (const std::wstring& path : paths) report.Detail(L"  " + path);
   };
-  listed(text::KeptOnP(W(CountOfFiles(kept.size()))), kept);
-  listed(text::NewerKept(W(CountOfFiles(keptNewer.size()))), keptNewer);
-  listed(text::ChangedOnBothSides(W(CountOfFiles(beside.size()))), beside);
+  listed(text::KeptOnP(text::CountOfFiles(kept.size())), kept);
+  listed(text::NewerKept(text::CountOfFiles(keptNewer.size())), keptNewer);
+  listed(text::ChangedOnBothSides(text::CountOfFiles(beside.size())), beside);
   changedOnBoth.insert(changedOnBoth.end(), beside.begin(), beside.end());
-  report.Detail(text::CopyProven(std::to_wstring(files.size()), W(Amount(TotalSize(files))), byContent));
+  report.Detail(text::CopyProven(std::to_wstring(files.size()), Amount(TotalSize(files)), byContent));
   return true;
 }
 

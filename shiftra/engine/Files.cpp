@@ -20,9 +20,10 @@ std::wstring LongPath(const std::wstring& path) {
 }
 
 namespace {
-std::wstring W(const std::string& ansi) { return LongPath(fen::ToWide(ansi)); }
+// A step's ANSI path as the W API takes it, at any length.
+std::wstring LongAnsi(const std::string& ansi) { return LongPath(fen::ToWide(ansi)); }
 
-DWORD Attributes(const std::string& path) { return GetFileAttributesW(W(path).c_str()); }
+DWORD Attributes(const std::string& path) { return GetFileAttributesW(LongAnsi(path).c_str()); }
 }  // namespace
 
 bool IsFile(const std::string& path) { return IsFile(fen::ToWide(path)); }
@@ -46,7 +47,7 @@ DWORD WriteRefused(const std::wstring& path) {
 }
 
 bool MakeFolder(const std::string& path) {
-  if (CreateDirectoryW(W(path).c_str(), nullptr)) return true;
+  if (CreateDirectoryW(LongAnsi(path).c_str(), nullptr)) return true;
   DWORD error = GetLastError();
   bool there = IsFolder(path);
   SetLastError(error);
@@ -56,12 +57,12 @@ bool MakeFolder(const std::string& path) {
 void ClearReadOnly(const std::string& path) {
   DWORD a = Attributes(path);
   if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY))
-    SetFileAttributesW(W(path).c_str(), a & ~FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(LongAnsi(path).c_str(), a & ~FILE_ATTRIBUTE_READONLY);
 }
 
 bool CopyReplacing(const std::string& from, const std::string& to) {
   ClearReadOnly(to);
-  if (!CopyFileW(W(from).c_str(), W(to).c_str(), FALSE)) return false;
+  if (!CopyFileW(LongAnsi(from).c_str(), LongAnsi(to).c_str(), FALSE)) return false;
   // CopyFile takes the source's attributes along; the next run must be able
   // to replace this copy again.
   ClearReadOnly(to);
@@ -69,8 +70,8 @@ bool CopyReplacing(const std::string& from, const std::string& to) {
 }
 
 bool ReadWhole(const std::string& path, std::string& bytes) {
-  fen::UniqueFile file(CreateFileW(W(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, 0, nullptr));
+  fen::UniqueFile file(CreateFileW(LongAnsi(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr));
   LARGE_INTEGER size{};
   if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart > (64 << 20)) return false;
   bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
@@ -122,7 +123,7 @@ bool SameContent(const std::wstring& a, const std::wstring& b, std::uint64_t* si
 
 std::string StampOf(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(W(path).c_str(), GetFileExInfoStandard, &data)) return {};
+  if (!GetFileAttributesExW(LongAnsi(path).c_str(), GetFileExInfoStandard, &data)) return {};
   return std::to_string(data.nFileSizeHigh) + ":" + std::to_string(data.nFileSizeLow) + ":" +
          std::to_string(data.ftLastWriteTime.dwHighDateTime) + ":" +
          std::to_string(data.ftLastWriteTime.dwLowDateTime);

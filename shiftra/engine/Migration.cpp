@@ -26,7 +26,7 @@ constexpr size_t kLongestUserName = MAX_PATH - 12 - 1 - kUserFolderBase;
 
 struct Step {
   const char* name;
-  const char* caption;       // for the report, as the rows say it
+  const wchar_t* caption;    // for the report, as the rows say it
   bool (*run)(RunContext&);  // true: go on
   // A check that changes nothing before it passes, and comes before the
   // first step that does: a run stopped there has not started, and a
@@ -151,7 +151,7 @@ Migration::Outcome Migration::RunChecked(bool master, const std::wstring& userNa
       run_->Inform(fen::UnreachableFoldersMessage(unreachable) + L"." + text::kUnreachableFix);
       return Outcome::NotStarted;
     }
-    run_->report.Begin(master, run_->userName, !run_->checkOnly);
+    run_->report.Begin(master, userName, !run_->checkOnly);
     if (!RunSteps(master)) {
       run_->report.End(run_->lastMessage);
       return stopped();
@@ -186,7 +186,7 @@ std::wstring Migration::ClosingNotes(bool master) const {
   if (!run_->changedOnBoth.empty()) {
     std::wstring names;
     for (const std::wstring& path : run_->changedOnBoth) names += L"\n  " + path;
-    notes += text::ChangedOnBothNote(fen::ToWide(CountOfFiles(run_->changedOnBoth.size())), names);
+    notes += text::ChangedOnBothNote(text::CountOfFiles(run_->changedOnBoth.size()), names);
   }
   // The master PC's own installation stays on C: until a follow run on it.
   if (master) notes += L"\n\n" + std::wstring(text::kMasterStillOnC);
@@ -201,7 +201,7 @@ bool Migration::RunSteps(bool master) {
 std::string Migration::ReportText() const {
   return run_->report.Started()
              ? run_->report.Text()
-             : "\xEF\xBB\xBF" + std::string(text::kReportResult) + fen::ToUtf8(run_->lastMessage) + "\r\n";
+             : "\xEF\xBB\xBF" + std::string(text::file::kReportResult) + fen::ToUtf8(run_->lastMessage) + "\r\n";
 }
 
 void Migration::ResetProgress() {
@@ -230,7 +230,7 @@ bool Migration::UserNameUsable(const std::wstring& name) {
   // The register's reader drops a leading blank: the product would look for
   // another user's folder.
   if (name.front() == L' ') return refuse(text::kStartsWithBlank);
-  if (fen::ToWide(fen::ToAnsi(name)) != name) return refuse(text::kOutsideCodePage);
+  if (!fen::FitsAnsi(name)) return refuse(text::kOutsideCodePage);
   if (name.size() > kLongestUserName) {
     run_->Inform(text::UserNameTooLong(std::to_wstring(kLongestUserName)));
     return false;

@@ -49,7 +49,7 @@ std::wstring* Field(PcStatus& status, const std::wstring& key, std::wstring& scr
 }
 
 const wchar_t* SequenceOf(const PcStatus& status) {
-  return status.undo ? text::kUndoSequence : status.master ? text::kMasterSequence : text::kFollowSequence;
+  return status.undo ? text::kUndoSequence : status.master ? text::kMasterPc : text::kFollowPc;
 }
 
 std::wstring Text(const PcStatus& status) {
@@ -76,8 +76,7 @@ bool Parse(const std::string& utf8, PcStatus& status) {
     const std::wstring key = line.substr(0, colon), value = line.substr(colon + 2);
     std::wstring scratch;
     *Field(status, key, scratch) = value;
-    if (key == L"Ablauf")
-      status.master = value == text::kMasterSequence, status.undo = value == text::kUndoSequence;
+    if (key == L"Ablauf") status.master = value == text::kMasterPc, status.undo = value == text::kUndoSequence;
     if (key == L"Code") status.code = value.empty() ? -1 : _wtoi(value.c_str());
     any = true;
   }
@@ -85,15 +84,6 @@ bool Parse(const std::string& utf8, PcStatus& status) {
 }
 
 }  // namespace
-
-// The files are UTF-8: PCs with other code pages read them alike.
-std::string ToUtf8(const std::wstring& text) {
-  const int n =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
 
 std::string PcName() {
   wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
@@ -130,7 +120,8 @@ bool WriteStatus(const PcStatus& status) {
   if (!MakeFolder(folder)) return false;
   const std::wstring file = std::wstring(kStatusFolder) + L"\\" + status.pc + L".txt";
   const std::wstring work = file + L".tmp";
-  const std::string bytes = ToUtf8(Text(status));
+  // UTF-8: PCs with other code pages read the files alike.
+  const std::string bytes = fen::ToUtf8(Text(status));
   {
     fen::UniqueFile out(
         CreateFileW(work.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));

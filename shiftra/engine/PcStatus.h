@@ -9,8 +9,6 @@ namespace shiftra {
 
 // This PC's name, fit for a file name.
 std::string PcName();
-// Text as UTF-8, as the PCs' files hold it.
-std::string ToUtf8(const std::wstring& text);
 
 struct PcStatus {
   std::wstring pc;

@@ -47,15 +47,14 @@ void CopyWatch::Ended() { log_.Ended(); }
 
 StepProgress CopyWatch::Now() const {
   const CopyCounts& counts = log_.Log().Counts();
-  std::wstring line =
-      text::FilesDone(Count(counts.files), totalFiles_ ? Count(totalFiles_) : L"",
-                      fen::ToWide(Amount(counts.bytes)), totalBytes_ ? fen::ToWide(Amount(totalBytes_)) : L"");
+  std::wstring line = text::FilesDone(Count(counts.files), totalFiles_ ? Count(totalFiles_) : L"",
+                                      Amount(counts.bytes), totalBytes_ ? Amount(totalBytes_) : L"");
   const double seconds = static_cast<double>(GetTickCount64() - started_) / 1000.0;
   // What failed will not come: the time left is for the rest.
   const std::uint64_t handled = counts.bytes + counts.failedBytes;
   if (counts.bytes > 0 && seconds > 0) {
     const double rate = static_cast<double>(counts.bytes) / seconds;
-    line += L", " + text::Rate(fen::ToWide(Amount(static_cast<std::uint64_t>(rate))));
+    line += L", " + text::Rate(Amount(static_cast<std::uint64_t>(rate)));
     if (totalBytes_ > handled) line += L", " + TimeLeft(static_cast<double>(totalBytes_ - handled) / rate);
   }
   if (counts.failed) line += L", " + text::FilesFailed(Count(counts.failed));

@@ -8,6 +8,7 @@
 #include "fenbase/Fenhandles.h"
 #include "fenbase/Fentext.h"
 #include "shiftra/engine/Files.h"
+#include "shiftra/engine/Texts.h"
 
 namespace shiftra {
 
@@ -72,9 +73,9 @@ std::vector<std::wstring> Differences(const std::string& source, const std::stri
 }
 
 std::wstring FirstOf(const std::vector<std::wstring>& paths) {
-  std::wstring text = std::to_wstring(paths.size()) + (paths.size() == 1 ? L" Datei" : L" Dateien") + L", zuerst:";
-  for (size_t i = 0; i < paths.size() && i < 3; ++i) text += L"\n  " + paths[i];
-  return text;
+  std::wstring names;
+  for (size_t i = 0; i < paths.size() && i < 3; ++i) names += L"\n  " + paths[i];
+  return text::FirstOf(paths.size(), names);
 }
 
 bool FreeBytes(const std::string& root, std::uint64_t& free) {
@@ -82,25 +83,6 @@ bool FreeBytes(const std::string& root, std::uint64_t& free) {
   if (!GetDiskFreeSpaceExW(fen::ToWide(root).c_str(), &available, nullptr, nullptr)) return false;
   free = available.QuadPart;
   return true;
-}
-
-std::string Amount(std::uint64_t bytes) {
-  const char* units[] = {"Bytes", "KB", "MB", "GB", "TB"};
-  double value = static_cast<double>(bytes);
-  int unit = 0;
-  while (value >= 1024 && unit < 4) {
-    value /= 1024;
-    ++unit;
-  }
-  char text[32];
-  if (unit == 0 || value >= 100)
-    std::snprintf(text, sizeof text, "%.0f %s", value, units[unit]);
-  else
-    std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
-  std::string out = text;
-  for (char& c : out)
-    if (c == '.') c = ',';
-  return out;
 }
 
 bool WriteManifest(const FileSizes& onP) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fenbase/Fentext.h"
 #include "shiftra/engine/Manifest.h"
 
 namespace shiftra {
@@ -36,8 +37,8 @@ std::wstring FirstOf(const std::vector<std::wstring>& paths);
 // What the caller may write on the drive of this root ("p:\\"); false when
 // the drive does not say.
 bool FreeBytes(const std::string& root, std::uint64_t& free);
-// "1,2 GB", "340 MB", "12 KB": German, one decimal where it helps.
-std::string Amount(std::uint64_t bytes);
+// "1,2 GB", "340 MB", "12 KB": the wizard's sizes, a tenth where it helps.
+inline std::wstring Amount(std::uint64_t bytes) { return fen::SizeText(bytes, fen::Tenths::Below100); }
 
 // The manifest's files by their sizes alone, as earlier versions kept it.
 bool WriteManifest(const FileSizes& onP);

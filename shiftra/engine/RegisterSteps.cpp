@@ -41,7 +41,7 @@ std::string LogoOnP(const std::string& source, const std::string& folder, const 
   for (int n = 1;; ++n) {
     const std::string path = folder + "\\" + (n == 1 ? name : stem + " (" + std::to_string(n) + ")" + suffix);
     there = IsFile(path) && SameContent(source, path);
-    if (there || GetFileAttributesW(W(path).c_str()) == INVALID_FILE_ATTRIBUTES) return path;
+    if (there || GetFileAttributesW(fen::ToWide(path).c_str()) == INVALID_FILE_ATTRIBUTES) return path;
   }
 }
 
@@ -86,7 +86,7 @@ bool PublishClientRegister(RunContext& run) {
   MakeFolder(staged.substr(0, staged.rfind('\\')));
   if (!CopyReplacing(local, staged)) {
     DWORD error = GetLastError();
-    run.StepFailed(A(text::RegisterNotStaged(W(Reason(error)), W(local), W(staged))));
+    run.StepFailed(text::RegisterNotStaged(Reason(error), fen::ToWide(local), fen::ToWide(staged)));
     return false;
   }
   run.view.Tick(Box::RegisterToP, true);
@@ -111,7 +111,7 @@ bool AdjustClientRegister(RunContext& run) {
         {"VoroIniPfad", value}, {"UserAPName", run.userName}, {"pCloud", "1"}};
     for (const auto& [key, text] : keys) {
       if (whole)
-        changed |= reg.Set(W(client), W(key), W(text));
+        changed |= reg.Set(fen::ToWide(client), fen::ToWide(key), fen::ToWide(text));
       else
         run.ini.WriteString(client, key, text);
     }
@@ -122,7 +122,7 @@ bool AdjustClientRegister(RunContext& run) {
     ProofTimer timing(run.report);
     Profile back;
     if (!back.Load(staged) || back != reg) {
-      run.StepFailed(A(text::StagedReadsOther(W(staged))));
+      run.StepFailed(text::StagedReadsOther(fen::ToWide(staged)));
       return false;
     }
   }
@@ -133,15 +133,15 @@ bool AdjustClientRegister(RunContext& run) {
 bool FetchClientRegister(RunContext& run, bool /*follow*/) {
   MakeFolder("p:\\Temp");
   const std::string local = LocalRegister();
-  run.record.Changing(W(local));
+  run.record.Changing(fen::ToWide(local));
   const RunContext::CopyFault fault = run.CopyProven(kPublished, local, true);
-  run.record.Wrote(W(local));
+  run.record.Wrote(fen::ToWide(local));
   if (fault.part == RunContext::CopyFault::Copying) {
-    run.StepFailed(A(text::RegisterNotFetched(W(Reason(fault.error)), W(local))));
+    run.StepFailed(text::RegisterNotFetched(Reason(fault.error), fen::ToWide(local)));
     return false;
   }
   if (fault) {
-    run.StepFailed(A(text::RegisterIncomplete(W(kPublished), W(local))));
+    run.StepFailed(text::RegisterIncomplete(fen::ToWide(kPublished), fen::ToWide(local)));
     return false;
   }
   // Clients of this PC's register that the fetched one no longer lists: the
@@ -152,7 +152,7 @@ bool FetchClientRegister(RunContext& run, bool /*follow*/) {
   for (const std::string& client : run.clients)
     if (std::none_of(fetched.begin(), fetched.end(), [&](const std::string& c) { return SameText(c, client); }))
       dropped += (dropped.empty() ? "" : ", ") + client;
-  run.report.Detail(A(text::ClientsDropped(W(dropped))));
+  run.report.Detail(text::ClientsDropped(fen::ToWide(dropped)));
   // From here on the run serves the clients of the fetched register: asking
   // a dropped client's data folder would write it into the register again.
   run.clients = fetched;
@@ -163,23 +163,23 @@ bool FetchClientRegister(RunContext& run, bool /*follow*/) {
 bool PublishFinishedRegister(RunContext& run) {
   // What a follow PC must find on P: before it may start, written first.
   if (!WriteManifest(run.manifest)) {
-    run.StepFailed(A(text::ManifestNotWritten(W(kManifest), W(SpaceLeft(kManifest)))));
+    run.StepFailed(text::ManifestNotWritten(fen::ToWide(kManifest), SpaceLeft(kManifest)));
     return false;
   }
-  run.report.Detail(
-      A(text::ManifestWritten(std::to_wstring(run.manifest.size()), W(Amount(TotalSize(run.manifest))))));
+  run.report.Detail(text::ManifestWritten(std::to_wstring(run.manifest.size()), Amount(TotalSize(run.manifest))));
   // The finished run's manifest now says what the run's attempts wrote.
-  DeleteFileW(W(kRunJournal).c_str());
+  DeleteFileW(fen::ToWide(kRunJournal).c_str());
   const std::string staged = StagedRegister();
   const RunContext::CopyFault fault =
       run.CopyProven(staged, kPublished, true, kPublishing, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   if (fault) {
-    const std::string failure =
-        fault.part == RunContext::CopyFault::Proof ? A(text::kPublishedCopyDiffers) : Reason(fault.error);
-    run.StepFailed(A(text::RegisterNotPublished(W(failure), W(staged), W(kPublished), W(SpaceLeft(kPublished)))));
+    const std::wstring failure =
+        fault.part == RunContext::CopyFault::Proof ? text::kPublishedCopyDiffers : Reason(fault.error);
+    run.StepFailed(
+        text::RegisterNotPublished(failure, fen::ToWide(staged), fen::ToWide(kPublished), SpaceLeft(kPublished)));
     return false;
   }
-  DeleteFileW(W(staged).c_str());
+  DeleteFileW(fen::ToWide(staged).c_str());
   return true;
 }
 
@@ -204,10 +204,10 @@ bool FetchSettings(RunContext& run) {
   if (!run.MasterFilesThere(IsSettingsOnP)) return false;
   std::string settings = FenPfade().AppDataFolder() + "\\Voro";
   const FileSizes fetched = FilesBelow("p:\\Temp\\Voro");
-  RecordFolderCopy(run.record, W(settings), fetched, &RunRecord::Changing);
+  RecordFolderCopy(run.record, fen::ToWide(settings), fetched, &RunRecord::Changing);
   MakeFolder(settings);
   const bool copied = run.RunCopy("p:\\Temp\\Voro", settings);
-  RecordFolderCopy(run.record, W(settings), fetched, &RunRecord::Wrote);
+  RecordFolderCopy(run.record, fen::ToWide(settings), fetched, &RunRecord::Wrote);
   if (!copied) return false;
   std::vector<std::wstring> differ;
   {
@@ -215,7 +215,7 @@ bool FetchSettings(RunContext& run) {
     differ = Differences("p:\\Temp\\Voro", settings, true);
   }
   if (!differ.empty()) {
-    run.StepFailed(text::SettingsDiffer(FirstOf(differ), W(settings)));
+    run.StepFailed(text::SettingsDiffer(FirstOf(differ), fen::ToWide(settings)));
     return false;
   }
   run.view.Tick(Box::SettingsToC, true);
@@ -234,7 +234,7 @@ bool CopyLogos(RunContext& run) {
     const std::string client = run.clients[c];
     const std::string path = CloudFolderOf(strings.NormalisePath(entries.Entry(client, "VoroIniPfad")));
     if (strings.CountChar(path, '\\') == 0) {
-      run.StepFailed(A(text::DataFolderLength(W(client))));
+      run.StepFailed(text::DataFolderLength(fen::ToWide(client)));
       run.view.Tick(Box::MasterDrive, false);
       return false;
     }
@@ -255,17 +255,17 @@ bool TransferLogoFiles(RunContext& run, const std::string& client, const std::st
   FenPfade().SettingsFolder(true);  // the folder exists, as the product expects
   const std::string settings = FenAppData::SettingsFileOf(client);
   if (settings.empty()) {
-    run.StepFailed(fen::ClientNameMessage({client, fen::NameProblem::LeavesFolder}));
+    run.StepFailed(fen::ToWide(fen::ClientNameMessage({client, fen::NameProblem::LeavesFolder})));
     return false;
   }
   const std::string file = strings.NormalisePath(settings);
   ClearReadOnly(file);
   // What a killed run left half-written.
-  DeleteFileW(W(WorkCopyOf(file)).c_str());
+  DeleteFileW(fen::ToWide(WorkCopyOf(file)).c_str());
   // A client whose user never had settings keeps none: a file made up here
   // would travel to P: and replace a follow user's own.
   if (!IsFile(file)) {
-    run.report.Detail(A(text::NoSettingsFile(W(client))));
+    run.report.Detail(text::NoSettingsFile(fen::ToWide(client)));
     run.view.Tick(Box::Logos, true);
     return true;
   }
@@ -275,7 +275,8 @@ bool TransferLogoFiles(RunContext& run, const std::string& client, const std::st
   // work copy.
   Profile read;
   const bool whole = SettingsAsRead(run, file, read);
-  if (!whole && IsFile(file) && !CopyFileW(W(file).c_str(), W(WorkCopyOf(file)).c_str(), FALSE))
+  if (!whole && IsFile(file) &&
+      !CopyFileW(fen::ToWide(file).c_str(), fen::ToWide(WorkCopyOf(file)).c_str(), FALSE))
     throw IniWriteError(file);
   run.ini.SetFile(whole ? file : WorkCopyOf(file));
   bool changed = false;
@@ -285,17 +286,17 @@ bool TransferLogoFiles(RunContext& run, const std::string& client, const std::st
   };
   auto write = [&](const LogoEntry& entry, const std::string& text) {
     if (whole)
-      changed |= read.Set(W(entry.section), W(entry.key), W(text));
+      changed |= read.Set(fen::ToWide(entry.section), fen::ToWide(entry.key), fen::ToWide(text));
     else
       run.ini.WriteString(entry.section, entry.key, text);
     changed |= !whole;
   };
   // What is rewritten so far reaches the file, also when a copy stops the step.
   auto finish = [&] {
-    if (changed) run.record.Changing(W(file));
+    if (changed) run.record.Changing(fen::ToWide(file));
     if (changed && !(whole ? WriteProfileText(file, read.Text()) : PutWorkCopyInPlace(file)))
       throw IniWriteError(file);
-    if (changed) run.record.Wrote(W(file));
+    if (changed) run.record.Wrote(fen::ToWide(file));
     changed = false;
     run.ini.SetFile(file);
   };
@@ -319,7 +320,7 @@ bool TransferLogoFiles(RunContext& run, const std::string& client, const std::st
     std::uint64_t size = 0;
     if (inPlace ? !SizeIfFile(value, size) : !IsFile(value)) {
       // A drive not connected, a file moved away: the entry stays, and is told.
-      run.report.Detail(A(text::LogoMissing(W(value))));
+      run.report.Detail(text::LogoMissing(fen::ToWide(value)));
       if (std::find(run.missingLogos.begin(), run.missingLogos.end(), value) == run.missingLogos.end())
         run.missingLogos.push_back(value);
       continue;
@@ -338,27 +339,28 @@ bool TransferLogoFiles(RunContext& run, const std::string& client, const std::st
       if (fault) {
         const std::wstring failure =
             fault.part == RunContext::CopyFault::Proof
-                ? text::LogoDiffers(W(value), W(copy))
-                : text::FileNotCopied(W(Reason(fault.error)),
-                                      W(fault.part == RunContext::CopyFault::Renaming ? passing : value), W(copy));
+                ? text::LogoDiffers(fen::ToWide(value), fen::ToWide(copy))
+                : text::FileNotCopied(Reason(fault.error),
+                                      fen::ToWide(fault.part == RunContext::CopyFault::Renaming ? passing : value),
+                                      fen::ToWide(copy));
         finish();
-        run.StepFailed(A(failure + text::ForClient(W(client)) + W(SpaceLeft(copy))));
+        run.StepFailed(failure + text::ForClient(fen::ToWide(client)) + SpaceLeft(copy));
         return false;
       }
       if (!SameText(copy.substr(copy.rfind('\\') + 1), value.substr(cut + 1)))
-        run.report.Detail(A(text::SameNameOtherFile(W(value), W(copy))));
+        run.report.Detail(text::SameNameOtherFile(fen::ToWide(value), fen::ToWide(copy)));
     }
     // Its times, so that a master run again knows it as the run's own.
     ManifestEntry listed;
-    listed.path = W(copy.substr(3));
-    FileFactsOf(W(copy), listed.size, listed.written);
-    FileFactsOf(W(value), size, listed.sourceWritten);
+    listed.path = fen::ToWide(copy.substr(3));
+    FileFactsOf(fen::ToWide(copy), listed.size, listed.written);
+    FileFactsOf(fen::ToWide(value), size, listed.sourceWritten);
     Add(run.manifest, listed);
     ++copied;
     write(entry, copy);
   }
   finish();
-  run.report.Detail(A(text::LogosCopied(W(client), std::to_wstring(copied), W(targetFolder))));
+  run.report.Detail(text::LogosCopied(fen::ToWide(client), std::to_wstring(copied), fen::ToWide(targetFolder)));
   run.view.Tick(Box::Logos, true);
   return true;
 }

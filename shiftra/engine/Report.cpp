@@ -36,9 +36,6 @@ bool Append(const std::string& path, const std::string& text) {
          written == text.size();
 }
 
-// The steps' ANSI text as the record stores it.
-std::string Utf8(const std::string& ansi) { return fen::ToUtf8(fen::ToWide(ansi)); }
-
 // A record read from its start announces its encoding.
 std::string Lines(const std::vector<std::string>& lines, size_t from) {
   std::string text = from == 0 ? "\xEF\xBB\xBF" : "";
@@ -74,11 +71,11 @@ std::string LocalFolder() {
 
 }  // namespace
 
-void RunReport::Begin(bool master, const std::string& userName, bool onDisk) {
+void RunReport::Begin(bool master, const std::wstring& userName, bool onDisk) {
   BeginSequence(master ? text::kMasterPc : text::kFollowPc, userName, onDisk);
 }
 
-void RunReport::BeginSequence(const std::string& sequence, const std::string& userName, bool onDisk) {
+void RunReport::BeginSequence(const std::wstring& sequence, const std::wstring& userName, bool onDisk) {
   started_ = true;
   if (onDisk) {
     const std::string stem = PcName() + " " + TimeForFileName();
@@ -87,30 +84,29 @@ void RunReport::BeginSequence(const std::string& sequence, const std::string& us
     MakeFolder("p:\\Temp");
     path_ = MakeFolder(kOnP) ? FreeName(std::string(kOnP) + "\\" + stem, ".txt") : localPath_;
   }
-  lines_ = {text::kReportTitle,
-            text::kReportSequence + sequence,
-            text::kReportPc + Utf8(PcName()),
-            text::kReportUserName + Utf8(userName),
-            text::kReportStart + TimeForFileName().substr(0, 10) + " " + Clock(),
+  lines_ = {text::file::kReportTitle,
+            text::file::kReportSequence + fen::ToUtf8(sequence),
+            text::file::kReportPc + fen::ToUtf8(fen::ToWide(PcName())),
+            text::file::kReportUserName + fen::ToUtf8(userName),
+            text::file::kReportStart + TimeForFileName().substr(0, 10) + " " + Clock(),
             "",
-            text::kReportSteps};
+            text::file::kReportSteps};
   Write();
 }
 
-void RunReport::StepStarted(const std::string& step, const char* caption) {
+void RunReport::StepStarted(const std::string& step, const wchar_t* caption) {
   stepName_ = step;
   stepStarted_ = GetTickCount();
-  lines_.push_back(Clock() + "  " + caption + " (" + step + ")");
+  lines_.push_back(Clock() + "  " + fen::ToUtf8(caption) + " (" + step + ")");
   Write();
 }
 
 void RunReport::StepEnded(bool goOn) {
-  lines_.push_back("          " + stepName_ + ": " + (goOn ? text::kReportStepOk : text::kReportStepStopped) +
-                   ", " + Seconds((GetTickCount() - stepStarted_) / 1000.0));
+  lines_.push_back("          " + stepName_ + ": " +
+                   (goOn ? text::file::kReportStepOk : text::file::kReportStepStopped) + ", " +
+                   Seconds((GetTickCount() - stepStarted_) / 1000.0));
   Write();
 }
-
-void RunReport::Detail(const std::string& text) { Detail(fen::ToWide(text)); }
 
 void RunReport::Detail(const std::wstring& text) {
   if (!Started()) return;
@@ -121,11 +117,11 @@ void RunReport::Detail(const std::wstring& text) {
 void RunReport::End(const std::wstring& message) {
   if (!Started()) return;
   lines_.push_back("");
-  lines_.push_back(text::kReportEnd + TimeForFileName().substr(0, 10) + " " + Clock());
-  lines_.push_back(text::kReportProofs + Seconds(proofSeconds_));
+  lines_.push_back(text::file::kReportEnd + TimeForFileName().substr(0, 10) + " " + Clock());
+  lines_.push_back(text::file::kReportProofs + Seconds(proofSeconds_));
   std::string shown = fen::ToUtf8(message);
   for (size_t at = 0; (at = shown.find('\n', at)) != std::string::npos; ++at) shown.insert(at + 1, "  ");
-  lines_.push_back(text::kReportResult + shown);
+  lines_.push_back(text::file::kReportResult + shown);
   Write();
 }
 

@@ -14,16 +14,14 @@ class RunReport {
  public:
   // Starts the record; the file name is the PC's name and the start time.
   // Without `onDisk` it stays in memory (a run that must leave no trace).
-  void Begin(bool master, const std::string& userName, bool onDisk = true);
-  // The same for a run of another kind (an undo): `sequence` is UTF-8.
-  void BeginSequence(const std::string& sequence, const std::string& userName, bool onDisk = true);
+  void Begin(bool master, const std::wstring& userName, bool onDisk = true);
+  // The same for a run of another kind (an undo).
+  void BeginSequence(const std::wstring& sequence, const std::wstring& userName, bool onDisk = true);
   bool Started() const { return started_; }
-  // `caption` is UTF-8, as the rows of the window say it.
-  void StepStarted(const std::string& step, const char* caption);
+  // `caption`: as the rows of the window say it.
+  void StepStarted(const std::string& step, const wchar_t* caption);
   void StepEnded(bool goOn);
-  // A fact of the step under way: what it copied, what it proved. The
-  // narrow text is ANSI, as the steps' texts are.
-  void Detail(const std::string& text);
+  // A fact of the step under way: what it copied, what it proved.
   void Detail(const std::wstring& text);
   // How the run ended (the final message) and when.
   void End(const std::wstring& message);

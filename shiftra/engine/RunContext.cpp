@@ -21,7 +21,7 @@ namespace {
 // robocopy's closing table of the copy whose log lines begin at `from`:
 // column titles and the four rows, in the language of its Windows.
 std::vector<std::wstring> CopySummary(const std::string& log, std::uint64_t from) {
-  LogFollower follower(W(log), from);
+  LogFollower follower(fen::ToWide(log), from);
   follower.Ended();
   const LogSummary& table = follower.Log().Summary();
   std::vector<std::wstring> lines;
@@ -53,11 +53,9 @@ void RunContext::Reset() {
 
 bool RunContext::SettingsWanted(const std::wstring& question) {
   const bool yes = settingsAnswer ? *settingsAnswer : view.Ask(question);
-  report.Detail(A(text::Question(W(fen::ToAnsi(question)), yes, settingsAnswer.has_value())));
+  report.Detail(text::Question(question, yes, settingsAnswer.has_value()));
   return yes;
 }
-
-void RunContext::StepFailed(const std::string& ansiText) { StepFailed(fen::ToWide(ansiText)); }
 
 void RunContext::StepFailed(const std::wstring& text) {
   bool saysWhatToDo = false;
@@ -84,7 +82,7 @@ void RunContext::Stop(Note kind, const std::wstring& text) {
 
 bool RunContext::GoOn() {
   if (!StopRequested()) return true;
-  StepFailed(std::wstring(text::kStoppedOnRequest));
+  StepFailed(text::kStoppedOnRequest);
   return false;
 }
 
@@ -115,14 +113,14 @@ bool RunContext::DriveThere() {
 bool RunContext::RunCopy(const std::string& source, const std::string& target, bool onlyNew, const Box* shown,
                          const CopyTotals* totals) {
   const std::string log = report.CopyLogPath();
-  const std::uint64_t logStart = LogEnd(W(log));
+  const std::uint64_t logStart = LogEnd(fen::ToWide(log));
   std::optional<ProgressShown> progress;
   std::optional<CopyWatch> watch;
   if (shown && totals && !log.empty()) {
     progress.emplace(view, *shown);
-    watch.emplace(W(log), totals->files, totals->bytes);
+    watch.emplace(fen::ToWide(log), totals->files, totals->bytes);
   }
-  RunResult result = RunRobocopy(W(source), W(target), W(log), onlyNew, [&] {
+  RunResult result = RunRobocopy(fen::ToWide(source), fen::ToWide(target), fen::ToWide(log), onlyNew, [&] {
     if (watch) {
       watch->Poll();
       progress->Show(watch->Now());
@@ -135,16 +133,18 @@ bool RunContext::RunCopy(const std::string& source, const std::string& target, b
   }
   if (result.stopped) return GoOn();
   if (result.started) {
-    report.Detail("robocopy " + source + " -> " + target + ": Code " + std::to_string(result.exitCode));
+    report.Detail(L"robocopy " + fen::ToWide(source) + L" -> " + fen::ToWide(target) + L": Code " +
+                  std::to_wstring(result.exitCode));
     for (const std::wstring& line : CopySummary(log, logStart)) report.Detail(L"  " + line);
   }
   if (!result.started) {
-    StepFailed(A(text::RobocopyNotStarted(W(Reason(result.error)), W(source), W(target), RobocopyPath())));
+    StepFailed(
+        text::RobocopyNotStarted(Reason(result.error), fen::ToWide(source), fen::ToWide(target), RobocopyPath()));
     return false;
   }
   if (!RobocopySucceeded(result)) {
-    StepFailed(A(text::RobocopyFailed(std::to_wstring(result.exitCode), W(source), W(target), W(SpaceLeft(target)),
-                                      W(log))));
+    StepFailed(text::RobocopyFailed(std::to_wstring(result.exitCode), fen::ToWide(source), fen::ToWide(target),
+                                    SpaceLeft(target), fen::ToWide(log)));
     return false;
   }
   return true;
@@ -159,9 +159,10 @@ RunContext::CopyFault RunContext::CopyProven(const std::string& source, const st
     fault = {CopyFault::Copying, GetLastError()};
   else if (!(byContent ? ProvenSame(source, copy, size) : ProvenSameSize(source, copy)))
     fault.part = CopyFault::Proof;
-  else if (!passing.empty() && !MoveFileExW(W(passing).c_str(), W(target).c_str(), renameFlags))
+  else if (!passing.empty() &&
+           !MoveFileExW(fen::ToWide(passing).c_str(), fen::ToWide(target).c_str(), renameFlags))
     fault = {CopyFault::Renaming, GetLastError()};
-  if (fault && !passing.empty()) DeleteFileW(W(passing).c_str());
+  if (fault && !passing.empty()) DeleteFileW(fen::ToWide(passing).c_str());
   return fault;
 }
 
@@ -180,7 +181,7 @@ bool RunContext::MasterFilesThere(const std::function<bool(const std::wstring&)>
   if (!DriveThere()) return false;
   Manifest expected;
   if (!ReadManifest(expected)) {
-    StepFailed(text::ManifestMissing(W(kManifest)));
+    StepFailed(text::ManifestMissing(fen::ToWide(kManifest)));
     return false;
   }
   const std::uint64_t since = ManifestWritten();
@@ -202,7 +203,7 @@ bool RunContext::MasterFilesThere(const std::function<bool(const std::wstring&)>
   }
   if (!missing.empty()) {
     // How long the master's run is past tells whether waiting still helps.
-    StepFailed(text::NotYetThere(FirstOf(missing), W(kManifest), ManifestTime()));
+    StepFailed(text::NotYetThere(FirstOf(missing), fen::ToWide(kManifest), ManifestTime()));
     return false;
   }
   if (listed) *listed = std::move(expected);

@@ -46,7 +46,6 @@ struct RunContext {
   // report's path (before the report has begun, alone). A message that does
   // not say what to do (it names no start again) gets the way out that
   // holds for every stop: remove the cause, start again.
-  void StepFailed(const std::string& ansiText);
   void StepFailed(const std::wstring& text);
   void Inform(const std::wstring& text);
   void Stop(Note kind, const std::wstring& text);
@@ -71,7 +70,7 @@ struct RunContext {
   // A folder of the master's onto P:, each file judged against what the last
   // run left there (CopyToP.h), then proven: by size, or `byContent`. What
   // arrived, or stays as the office left it, goes into the manifest.
-  bool CopyFolderToP(const std::string& source, const std::string& target, bool byContent, const char* what,
+  bool CopyFolderToP(const std::string& source, const std::string& target, bool byContent, const wchar_t* what,
                      Box row);
   // The last finished master run's manifest, read once.
   const Manifest& LastManifest();

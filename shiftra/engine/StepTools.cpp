@@ -23,23 +23,19 @@ std::string CloudFolderOf(std::string folder) {
   return folder;
 }
 
-std::wstring W(const std::string& ansi) { return fen::ToWide(ansi); }
+std::wstring Reason(DWORD error) { return fen::SystemMessage(error); }
 
-std::string A(const std::wstring& text) { return fen::ToAnsi(text); }
-
-std::string Reason(DWORD error) { return fen::ToAnsi(fen::SystemMessage(error)); }
-
-std::string SpaceLeft(const std::string& target) {
+std::wstring SpaceLeft(const std::string& target) {
   std::uint64_t free = 0;
   if (target.size() < 2 || target[1] != ':' || !FreeBytes(target.substr(0, 2) + "\\", free)) return {};
-  return A(text::SpaceLeftOn(
-      W(std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(target[0]))))), W(Amount(free))));
+  return text::SpaceLeftOn(
+      std::wstring(1, static_cast<wchar_t>(std::toupper(static_cast<unsigned char>(target[0])))), Amount(free));
 }
 
 std::string ValueOf(const Profile& profile, const std::string& /*file*/, const std::string& section,
                     const std::string& key) {
   std::wstring value;
-  return profile.Find(W(section), W(key), value) ? fen::ToAnsi(value) : std::string();
+  return profile.Find(fen::ToWide(section), fen::ToWide(key), value) ? fen::ToAnsi(value) : std::string();
 }
 
 bool Readable(const Profile& profile) { return profile.TextEncoding() != Profile::Encoding::Other; }
@@ -59,13 +55,11 @@ std::string RegisterRead::Entry(const std::string& client, const char* key) cons
 }
 
 bool SameText(const std::string& a, const std::string& b) {
-  return CompareStringOrdinal(W(a).c_str(), -1, W(b).c_str(), -1, TRUE) == CSTR_EQUAL;
+  return CompareStringOrdinal(fen::ToWide(a).c_str(), -1, fen::ToWide(b).c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
-std::string CountOfFiles(size_t count) { return A(text::CountOfFiles(std::to_wstring(count), count == 1)); }
-
 std::wstring MasterRunOnP() {
-  const std::uint64_t mark = FileHash(W(kPublished)), manifest = FileHash(W(kManifest));
+  const std::uint64_t mark = FileHash(fen::ToWide(kPublished)), manifest = FileHash(fen::ToWide(kManifest));
   if (!mark || !manifest) return {};
   wchar_t text[40];
   std::swprintf(text, 40, L"%016llx-%016llx", static_cast<unsigned long long>(mark),

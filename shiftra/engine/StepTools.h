@@ -1,5 +1,6 @@
-// What the steps have in common: where things lie, how texts are made, how
-// the register and settings files are read. Only the engine's steps use it.
+// What the steps have in common: where things lie, the words of a failure,
+// how the register and settings files are read. Only the engine's steps (and
+// undo, for the words of a failure) use it.
 #pragma once
 #include <windows.h>
 
@@ -25,16 +26,12 @@ std::string SyncFolderOf(const std::string& folderName);
 // share's \\server\share\x as p:\server\share\x; no backslash at the end.
 std::string CloudFolderOf(std::string folder);
 
-std::wstring W(const std::string& ansi);
-// The steps' ANSI text of a text of the texts unit.
-std::string A(const std::wstring& text);
-
-// The system's own words for an error code, in the steps' ANSI text.
-std::string Reason(DWORD error);
+// The system's own words for an error code.
+std::wstring Reason(DWORD error);
 
 // A full drive is the likeliest cause of a failed write: the message says
 // what is left on the target's drive.
-std::string SpaceLeft(const std::string& target);
+std::wstring SpaceLeft(const std::string& target);
 
 struct LogoEntry {
   const char* section;
@@ -75,9 +72,6 @@ std::vector<std::string> SplitPath(const std::string& path);
 
 // Paths and names compare as Windows does, without regard to case.
 bool SameText(const std::string& a, const std::string& b);
-
-// "1 Datei", "3 Dateien".
-std::string CountOfFiles(size_t count);
 
 // Which finished master run P: holds: its adjusted register and manifest,
 // byte for byte, as one text; empty without both.

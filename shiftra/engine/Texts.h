@@ -1,48 +1,43 @@
-// Every text the wizard shows a user, in one place, written as UTF-8.
+// Every text the wizard shows a user, in one place. Fixed texts are wide
+// constants, texts that take values are functions of wide text; the bytes
+// the engine writes into its files are UTF-8, under text::file.
 #pragma once
-
-namespace shiftra {
-namespace text {
-
-// ---- the wizard window, the command line, the lists ----
-// Texts that take values are functions, hence the string header.
-}  // namespace text
-}  // namespace shiftra
-
+#include <cstddef>
 #include <string>
 
 namespace shiftra {
 namespace text {
 
+// ---- the wizard window, the command line, the lists ----
 // The captions of the window's rows; the report names each step by its
 // row's caption, and the steps without a row by their own.
-inline constexpr char kMasterPc[] = "MASTER PC";
-inline constexpr char kFollowPc[] = "FOLGE PC";
-inline constexpr char kUserNameRow[] = "User-Name";
-inline constexpr char kClientCountRow[] = "Anzahl Mandanten";
-inline constexpr char kDriveRow[] = "pCloud aktiv";
-inline constexpr char kDataCopyRow[] = "Data kopieren";
-inline constexpr char kRegisterToPRow[] = "Mandanten.ini -> p:";
-inline constexpr char kLogosRow[] = "Logos kopieren";
-inline constexpr char kRegisterAdjustedRow[] = "Mandanten.ini anpassen";
-inline constexpr char kSettingsToPRow[] = "Appdata -> p:\\Temp\\Voro";
-inline constexpr char kSettingsToPRowFor[] = "  für Folge AP";  // the window's row only
-inline constexpr char kRegisterToCRow[] = "Mandanten.ini -> c:";
-inline constexpr char kSyncFoldersRow[] = "c:\\pTarvosSynch";
-inline constexpr char kDatabasesRow[] = "3DB -> pTarvosSynch";
-inline constexpr char kSettingsToCRow[] = "Appdata P: -> C:";
-inline constexpr char kRegisterInUseStep[] = "Mandanten.ini in Gebrauch";
-inline constexpr char kTextEncodingStep[] = "Codierung der Mandanten.ini und Einstellungen";
-inline constexpr char kClientNamesStep[] = "Namen der Mandanten";
-inline constexpr char kDataFoldersStep[] = "Datenordner der Mandanten";
-inline constexpr char kAlreadyMigratedStep[] = "Schon umgestellt?";
-inline constexpr char kSpaceStep[] = "Platz und Schreibprobe";
-inline constexpr char kClaimStep[] = "P: belegen";
-inline constexpr char kKeepLocalStep[] = "Sicherung";
-inline constexpr char kFinishStep[] = "Umstellung abschließen";
-inline constexpr char kMasterFinishedStep[] = "MASTER PC fertig?";
-inline constexpr char kMasterDataStep[] = "Daten des MASTER PC auf P:";
-inline constexpr char kAlreadySetUpStep[] = "Schon eingerichtet?";
+inline constexpr wchar_t kMasterPc[] = L"MASTER PC";
+inline constexpr wchar_t kFollowPc[] = L"FOLGE PC";
+inline constexpr wchar_t kUserNameRow[] = L"User-Name";
+inline constexpr wchar_t kClientCountRow[] = L"Anzahl Mandanten";
+inline constexpr wchar_t kDriveRow[] = L"pCloud aktiv";
+inline constexpr wchar_t kDataCopyRow[] = L"Data kopieren";
+inline constexpr wchar_t kRegisterToPRow[] = L"Mandanten.ini -> p:";
+inline constexpr wchar_t kLogosRow[] = L"Logos kopieren";
+inline constexpr wchar_t kRegisterAdjustedRow[] = L"Mandanten.ini anpassen";
+inline constexpr wchar_t kSettingsToPRow[] = L"Appdata -> p:\\Temp\\Voro";
+inline constexpr wchar_t kSettingsToPRowFor[] = L"  für Folge AP";  // the window's row only
+inline constexpr wchar_t kRegisterToCRow[] = L"Mandanten.ini -> c:";
+inline constexpr wchar_t kSyncFoldersRow[] = L"c:\\pTarvosSynch";
+inline constexpr wchar_t kDatabasesRow[] = L"3DB -> pTarvosSynch";
+inline constexpr wchar_t kSettingsToCRow[] = L"Appdata P: -> C:";
+inline constexpr wchar_t kRegisterInUseStep[] = L"Mandanten.ini in Gebrauch";
+inline constexpr wchar_t kTextEncodingStep[] = L"Codierung der Mandanten.ini und Einstellungen";
+inline constexpr wchar_t kClientNamesStep[] = L"Namen der Mandanten";
+inline constexpr wchar_t kDataFoldersStep[] = L"Datenordner der Mandanten";
+inline constexpr wchar_t kAlreadyMigratedStep[] = L"Schon umgestellt?";
+inline constexpr wchar_t kSpaceStep[] = L"Platz und Schreibprobe";
+inline constexpr wchar_t kClaimStep[] = L"P: belegen";
+inline constexpr wchar_t kKeepLocalStep[] = L"Sicherung";
+inline constexpr wchar_t kFinishStep[] = L"Umstellung abschließen";
+inline constexpr wchar_t kMasterFinishedStep[] = L"MASTER PC fertig?";
+inline constexpr wchar_t kMasterDataStep[] = L"Daten des MASTER PC auf P:";
+inline constexpr wchar_t kAlreadySetUpStep[] = L"Schon eingerichtet?";
 
 // The window.
 inline constexpr wchar_t kStartMasterPicture[] = L"START MASTER PC";
@@ -84,9 +79,9 @@ inline std::wstring SwitchTakesNoValue(const std::wstring& shown) { return shown
 inline std::wstring SwitchValueMissing(const std::wstring& shown) {
   return L"Bei " + shown + L" fehlt der Wert nach dem Doppelpunkt.";
 }
-inline std::wstring NotOneOfTwo(const wchar_t* name, const wchar_t* yes, const wchar_t* no,
+inline std::wstring NotOneOfTwo(const std::wstring& name, const std::wstring& yes, const std::wstring& no,
                                 const std::wstring& value) {
-  return std::wstring(name) + L" nimmt " + yes + L" oder " + no + L", nicht \"" + value + L"\".";
+  return name + L" nimmt " + yes + L" oder " + no + L", nicht \"" + value + L"\".";
 }
 inline constexpr wchar_t kStatusAlone[] = L"/stand steht allein.";
 inline constexpr wchar_t kUndoAlone[] =
@@ -157,30 +152,13 @@ inline std::wstring PcsReported(size_t count, const std::wstring& folder) {
 }
 inline constexpr const wchar_t* kStatusColumns[] = {
     L"PC", L"Ablauf", L"Letzter Lauf", L"Ergebnis", L"User-Name", L"Windows-Benutzer", L"Bericht"};
-// A PC's sequence as its file and the list name it.
-inline constexpr wchar_t kMasterSequence[] = L"MASTER PC";
-inline constexpr wchar_t kFollowSequence[] = L"FOLGE PC";
+// A PC's sequence as its file and the list name it: the panels' captions,
+// kMasterPc and kFollowPc, or an undo.
 inline constexpr wchar_t kUndoSequence[] = L"RÜCKGÄNGIG";
 inline constexpr wchar_t kRunUnderWay[] = L"läuft";
 inline constexpr wchar_t kRunUnderWayOrKilled[] = L"läuft oder abgebrochen";
 inline std::wstring NotStartedCell(const std::wstring& outcome) { return L"nicht begonnen: " + outcome; }
 inline std::wstring StoppedCell(const std::wstring& outcome) { return L"angehalten nach Änderungen: " + outcome; }
-
-// The report of a run (UTF-8).
-inline constexpr char kReportTitle[] = "Shiftra – Bericht der Umstellung";
-inline constexpr char kReportSequence[] = "Ablauf: ";
-inline constexpr char kReportPc[] = "PC: ";
-inline constexpr char kReportUserName[] = "User-Name: ";
-inline constexpr char kReportStart[] = "Beginn: ";
-inline constexpr char kReportSteps[] = "Schritte:";
-inline constexpr char kReportStepOk[] = "ok";
-inline constexpr char kReportStepStopped[] = "gestoppt";
-inline constexpr char kReportEnd[] = "Ende: ";
-inline constexpr char kReportProofs[] = "Prüfungen: ";
-inline constexpr char kReportResult[] = "Ergebnis: ";
-
-// The claim of P: by a master.
-inline constexpr wchar_t kClaimReadsOtherwise[] = L"gelesen wird etwas anderes";
 
 // Undo of a PC's last run.
 // The message of an undo that found nothing, or did its work, says this too.
@@ -212,6 +190,11 @@ inline constexpr wchar_t kActionUnkept[] = L"ohne Sicherung ersetzt, bleibt";
 inline constexpr wchar_t kActionSame[] = L"wie vor der Umstellung";
 inline constexpr wchar_t kChangedBesideSuffix[] = L" (geändert nach der Umstellung)";
 inline constexpr wchar_t kCopyDiffers[] = L"die Kopie weicht vom Original ab";
+// What failed, then the file it failed on, or the copy or rename.
+inline std::wstring FailedOn(const std::wstring& why, const std::wstring& path) { return why + L"\n\n" + path; }
+inline std::wstring FailedOn(const std::wstring& why, const std::wstring& from, const std::wstring& to) {
+  return why + L"\n\n" + from + L" -> " + to;
+}
 inline std::wstring OriginalMissing(const std::wstring& original) { return L"das Original fehlt: " + original; }
 inline std::wstring UndoImpossible(const std::wstring& failure) {
   return L"Rückgängig nicht möglich, nichts geändert: " + failure;
@@ -227,7 +210,6 @@ inline std::wstring UndoDone(int restored, int removed, int kept) {
   if (kept) done += L" " + std::to_wstring(kept) + L" seit der Umstellung geänderte Dateien blieben.";
   return done;
 }
-inline constexpr wchar_t kUndoMessageDetail[] = L"Meldung: ";
 inline constexpr wchar_t kUndoRecordDetail[] = L"Aufzeichnung: ";
 inline constexpr wchar_t kChangedGoBack[] = L"Geänderte Dateien: Original zurück, die geänderte daneben";
 inline constexpr wchar_t kChangedStay[] = L"Geänderte Dateien: bleiben";
@@ -239,8 +221,7 @@ inline constexpr wchar_t kFolderRemovedDetail[] = L"Ordner entfernt: ";
 
 // ---- the engine's steps ----
 // What the steps and the sequences tell the user and write into the run's
-// report. A text that takes values is a function of them; each is a template
-// over the text type (std::wstring) so that this header needs no include.
+// report.
 
 // -- what to do: every message that stops a run says it. Messages of the
 // message window get their full stop from it.
@@ -274,12 +255,10 @@ inline constexpr wchar_t kDriveInactive[] = L"pCloud Laufwerk P: nicht aktiv";
 inline constexpr wchar_t kDriveInactiveFix[] =
     L"\n\npCloud Drive starten und anmelden, bis P: im Explorer erscheint und sich beschreiben lässt; dann "
     L"erneut START";
-template <class Text>
-Text ClientsIn(const Text& count, const Text& registerFile) {
+inline std::wstring ClientsIn(const std::wstring& count, const std::wstring& registerFile) {
   return count + L" Mandanten in " + registerFile;
 }
-template <class Text>
-Text RegisterIsFxt(const Text& inUse) {
+inline std::wstring RegisterIsFxt(const std::wstring& inUse) {
   return L"Tarvos Voro liest die Mandanten auf diesem PC aus der Mandanten.fxt, nicht aus der Mandanten.ini: " +
          inUse +
          L"\n\nShiftra stellt nur die Mandanten.ini um; Tarvos Voro bliebe mit der Mandanten.fxt auf dem alten "
@@ -290,39 +269,36 @@ Text RegisterIsFxt(const Text& inUse) {
 // (the message window gives these texts their full stop):
 // the first section is lost, the rest read as ANSI. `others`: further such
 // files, a line "\n<path>" for each.
-template <class Text>
-Text SavedAsUtf8(const Text& name, const Text& path, bool clientRegister, const Text& others) {
-  const Text lost = clientRegister ? L"der erste Mandant" : L"der erste Abschnitt";
-  const Text also = others.empty() ? Text() : L"\n\nEbenso als UTF-8 gespeichert:" + others;
-  return (clientRegister ? Text(L"Die ") : L"Die Datei ") + name +
+inline std::wstring SavedAsUtf8(const std::wstring& name, const std::wstring& path, bool clientRegister,
+                                const std::wstring& others) {
+  const std::wstring lost = clientRegister ? L"der erste Mandant" : L"der erste Abschnitt";
+  const std::wstring also = others.empty() ? std::wstring() : L"\n\nEbenso als UTF-8 gespeichert:" + others;
+  return (clientRegister ? std::wstring(L"Die ") : L"Die Datei ") + name +
          L" ist als UTF-8 gespeichert; Tarvos Voro liest sie so nicht richtig (" + lost + L" ginge verloren): " +
          path + also +
          L"\n\nDie Datei im Editor öffnen und als ANSI speichern (Speichern unter…, Codierung ANSI), dann "
          L"erneut START";
 }
 // `outside`: a line "\n<client>: <folder>" for each.
-template <class Text>
-Text DataFoldersOutside(const Text& source, const Text& outside) {
+inline std::wstring DataFoldersOutside(const std::wstring& source, const std::wstring& outside) {
   return L"Die Datenordner dieser Mandanten liegen nicht im Ordner, den die Umstellung kopiert (" + source +
          L"):" + outside +
          L"\n\nSie würden auf P: umgestellt, ihre Daten aber nicht kopiert. Ihre Datenordner nach " + source +
          L" verlegen und VoroIniPfad in der Mandanten.ini anpassen, oder die Mandanten aus der Mandanten.ini "
          L"nehmen; dann erneut START";
 }
-template <class Text>
-Text FolderNameFor(const Text& message, const Text& folder) {
+inline std::wstring FolderNameFor(const std::wstring& message, const std::wstring& folder) {
   return message + L" für " + folder;
 }
 // After a client's name or data folder that cannot be used; `registerFile`:
 // the register it comes from (on a follow PC, the one on P:).
-template <class Text>
-Text ClientFix(const Text& registerFile) {
+inline std::wstring ClientFix(const std::wstring& registerFile) {
   return L"\n\nDiesen Mandanten in " + registerFile +
          L" im Editor berichtigen oder seinen Abschnitt löschen, dann erneut START";
 }
 // The folder above the first client's data folder, which the master copies.
-template <class Text>
-Text CopiedFolderMissing(const Text& source, const Text& client, const Text& registerFile) {
+inline std::wstring CopiedFolderMissing(const std::wstring& source, const std::wstring& client,
+                                        const std::wstring& registerFile) {
   return L"Der Ordner, den die Umstellung kopiert, ist nicht da: " + source +
          L" (der Ordner über dem Datenordner von " + client +
          L")\n\nLiegt er auf einem Netzlaufwerk: es verbinden. Sonst VoroIniPfad dieses Mandanten in der "
@@ -335,136 +311,120 @@ inline constexpr wchar_t kSecondMigrationFix[] =
     L"zu wiederholen: p:\\Temp\\Mandanten.ini löschen, dann erneut START (Kurzanleitung, \"Umstellung "
     L"wiederholen\").";
 // "MASTER PC BUERO1 (Windows-Benutzer anna)"
-template <class Text>
-Text MasterPc(const Text& pc, const Text& user) {
+inline std::wstring MasterPc(const std::wstring& pc, const std::wstring& user) {
   return L"MASTER PC " + pc + L" (Windows-Benutzer " + user + L")";
 }
-template <class Text>
-Text MigratedBy(const Text& master, const Text& since) {
+inline std::wstring MigratedBy(const std::wstring& master, const std::wstring& since) {
   return L"\n\nUmgestellt hat der " + master + L", begonnen am " + since + L".";
 }
 // `cloud`: the drive is P:, whose room is the account's.
-template <class Text>
-Text NoRoom(const Text& drive, const Text& free, const Text& need, bool cloud) {
+inline std::wstring NoRoom(const std::wstring& drive, const std::wstring& free, const std::wstring& need,
+                           bool cloud) {
   return L"Auf " + drive + L" sind nur " + free + L" frei, benötigt werden " + need + L".\n\nAuf " + drive +
          L" Platz schaffen (" +
-         (cloud ? Text(L"Dateien löschen oder den pCloud-Speicher erweitern") : Text(L"Dateien löschen")) +
+         (cloud ? std::wstring(L"Dateien löschen oder den pCloud-Speicher erweitern")
+                : std::wstring(L"Dateien löschen")) +
          L"), dann erneut START";
 }
-template <class Text>
-Text Room(const Text& drive, const Text& free, const Text& need) {
+inline std::wstring Room(const std::wstring& drive, const std::wstring& free, const std::wstring& need) {
   return L"Platz auf " + drive + L" " + free + L" frei, benötigt " + need;
 }
-inline constexpr wchar_t kProbeReadsOther[] = L"gelesen wird etwas anderes";
-template <class Text>
-Text ProbeFailed(const Text& failure, const Text& probe) {
+// A file written to P: (a probe, the claim) reads back otherwise.
+inline constexpr wchar_t kReadsOtherwise[] = L"gelesen wird etwas anderes";
+inline std::wstring ProbeFailed(const std::wstring& failure, const std::wstring& probe) {
   return L"Schreibprobe auf P: misslungen: " + failure + L"\n\n" + probe + kNotTakenFix;
 }
 // The master's run is not finished: `why`, and what to do. `markThere`: a
 // register is on P:, but no finished master run put it there. (A report
 // that holds the words of success must be one of success: they are not
 // quoted here.)
-template <class Text>
-Text MasterNotFinished(const Text& why, bool markThere) {
+inline std::wstring MasterNotFinished(const std::wstring& why, bool markThere) {
   return L"Die Umstellung des MASTER PC ist nicht abgeschlossen: " + why +
-         (markThere ? Text(L"\n\nDie Datei stammt nicht vom Ende einer Umstellung: p:\\Temp\\Mandanten.ini "
-                           L"löschen und auf dem MASTER PC START erneut klicken; ist er fertig, hier erneut START")
-                    : Text(L"\n\nAuf dem MASTER PC die Umstellung zu Ende führen (dort START erneut klicken). Ist "
-                           L"er schon fertig: warten, bis pCloud p:\\Temp\\Mandanten.ini auf diesen PC gebracht "
-                           L"hat. Dann hier erneut START"));
+         (markThere ? std::wstring(
+                          L"\n\nDie Datei stammt nicht vom Ende einer Umstellung: p:\\Temp\\Mandanten.ini "
+                          L"löschen und auf dem MASTER PC START erneut klicken; ist er fertig, hier erneut START")
+                    : std::wstring(
+                          L"\n\nAuf dem MASTER PC die Umstellung zu Ende führen (dort START erneut klicken). Ist "
+                          L"er schon fertig: warten, bis pCloud p:\\Temp\\Mandanten.ini auf diesen PC gebracht "
+                          L"hat. Dann hier erneut START"));
 }
 inline constexpr wchar_t kPublishedMissing[] = L"p:\\Temp\\Mandanten.ini fehlt.";
 inline constexpr wchar_t kPublishedWithoutClients[] = L"p:\\Temp\\Mandanten.ini nennt keinen Mandanten.";
-template <class Text>
-Text PublishedNotAdjusted(const Text& client) {
+inline std::wstring PublishedNotAdjusted(const std::wstring& client) {
   return L"p:\\Temp\\Mandanten.ini ist nicht angepasst (Mandant " + client + L").";
 }
-template <class Text>
-Text PublishedUnreadable(const Text& reason) {
+inline std::wstring PublishedUnreadable(const std::wstring& reason) {
   return L"p:\\Temp\\Mandanten.ini kann nicht gelesen werden: " + reason + kUnreadableFix;
 }
-template <class Text>
-Text ManifestTaken(const Text& since, const Text& files, const Text& amount) {
+inline std::wstring ManifestTaken(const std::wstring& since, const std::wstring& files,
+                                  const std::wstring& amount) {
   return L"Verzeichnis der Dateien vom " + since + L": " + files + L" Dateien, " + amount +
          L", was dieser Lauf holt, ist da";
 }
-template <class Text>
-Text GoneSince(const Text& files) {
+inline std::wstring GoneSince(const std::wstring& files) {
   return files + L" seit der Umstellung gelöscht oder noch nicht hochgeladen:";
 }
-template <class Text>
-Text DriveIsThisPcs(const Text& since) {
-  return L"P: gehört diesem PC seit " + since;
-}
-template <class Text>
-Text DriveClaimed(const Text& since, const Text& master, const Text& claimFile) {
+inline std::wstring DriveIsThisPcs(const std::wstring& since) { return L"P: gehört diesem PC seit " + since; }
+inline std::wstring DriveClaimed(const std::wstring& since, const std::wstring& master,
+                                 const std::wstring& claimFile) {
   return L"Eine zweite Umstellung ist nicht möglich: P: wird seit " + since + L" vom " + master +
          L" umgestellt.\n\nDie Umstellung dort zu Ende führen (START unter \"MASTER PC\" erneut klicken), danach "
          L"auf diesem PC \"FOLGE PC\" verwenden. Soll stattdessen dieser PC der MASTER PC sein (nur wenn auf dem "
          L"anderen keine Umstellung mehr läuft): " +
          claimFile + L" löschen, dann hier erneut START (Kurzanleitung, \"Umstellung wiederholen\").";
 }
-template <class Text>
-Text ClaimUnreadable(const Text& claimFile, const Text& why) {
+inline std::wstring ClaimUnreadable(const std::wstring& claimFile, const std::wstring& why) {
   return claimFile + L" kann nicht gelesen werden: " + why + kUnreadableFix;
 }
-template <class Text>
-Text ClaimNotWritten(const Text& failure, const Text& claimFile, const Text& spaceLeft) {
+inline std::wstring ClaimNotWritten(const std::wstring& failure, const std::wstring& claimFile,
+                                    const std::wstring& spaceLeft) {
   return L"P: konnte nicht für diesen MASTER PC belegt werden: " + failure + L"\n\n" + claimFile + spaceLeft +
          kNotTakenFix;
 }
-template <class Text>
-Text DriveClaimedNow(const Text& claimFile, const Text& pc, const Text& user, const Text& since) {
+inline std::wstring DriveClaimedNow(const std::wstring& claimFile, const std::wstring& pc,
+                                    const std::wstring& user, const std::wstring& since) {
   return L"P: belegt: " + claimFile + L" (" + pc + L", " + user + L", " + since + L")";
 }
 
 // -- register, settings and logos
-template <class Text>
-Text RegisterNotStaged(const Text& reason, const Text& local, const Text& staged) {
+inline std::wstring RegisterNotStaged(const std::wstring& reason, const std::wstring& local,
+                                      const std::wstring& staged) {
   return L"Mandanten.ini konnte nicht für p:\\Temp vorbereitet werden: " + reason + L"\n\n" + local + L" -> " +
          staged;
 }
-template <class Text>
-Text StagedReadsOther(const Text& staged) {
+inline std::wstring StagedReadsOther(const std::wstring& staged) {
   return L"Die angepasste Mandanten.ini liest sich anders, als sie geschrieben wurde: " + staged;
 }
-template <class Text>
-Text RegisterNotFetched(const Text& reason, const Text& local) {
+inline std::wstring RegisterNotFetched(const std::wstring& reason, const std::wstring& local) {
   return L"Mandanten.ini konnte nicht von p:\\Temp geholt werden: " + reason + L"\n\n" + local;
 }
-template <class Text>
-Text RegisterIncomplete(const Text& from, const Text& to) {
+inline std::wstring RegisterIncomplete(const std::wstring& from, const std::wstring& to) {
   return L"Mandanten.ini ist nicht vollständig angekommen: " + from + L" -> " + to;
 }
 // `dropped`: the clients, separated by ", "; empty: none.
-template <class Text>
-Text ClientsDropped(const Text& dropped) {
+inline std::wstring ClientsDropped(const std::wstring& dropped) {
   return L"Mandanten, die die geholte Mandanten.ini nicht mehr nennt: " +
-         (dropped.empty() ? Text(L"keine") : dropped);
+         (dropped.empty() ? std::wstring(L"keine") : dropped);
 }
-template <class Text>
-Text ManifestNotWritten(const Text& manifest, const Text& spaceLeft) {
+inline std::wstring ManifestNotWritten(const std::wstring& manifest, const std::wstring& spaceLeft) {
   return L"Das Verzeichnis der Dateien auf P: konnte nicht geschrieben werden: " + manifest + spaceLeft;
 }
-template <class Text>
-Text ManifestWritten(const Text& files, const Text& amount) {
+inline std::wstring ManifestWritten(const std::wstring& files, const std::wstring& amount) {
   return L"Manifest: " + files + L" Dateien, " + amount;
 }
 inline constexpr wchar_t kPublishedCopyDiffers[] = L"die Kopie auf P: weicht ab";
-template <class Text>
-Text RegisterNotPublished(const Text& failure, const Text& staged, const Text& published, const Text& spaceLeft) {
+inline std::wstring RegisterNotPublished(const std::wstring& failure, const std::wstring& staged,
+                                         const std::wstring& published, const std::wstring& spaceLeft) {
   return L"Mandanten.ini konnte nicht nach p:\\Temp gestellt werden: " + failure + L"\n\n" + staged + L" -> " +
          published + spaceLeft;
 }
 inline constexpr wchar_t kSettingsQuestion[] = L"Einstellungen nach %AppData% kopieren?";
-inline constexpr char kSettingsCopy[] = "Einstellungen";  // names the settings copy in its proof's message
-inline constexpr char kDataCopy[] = "Data";               // names the data folder copy
-template <class Text>
-Text SettingsDiffer(const Text& first, const Text& settings) {
+inline constexpr wchar_t kSettingsCopy[] = L"Einstellungen";  // names the settings copy in its proof's message
+inline constexpr wchar_t kDataCopy[] = L"Data";               // names the data folder copy
+inline std::wstring SettingsDiffer(const std::wstring& first, const std::wstring& settings) {
   return L"Einstellungen: hier fehlen oder weichen ab: " + first + L"\n\np:\\Temp\\Voro -> " + settings;
 }
-template <class Text>
-Text DataFolderLength(const Text& client) {
+inline std::wstring DataFolderLength(const std::wstring& client) {
   return L"Bei Data-Ordner stimmt Länge nicht\n\n" + client;
 }
 // What to do about it; `older`: the client's MandPfadInt, when it has one.
@@ -476,100 +436,81 @@ inline std::wstring DataFolderFix(const std::wstring& registerFile, const std::w
          L" Die Mandanten.ini (" + registerFile + L") im Editor berichtigen, dann erneut START";
 }
 inline constexpr wchar_t kLogos[] = L"Logos";
-template <class Text>
-Text NoSettingsFile(const Text& client) {
+inline std::wstring NoSettingsFile(const std::wstring& client) {
   return L"Mandant " + client + L": keine Einstellungsdatei, keine Logos";
 }
-template <class Text>
-Text LogoMissing(const Text& logo) {
+inline std::wstring LogoMissing(const std::wstring& logo) {
   return L"Logo nicht gefunden: " + logo + L" (Eintrag unverändert)";
 }
-template <class Text>
-Text LogoDiffers(const Text& logo, const Text& copy) {
+inline std::wstring LogoDiffers(const std::wstring& logo, const std::wstring& copy) {
   return L"Datei auf P: weicht von ihrer Quelle ab: " + logo + L" -> " + copy;
 }
-template <class Text>
-Text FileNotCopied(const Text& reason, const Text& from, const Text& to) {
+inline std::wstring FileNotCopied(const std::wstring& reason, const std::wstring& from, const std::wstring& to) {
   return L"Datei konnte nicht kopiert werden: " + reason + L"\n\n" + from + L" -> " + to;
 }
-template <class Text>
-Text ForClient(const Text& client) {
-  return L"\n\nMandant " + client;
-}
-template <class Text>
-Text SameNameOtherFile(const Text& logo, const Text& copy) {
+inline std::wstring ForClient(const std::wstring& client) { return L"\n\nMandant " + client; }
+inline std::wstring SameNameOtherFile(const std::wstring& logo, const std::wstring& copy) {
   return L"gleicher Name, andere Datei: " + logo + L" -> " + copy;
 }
-template <class Text>
-Text LogosCopied(const Text& client, const Text& files, const Text& folder) {
+inline std::wstring LogosCopied(const std::wstring& client, const std::wstring& files,
+                                const std::wstring& folder) {
   return L"Mandant " + client + L": " + files + L" Dateien kopiert und Byte für Byte geprüft nach " + folder;
 }
 
 // -- copies and backups
-template <class Text>
-Text NoBackup(const Text& reason, const Text& from, const Text& to) {
+inline std::wstring NoBackup(const std::wstring& reason, const std::wstring& from, const std::wstring& to) {
   return L"Sicherung nicht möglich: " + reason + L"\n\n" + from + L" -> " + to;
 }
-template <class Text>
-Text KeptAs(const Text& from, const Text& to) {
+inline std::wstring KeptAs(const std::wstring& from, const std::wstring& to) {
   return L"gesichert: " + from + L" -> " + to;
 }
-template <class Text>
-Text DatabaseNotCopied(const Text& reason, const Text& from, const Text& to, const Text& client) {
+inline std::wstring DatabaseNotCopied(const std::wstring& reason, const std::wstring& from, const std::wstring& to,
+                                      const std::wstring& client) {
   return L"Datenbank konnte nicht kopiert werden: " + reason + L"\n\n" + from + L" -> " + to + ForClient(client);
 }
-template <class Text>
-Text DatabaseIncomplete(const Text& from, const Text& to, const Text& client) {
+inline std::wstring DatabaseIncomplete(const std::wstring& from, const std::wstring& to,
+                                       const std::wstring& client) {
   return L"Datenbank ist nicht vollständig angekommen: " + from + L" -> " + to + ForClient(client);
 }
-template <class Text>
-Text UserFolderRefused(const Text& folder) {
+inline std::wstring UserFolderRefused(const std::wstring& folder) {
   return L"User-Name ist als Ordnername nicht zulässig: " + folder;
 }
-template <class Text>
-Text FolderNotMade(const Text& reason, const Text& folder) {
+inline std::wstring FolderNotMade(const std::wstring& reason, const std::wstring& folder) {
   return L"Ordner konnte nicht angelegt werden: " + reason + L"\n\n" + folder;
 }
-template <class Text>
-Text DatabasesDone(const Text& done, const Text& total) {
+inline std::wstring DatabasesDone(const std::wstring& done, const std::wstring& total) {
   return L"Datenbanken " + done + L" von " + total;
 }
-template <class Text>
-Text DatabasesCopied(const Text& folder, const Text& count, const Text& amount) {
+inline std::wstring DatabasesCopied(const std::wstring& folder, const std::wstring& count,
+                                    const std::wstring& amount) {
   return folder + L": " + count + L" Datenbanken, " + amount + L", jede so groß wie ihre Quelle";
 }
 
 // -- robocopy, proofs, the master's files
-template <class Text>
-Text Question(const Text& question, bool yes, bool givenBefore) {
+inline std::wstring Question(const std::wstring& question, bool yes, bool givenBefore) {
   return L"Frage: " + question + (yes ? L" Ja" : L" Nein") + (givenBefore ? L" (/einstellungen)" : L"");
 }
-template <class Text>
-Text Message(const Text& message) {
-  return L"Meldung: " + message;
-}
-template <class Text>
-Text RobocopyNotStarted(const Text& reason, const Text& source, const Text& target, const Text& robocopy) {
+inline std::wstring Message(const std::wstring& message) { return L"Meldung: " + message; }
+inline std::wstring RobocopyNotStarted(const std::wstring& reason, const std::wstring& source,
+                                       const std::wstring& target, const std::wstring& robocopy) {
   return L"robocopy konnte nicht gestartet werden: " + reason + L"\n\n" + source + L" -> " + target +
          L"\n\nrobocopy.exe gehört zu Windows (" + robocopy +
          L"). Fehlt es dort, es wiederherstellen (etwa aus dem Virenscanner freigeben); dann erneut START (oder "
          L"derselbe Aufruf)";
 }
 // `log`: robocopy's log, which names the files it could not copy.
-template <class Text>
-Text RobocopyFailed(const Text& code, const Text& source, const Text& target, const Text& spaceLeft,
-                    const Text& log) {
+inline std::wstring RobocopyFailed(const std::wstring& code, const std::wstring& source,
+                                   const std::wstring& target, const std::wstring& spaceLeft,
+                                   const std::wstring& log) {
   return L"Kopieren fehlgeschlagen (robocopy-Code " + code + L")\n\n" + source + L" -> " + target + spaceLeft +
-         (log.empty() ? Text()
+         (log.empty() ? std::wstring()
                       : L"\n\nWelche Dateien robocopy nicht kopieren konnte, steht in seinem Protokoll: " + log);
 }
-template <class Text>
-Text CopyDiffers(const Text& what, const Text& first, const Text& source, const Text& target,
-                 const Text& spaceLeft) {
+inline std::wstring CopyDiffers(const std::wstring& what, const std::wstring& first, const std::wstring& source,
+                                const std::wstring& target, const std::wstring& spaceLeft) {
   return what + L": auf P: fehlen oder weichen ab: " + first + L"\n\n" + source + L" -> " + target + spaceLeft;
 }
-template <class Text>
-Text NewerKept(const Text& files) {
+inline std::wstring NewerKept(const std::wstring& files) {
   return L"nicht ersetzt, auf P: neuer als die Quelle: " + files;
 }
 inline std::wstring KeptOnP(const std::wstring& files) {
@@ -585,31 +526,32 @@ inline std::wstring ChangedOnBothNote(const std::wstring& files, const std::wstr
          L"von P: liegt daneben (Name mit \"(P Datum Zeit)\"):" +
          names + L"\nBitte vergleichen und, was fehlt, übernehmen.";
 }
-template <class Text>
-Text CopyProven(const Text& files, const Text& amount, bool byContent) {
+inline std::wstring CopyProven(const std::wstring& files, const std::wstring& amount, bool byContent) {
   return L"geprüft: " + files + L" Dateien, " + amount + (byContent ? L", Byte für Byte" : L", nach Größe") +
          L" wie die Quelle";
 }
 inline constexpr wchar_t kWaitForUpload[] =
     L"Die Daten des MASTER PC sind noch nicht vollständig auf P: — pCloud-Synchronisation abwarten und erneut "
     L"starten.\n\n";
-template <class Text>
-Text ManifestMissing(const Text& manifest) {
+inline std::wstring ManifestMissing(const std::wstring& manifest) {
   return kWaitForUpload + (L"Es fehlt das Verzeichnis der Dateien: " + manifest);
 }
-template <class Text>
-Text NotYetThere(const Text& first, const Text& manifest, const Text& since) {
+inline std::wstring NotYetThere(const std::wstring& first, const std::wstring& manifest,
+                                const std::wstring& since) {
   return kWaitForUpload + (L"Noch nicht da: " + first + L"\n\nDas Verzeichnis der Dateien (" + manifest +
                            L") besteht seit " + since);
 }
 // "\n\nAuf P: sind noch 1,2 GB frei."
-template <class Text>
-Text SpaceLeftOn(const Text& drive, const Text& free) {
+inline std::wstring SpaceLeftOn(const std::wstring& drive, const std::wstring& free) {
   return L"\n\nAuf " + drive + L": sind noch " + free + L" frei.";
 }
-template <class Text>
-Text CountOfFiles(const Text& count, bool one) {
-  return count + (one ? L" Datei" : L" Dateien");
+// "1 Datei", "3 Dateien".
+inline std::wstring CountOfFiles(std::size_t count) {
+  return std::to_wstring(count) + (count == 1 ? L" Datei" : L" Dateien");
+}
+// The first files of a list; `names`: a line "\n  <path>" each.
+inline std::wstring FirstOf(std::size_t count, const std::wstring& names) {
+  return CountOfFiles(count) + L", zuerst:" + names;
 }
 
 // -- the sequences
@@ -628,8 +570,7 @@ inline constexpr wchar_t kStoppedOnRequest[] =
 inline constexpr wchar_t kCheckPassed[] = L"Prüfung OK: Die Umstellung kann beginnen.";
 inline constexpr wchar_t kDone[] = L"Verarbeitung OK";
 // `logos`: the logo files, separated by ", ".
-template <class Text>
-Text LogosNotFound(const Text& count, bool one, const Text& logos) {
+inline std::wstring LogosNotFound(const std::wstring& count, bool one, const std::wstring& logos) {
   return L"\n\n" + count + (one ? L" Logo" : L" Logos") + L" nicht gefunden: " + logos +
          (one ? L" (Eintrag unverändert)" : L" (Einträge unverändert)");
 }
@@ -640,8 +581,7 @@ inline constexpr wchar_t kOutsideCodePage[] =
     L"enthält Zeichen, die die Zeichentabelle von Windows hier nicht kennt.";
 // After a name refused as a folder name.
 inline constexpr wchar_t kOtherUserName[] = L" Einen anderen Namen eintragen, dann erneut START.";
-template <class Text>
-Text UserNameTooLong(const Text& longest) {
+inline std::wstring UserNameTooLong(const std::wstring& longest) {
   return L"User-Name ist zu lang: höchstens " + longest +
          L" Zeichen. Einen kürzeren Namen eintragen, dann erneut START.";
 }
@@ -673,7 +613,25 @@ inline std::wstring FilesReplaced(const std::wstring& done, const std::wstring& 
 inline std::wstring FilesFailed(const std::wstring& files) { return files + L" fehlgeschlagen"; }
 inline std::wstring SecondsLeft(long long s) { return L"noch " + std::to_wstring(s) + L" s"; }
 inline std::wstring MinutesLeft(long long m) { return L"noch " + std::to_wstring(m) + L" min"; }
-constexpr wchar_t kHoursLeftFormat[] = L"noch %lld h %02lld min";
+inline constexpr wchar_t kHoursLeftFormat[] = L"noch %lld h %02lld min";
+
+// ---- bytes the engine writes into its files (UTF-8) ----
+namespace file {
+
+// The report of a run.
+inline constexpr char kReportTitle[] = "Shiftra – Bericht der Umstellung";
+inline constexpr char kReportSequence[] = "Ablauf: ";
+inline constexpr char kReportPc[] = "PC: ";
+inline constexpr char kReportUserName[] = "User-Name: ";
+inline constexpr char kReportStart[] = "Beginn: ";
+inline constexpr char kReportSteps[] = "Schritte:";
+inline constexpr char kReportStepOk[] = "ok";
+inline constexpr char kReportStepStopped[] = "gestoppt";
+inline constexpr char kReportEnd[] = "Ende: ";
+inline constexpr char kReportProofs[] = "Prüfungen: ";
+inline constexpr char kReportResult[] = "Ergebnis: ";
+
+}  // namespace file
 
 }  // namespace text
 }  // namespace shiftra

@@ -6,6 +6,7 @@
 #include "fenbase/Fentext.h"
 #include "shiftra/engine/Files.h"
 #include "shiftra/engine/PcStatus.h"
+#include "shiftra/engine/StepTools.h"
 #include "shiftra/engine/Texts.h"
 
 namespace shiftra {
@@ -25,18 +26,16 @@ void Writable(const std::wstring& path) {
     SetFileAttributesW(LongPath(path).c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
 }
 
-std::wstring Reason(DWORD error) { return fen::SystemMessage(error); }
-
 // A copy proven byte for byte against its source.
 bool CopyProven(const std::wstring& from, const std::wstring& to, std::wstring& failure) {
   Writable(to);
   if (!CopyFileW(LongPath(from).c_str(), LongPath(to).c_str(), FALSE)) {
-    failure = Reason(GetLastError()) + L"\n\n" + from + L" -> " + to;
+    failure = text::FailedOn(Reason(GetLastError()), from, to);
     return false;
   }
   Writable(to);
   if (!SameContent(from, to)) {
-    failure = std::wstring(text::kCopyDiffers) + L"\n\n" + from + L" -> " + to;
+    failure = text::FailedOn(text::kCopyDiffers, from, to);
     return false;
   }
   return true;
@@ -134,7 +133,7 @@ std::wstring Undo::BesideName(const std::wstring& file) {
 
 Undo::Outcome Undo::Stop(Outcome outcome, const std::wstring& message) {
   message_ = message;
-  report_.Detail(text::kUndoMessageDetail + message);
+  report_.Detail(text::Message(message));
   report_.End(message);
   return outcome;
 }
@@ -145,7 +144,7 @@ Undo::Outcome Undo::Run(bool changedBack) {
   status.undo = true;
   WriteStatus(status);
   const Outcome outcome = [&] {
-    report_.BeginSequence(ToUtf8(text::kUndoSequence), "");
+    report_.BeginSequence(text::kUndoSequence, L"");
     report_.Detail(text::kUndoRecordDetail + record_.file);
     report_.Detail(PlanText());
     report_.Detail(changedBack ? text::kChangedGoBack : text::kChangedStay);
@@ -184,18 +183,18 @@ Undo::Outcome Undo::Run(bool changedBack) {
         const std::wstring beside = changed ? BesideName(path) : std::wstring();
         if (changed && item.file.kind == RecordedFile::Created) {
           if (!MoveFileExW(LongPath(path).c_str(), LongPath(beside).c_str(), MOVEFILE_WRITE_THROUGH))
-            failure = Reason(GetLastError()) + L"\n\n" + path + L" -> " + beside;
+            failure = text::FailedOn(Reason(GetLastError()), path, beside);
         } else if (changed && !CopyProven(path, beside, failure)) {
           // told below
         } else if (item.action == Item::Remove) {
           Writable(path);
           if (!DeleteFileW(LongPath(path).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
-            failure = Reason(GetLastError()) + L"\n\n" + path;
+            failure = text::FailedOn(Reason(GetLastError()), path);
         } else {
           Writable(path);
           if (!MoveFileExW(LongPath(path + kWorkSuffix).c_str(), LongPath(path).c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            failure = Reason(GetLastError()) + L"\n\n" + path + kWorkSuffix + L" -> " + path;
+            failure = text::FailedOn(Reason(GetLastError()), path + kWorkSuffix, path);
         }
         if (!failure.empty()) {
           dropWork();

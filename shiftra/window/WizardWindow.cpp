@@ -45,7 +45,7 @@ enum RowFlags : unsigned {
 // One row of the window: a label and, for a step, its read-only box.
 struct Row {
   Place place;
-  const char* caption;  // UTF-8
+  const wchar_t* caption;
   int labelX, labelY;
   int boxId;  // 0: a label alone
   int boxX, boxY;
@@ -91,9 +91,9 @@ constexpr size_t kRowCount = sizeof kRows / sizeof kRows[0];
 // The report names the step as the row does, but the row also says whom the
 // settings are for.
 std::wstring RowCaption(const Row& row) {
-  std::string caption = row.caption;
+  std::wstring caption = row.caption;
   if (row.box == Box::SettingsToP) caption += text::kSettingsToPRowFor;
-  return fen::Utf8ToWide(caption);
+  return caption;
 }
 
 // The system menu's own item; ids there lie below 0xF000, in steps of 16.
