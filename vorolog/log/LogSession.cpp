@@ -2,24 +2,13 @@
 
 #include "fenbase/Fenpcloud.h"
 #include "fenbase/Fentext.h"
+#include "vorolog/log/Texts.h"
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
 namespace vorolog {
-
-namespace {
-// Marker lines are saved as UTF-8: the code page has no box-drawing line.
-std::string Utf8(const std::wstring& text) {
-  int n =
-      WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(std::max(0, n)), '\0');
-  if (n > 0)
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-}  // namespace
 
 LogSession::~LogSession() {
   // The read stops after the chunk it reads and closes the log first.
@@ -139,7 +128,7 @@ std::wstring LogSession::TimeText(uint32_t msOfDay, bool millis) {
 void LogSession::AddMarker() { markers_.push_back({lines_.Count(), MsOfDayNow()}); }
 
 std::wstring LogSession::MarkerText(const Marker& marker) {
-  return L"\u2500\u2500\u2500\u2500 " + TimeText(marker.msOfDay, false) + L" \u2500\u2500\u2500\u2500";
+  return text::MarkerLine(TimeText(marker.msOfDay, false));
 }
 
 DWORD LogSession::SaveTo(const std::wstring& target, bool withTimes) const {
@@ -150,12 +139,13 @@ DWORD LogSession::SaveTo(const std::wstring& target, bool withTimes) const {
   size_t piece = 0, marker = 0;
   return CopyLogTo(LogPath(), target, [&](size_t fileLine, bool atEnd, std::string& out) {
     for (; marker < markers_.size() && (atEnd || lineOf(markers_[marker]) <= fileLine); ++marker)
-      out += Utf8(MarkerText(markers_[marker])) + "\r\n";
+      // UTF-8: the code page has no box-drawing line.
+      out += fen::ToUtf8(MarkerText(markers_[marker])) + "\r\n";
     if (atEnd || !withTimes) return;
     while (piece < lines_.Count() && lines_.FileLine(piece) < fileLine) ++piece;
     uint32_t ms = 0;
     const bool known = piece < lines_.Count() && lines_.FileLine(piece) == fileLine && ArrivalOf(piece, ms);
-    out += (known ? Utf8(TimeText(ms)) : blank) + "  ";
+    out += (known ? fen::ToUtf8(TimeText(ms)) : blank) + "  ";
   });
 }
 

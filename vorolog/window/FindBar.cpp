@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "vorolog/log/Texts.h"
 #include "winui/LogView.h"
 #include "winui/Window.h"
 
@@ -12,10 +13,10 @@ bool FindBar::Create(HWND parent, int editId, int matchCaseId, int filterId, HFO
   // Hidden until Ctrl+F; placed by Place.
   edit_ = winui::CreateChild(
       parent, {L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 0, 0, 0, 0, editId, font});
-  matchCase_ = winui::CreateChild(
-      parent, {L"BUTTON", L"Groß/klein", WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0, 0, 0, matchCaseId, font});
-  filter_ = winui::CreateChild(
-      parent, {L"BUTTON", L"Nur Treffer", WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0, 0, 0, filterId, font});
+  matchCase_ = winui::CreateChild(parent, {L"BUTTON", vorolog::text::kMatchCase, WS_TABSTOP | BS_AUTOCHECKBOX, 0,
+                                           0, 0, 0, 0, matchCaseId, font});
+  filter_ = winui::CreateChild(parent, {L"BUTTON", vorolog::text::kOnlyMatches, WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0,
+                                        0, 0, 0, filterId, font});
   count_ = winui::CreateChild(parent,
                               {L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, 0, 0, 0, 0, 0, -1, font});
   if (!edit_ || !matchCase_ || !filter_ || !count_) return false;

@@ -116,14 +116,14 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 bool HighlightDialog::Edit(HWND owner, std::vector<HighlightWord>& words) {
   DialogTemplate t(kTitle, 230, 150, 8);
-  t.Item(kStatic, SS_LEFT, 7, 9, 30, 10, 0xFFFF, L"Wort:");
+  t.Item(kStatic, SS_LEFT, 7, 9, 30, 10, 0xFFFF, vorolog::text::kWordLabel);
   t.Item(kEdit, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 38, 7, 90, 13, kWordId, L"");
   t.Item(kComboBox, WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 132, 7, 50, 100, kColourId, L"");
-  t.Item(kButton, WS_TABSTOP | BS_PUSHBUTTON, 186, 6, 40, 14, kAddId, L"Hinzufügen");
+  t.Item(kButton, WS_TABSTOP | BS_PUSHBUTTON, 186, 6, 40, 14, kAddId, vorolog::text::kAddButton);
   t.Item(kListBox, WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY, 7, 26, 175, 96, kListId, L"");
-  t.Item(kButton, WS_TABSTOP | BS_PUSHBUTTON, 186, 26, 40, 14, kRemoveId, L"Entfernen");
+  t.Item(kButton, WS_TABSTOP | BS_PUSHBUTTON, 186, 26, 40, 14, kRemoveId, vorolog::text::kRemoveButton);
   t.Item(kButton, WS_TABSTOP | BS_DEFPUSHBUTTON, 132, 129, 44, 14, IDOK, L"OK");
-  t.Item(kButton, WS_TABSTOP | BS_PUSHBUTTON, 180, 129, 46, 14, IDCANCEL, L"Abbrechen");
+  t.Item(kButton, WS_TABSTOP | BS_PUSHBUTTON, 180, 129, 46, 14, IDCANCEL, vorolog::text::kCancelButton);
   State state{words};
   if (DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.get(), owner, DialogProc,
                               reinterpret_cast<LPARAM>(&state)) != IDOK)

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "vorolog/log/LogHighlights.h"
+#include "vorolog/log/Texts.h"
 
 namespace vorolog {
 
 struct HighlightDialog {
-  static constexpr const wchar_t* kTitle = L"Hervorhebungen";
+  static constexpr const wchar_t* kTitle = text::kHighlightsTitle;
   enum Control { kWordId = 101, kColourId, kAddId, kListId, kRemoveId };
   // True when the user confirmed with OK; `words` then holds the new list.
   static bool Edit(HWND owner, std::vector<HighlightWord>& words);

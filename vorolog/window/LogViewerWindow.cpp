@@ -12,6 +12,7 @@
 #include "fenbase/Fennames.h"
 #include "fenbase/Fenpcloud.h"
 #include "fenbase/Fentext.h"
+#include "vorolog/log/Texts.h"
 #include "vorolog/log/ViewerSettings.h"
 #include "vorolog/window/HighlightDialog.h"
 #include "vorolog/window/Ids.h"
@@ -47,20 +48,6 @@ std::wstring GroupedNumber(size_t n) {
     if (i && (digits.size() - i) % 3 == 0) out += L'.';
     out += digits[i];
   }
-  return out;
-}
-
-// "512 Bytes", "1,5 KB", "12,3 MB", "1,0 GB".
-std::wstring SizeText(uint64_t bytes) {
-  if (bytes < 1024) return std::to_wstring(bytes) + (bytes == 1 ? L" Byte" : L" Bytes");
-  const wchar_t* units[] = {L"KB", L"MB", L"GB", L"TB"};
-  double value = static_cast<double>(bytes) / 1024;
-  size_t unit = 0;
-  while (value >= 1024 && unit + 1 < 4) value /= 1024, ++unit;
-  wchar_t text[32];
-  swprintf(text, 32, L"%.1f %ls", value, units[unit]);
-  std::wstring out = text;
-  std::replace(out.begin(), out.end(), L'.', L',');
   return out;
 }
 
@@ -159,7 +146,7 @@ bool LogViewerWindow::Create() {
   // Where the user left it, unless no monitor shows that place any more.
   const std::optional<vorolog::WindowPlace> place = vorolog::LoadWindowPlace();
   if (place) r = vorolog::OnVisibleMonitor(place->rect);
-  if (!CreateWindowOf(kClassName, 0, kStyle, L"Log Messages", r.left, r.top, r.right - r.left, r.bottom - r.top,
+  if (!CreateWindowOf(kClassName, 0, kStyle, vorolog::text::kCaption, r.left, r.top, r.right - r.left, r.bottom - r.top,
                       nullptr, nullptr, nullptr, bigIcon_.get()))
     return false;
   HWND form = hwnd();
@@ -175,16 +162,16 @@ bool LogViewerWindow::Create() {
   b.width = 100;
   b.height = 24;
   b.font = font_.get();
-  clearButton_.Create(form, id::Clear, L"Clear", b);
+  clearButton_.Create(form, id::Clear, vorolog::text::kClearButton, b);
   b.x = 108;
   b.width = 120;
-  saveButton_.Create(form, id::Save, L"Speichern unter\u2026", b);
+  saveButton_.Create(form, id::Save, vorolog::text::kSaveButton, b);
   b.x = 232;
   b.width = 90;
-  markerButton_.Create(form, id::Mark, L"Markierung", b);
+  markerButton_.Create(form, id::Mark, vorolog::text::kMarkerButton, b);
   b.x = 326;
   b.width = 120;
-  highlightsButton_.Create(form, id::Highlights, L"Hervorhebungen\u2026", b);
+  highlightsButton_.Create(form, id::Highlights, vorolog::text::kHighlightsButton, b);
   statusBar_.Create(form, id::Status, font_.get());
   findBar_.Create(form, id::Find, id::MatchCase, id::Filter, font_.get());
 
@@ -260,19 +247,19 @@ void LogViewerWindow::ShowState() {
   if (stateDue_) KillTimer(hwnd(), kStateTimerId);
   stateDue_ = false;
   std::vector<std::wstring> texts(kActivityPart);
-  texts[kSizePart] = SizeText(session_.Size());
+  texts[kSizePart] = fen::SizeText(session_.Size());
   size_t fileLines = session_.Lines().FileLines();
-  texts[kLinesPart] = GroupedNumber(fileLines) + (fileLines == 1 ? L" Zeile" : L" Zeilen");
+  texts[kLinesPart] = vorolog::text::FileLines(GroupedNumber(fileLines), fileLines == 1);
   SYSTEMTIME read;
   if (session_.LastRead(read)) {
     wchar_t when[32];
-    swprintf(when, 32, L"Stand %02u:%02u:%02u", read.wHour, read.wMinute, read.wSecond);
+    swprintf(when, 32, vorolog::text::kReadAtFormat, read.wHour, read.wMinute, read.wSecond);
     texts[kReadPart] = when;
   }
   statusBar_.SetTexts(texts);
   std::wstring activity = message_;
   if (session_.Loading()) {
-    activity = L"Lese Protokoll\u2026";
+    activity = vorolog::text::kReadingLog;
     if (uint64_t total = session_.LoadingTotal())
       activity += L" " + std::to_wstring(std::min<uint64_t>(100, session_.LoadingDone() * 100 / total)) + L" %";
   }
@@ -282,7 +269,7 @@ void LogViewerWindow::ShowState() {
 void LogViewerWindow::ShowLogging() {
   // Read back: a switch that could not be written leaves logging off.
   bool on = FenAppData().ReadBool("Allgemein", "SchreibeLog", false);
-  statusBar_.SetText(kLoggingPart, on ? L"Protokollierung ein" : L"Protokollierung aus");
+  statusBar_.SetText(kLoggingPart, on ? vorolog::text::kLoggingOn : vorolog::text::kLoggingOff);
 }
 
 void LogViewerWindow::Clear() {
@@ -298,7 +285,7 @@ void LogViewerWindow::Clear() {
   if (!setupProblem_.empty())
     ShowMessage(setupProblem_);
   else
-    ShowMessage(error ? L"VoroLog.txt kann nicht gelöscht werden: " + fen::SystemMessage(error) : L"");
+    ShowMessage(error ? vorolog::text::LogNotDeleted(fen::SystemMessage(error)) : L"");
 }
 
 void LogViewerWindow::SwitchLoggingOn() {
@@ -442,9 +429,7 @@ void LogViewerWindow::EditHighlights() {
   highlights_.SetUserWords(words, session_.Lines());
   logView_.Refresh();
   if (!vorolog::SaveHighlightWords(words))
-    Tell(
-        L"Die Hervorhebungen gelten jetzt, können aber nicht für den nächsten Start gespeichert werden "
-        L"(HKEY_CURRENT_USER\\Software\\Tarvos\\VoroLog ist nicht beschreibbar).");
+    Tell(vorolog::text::kHighlightsNotSaved);
 }
 
 std::wstring LogViewerWindow::ProposedName(const SYSTEMTIME& now) {
@@ -456,20 +441,20 @@ std::wstring LogViewerWindow::ProposedName(const SYSTEMTIME& now) {
 
 void LogViewerWindow::Tell(const std::wstring& text) {
   const std::wstring& title = winui::ApplicationTitle();
-  MessageBoxW(hwnd(), text.c_str(), title.empty() ? L"Tarvos Log" : title.c_str(), MB_OK | MB_ICONERROR);
+  MessageBoxW(hwnd(), text.c_str(), title.empty() ? vorolog::text::kBoxTitle : title.c_str(), MB_OK | MB_ICONERROR);
 }
 
 void LogViewerWindow::SaveAs() {
   const std::wstring log = vorolog::LogSession::LogPath();
   // Markers alone are worth saving: a log cleared since has none of its own lines.
   if (GetFileAttributesW(log.c_str()) == INVALID_FILE_ATTRIBUTES && session_.Markers().empty()) {
-    Tell(L"Es gibt kein Protokoll zum Speichern: VoroLog.txt ist nicht vorhanden.");
+    Tell(vorolog::text::kNothingToSave);
     return;
   }
   bool withTimes = false;
   if (session_.AnyArrival()) {
     const std::wstring& title = winui::ApplicationTitle();
-    int answer = MessageBoxW(hwnd(), kSaveTimesQuestion, title.empty() ? L"Tarvos Log" : title.c_str(),
+    int answer = MessageBoxW(hwnd(), kSaveTimesQuestion, title.empty() ? vorolog::text::kBoxTitle : title.c_str(),
                              MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL) return;
     withTimes = answer == IDYES;
@@ -481,20 +466,19 @@ void LogViewerWindow::SaveAs() {
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = hwnd();
-  dialog.lpstrFilter = L"Textdateien (*.txt)\0*.txt\0Alle Dateien (*.*)\0*.*\0";
+  dialog.lpstrFilter = vorolog::text::kSaveFilter;
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = static_cast<DWORD>(file.size());
   dialog.lpstrDefExt = L"txt";
   dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
   if (!GetSaveFileNameW(&dialog)) {
     if (DWORD error = CommDlgExtendedError())
-      Tell(L"Der Dialog zum Speichern kann nicht geöffnet werden (Fehler " + std::to_wstring(error) + L").");
+      Tell(vorolog::text::SaveDialogFailed(std::to_wstring(error)));
     return;
   }
   file.resize(wcslen(file.c_str()));
   if (DWORD error = session_.SaveTo(file, withTimes))
-    Tell(L"Das Protokoll konnte nicht als \u201E" + file + L"\u201C gespeichert werden: " +
-         fen::SystemMessage(error) + L".");
+    Tell(vorolog::text::NotSaved(file, fen::SystemMessage(error)));
 }
 
 void LogViewerWindow::OpenFind() {
@@ -548,11 +532,11 @@ void LogViewerWindow::ShowMatch() {
 void LogViewerWindow::ShowFindCount() {
   std::wstring text;
   if (search_.Searching())
-    text = L"Suche\u2026";
+    text = vorolog::text::kSearching;
   else if (search_.Active())
     text = search_.Total() == 0
-               ? L"kein Treffer"
-               : GroupedNumber(search_.CurrentOrdinal()) + L" von " + GroupedNumber(search_.Total());
+               ? vorolog::text::kNoMatch
+               : vorolog::text::MatchOf(GroupedNumber(search_.CurrentOrdinal()), GroupedNumber(search_.Total()));
   findBar_.SetCount(text);
 }
 

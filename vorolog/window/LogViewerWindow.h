@@ -13,6 +13,7 @@
 #include "vorolog/log/LogSearch.h"
 #include "vorolog/log/LogSession.h"
 #include "vorolog/log/LogText.h"
+#include "vorolog/log/Texts.h"
 #include "vorolog/window/FindBar.h"
 #include "winui/Button.h"
 #include "winui/LogView.h"
@@ -43,7 +44,7 @@ class LogViewerWindow : public winui::Window {
   // The name the save dialog proposes: VoroLog-<date>-<time>.txt.
   static std::wstring ProposedName(const SYSTEMTIME& now);
   // The question "Speichern unter…" asks while lines carry arrival times.
-  static constexpr const wchar_t* kSaveTimesQuestion = L"Die Eingangszeit jeder Zeile mitspeichern?";
+  static constexpr const wchar_t* kSaveTimesQuestion = vorolog::text::kSaveTimesQuestion;
   // "Nur Treffer" and Ctrl+L: only the lines with matches, each with its file line number.
   void ToggleFilter();
   bool Filtering() const;
