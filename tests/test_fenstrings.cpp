@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "fenbase/Fenstrings.h"
+#include "fenbase/Fentext.h"
 
 namespace {
 
@@ -74,6 +76,33 @@ TEST(FenStringsCountChar, Table) {
   EXPECT_EQ(s.CountChar("p:", '\\'), 0);
   EXPECT_EQ(s.CountChar(std::string("a\0a\0", 4), '\0'), 2);  // NUL does not end the walk
   EXPECT_EQ(s.CountChar(std::string("\\\0\\", 3), '\\'), 2);
+}
+
+// The one size formatter in both forms: the viewer's status line always
+// with a tenth, the wizard's texts without one from 100 on.
+TEST(FenTextSizeText, BothFormsAtTheirEdges) {
+  struct Row {
+    std::uint64_t bytes;
+    const wchar_t* always;
+    const wchar_t* below100;
+  } rows[] = {
+      {0, L"0 Bytes", L"0 Bytes"},
+      {1, L"1 Byte", L"1 Bytes"},
+      {1023, L"1023 Bytes", L"1023 Bytes"},
+      {1024, L"1,0 KB", L"1,0 KB"},
+      {1536, L"1,5 KB", L"1,5 KB"},
+      {99 * 1024 + 973, L"100,0 KB", L"100,0 KB"},  // 99,95 KB: below 100, rounded up
+      {100 * 1024, L"100,0 KB", L"100 KB"},
+      {1024 * 1024 - 1, L"1024,0 KB", L"1024 KB"},
+      {1024 * 1024, L"1,0 MB", L"1,0 MB"},
+      {std::uint64_t{5} << 40, L"5,0 TB", L"5,0 TB"},
+      {std::uint64_t{2048} << 40, L"2048,0 TB", L"2048 TB"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.bytes);
+    EXPECT_EQ(fen::SizeText(row.bytes), row.always);
+    EXPECT_EQ(fen::SizeText(row.bytes, fen::Tenths::Below100), row.below100);
+  }
 }
 
 }  // namespace

@@ -190,7 +190,8 @@ inline constexpr wchar_t kActionUnkept[] = L"ohne Sicherung ersetzt, bleibt";
 inline constexpr wchar_t kActionSame[] = L"wie vor der Umstellung";
 inline constexpr wchar_t kChangedBesideSuffix[] = L" (geändert nach der Umstellung)";
 inline constexpr wchar_t kCopyDiffers[] = L"die Kopie weicht vom Original ab";
-// What failed, then the file it failed on, or the copy or rename.
+// What failed, then the file it failed on, or the copy or rename: the form
+// of every failure on a file.
 inline std::wstring FailedOn(const std::wstring& why, const std::wstring& path) { return why + L"\n\n" + path; }
 inline std::wstring FailedOn(const std::wstring& why, const std::wstring& from, const std::wstring& to) {
   return why + L"\n\n" + from + L" -> " + to;
@@ -389,14 +390,13 @@ inline std::wstring DriveClaimedNow(const std::wstring& claimFile, const std::ws
 // -- register, settings and logos
 inline std::wstring RegisterNotStaged(const std::wstring& reason, const std::wstring& local,
                                       const std::wstring& staged) {
-  return L"Mandanten.ini konnte nicht für p:\\Temp vorbereitet werden: " + reason + L"\n\n" + local + L" -> " +
-         staged;
+  return FailedOn(L"Mandanten.ini konnte nicht für p:\\Temp vorbereitet werden: " + reason, local, staged);
 }
 inline std::wstring StagedReadsOther(const std::wstring& staged) {
   return L"Die angepasste Mandanten.ini liest sich anders, als sie geschrieben wurde: " + staged;
 }
 inline std::wstring RegisterNotFetched(const std::wstring& reason, const std::wstring& local) {
-  return L"Mandanten.ini konnte nicht von p:\\Temp geholt werden: " + reason + L"\n\n" + local;
+  return FailedOn(L"Mandanten.ini konnte nicht von p:\\Temp geholt werden: " + reason, local);
 }
 inline std::wstring RegisterIncomplete(const std::wstring& from, const std::wstring& to) {
   return L"Mandanten.ini ist nicht vollständig angekommen: " + from + L" -> " + to;
@@ -446,7 +446,7 @@ inline std::wstring LogoDiffers(const std::wstring& logo, const std::wstring& co
   return L"Datei auf P: weicht von ihrer Quelle ab: " + logo + L" -> " + copy;
 }
 inline std::wstring FileNotCopied(const std::wstring& reason, const std::wstring& from, const std::wstring& to) {
-  return L"Datei konnte nicht kopiert werden: " + reason + L"\n\n" + from + L" -> " + to;
+  return FailedOn(L"Datei konnte nicht kopiert werden: " + reason, from, to);
 }
 inline std::wstring ForClient(const std::wstring& client) { return L"\n\nMandant " + client; }
 inline std::wstring SameNameOtherFile(const std::wstring& logo, const std::wstring& copy) {
@@ -459,14 +459,14 @@ inline std::wstring LogosCopied(const std::wstring& client, const std::wstring& 
 
 // -- copies and backups
 inline std::wstring NoBackup(const std::wstring& reason, const std::wstring& from, const std::wstring& to) {
-  return L"Sicherung nicht möglich: " + reason + L"\n\n" + from + L" -> " + to;
+  return FailedOn(L"Sicherung nicht möglich: " + reason, from, to);
 }
 inline std::wstring KeptAs(const std::wstring& from, const std::wstring& to) {
   return L"gesichert: " + from + L" -> " + to;
 }
 inline std::wstring DatabaseNotCopied(const std::wstring& reason, const std::wstring& from, const std::wstring& to,
                                       const std::wstring& client) {
-  return L"Datenbank konnte nicht kopiert werden: " + reason + L"\n\n" + from + L" -> " + to + ForClient(client);
+  return FailedOn(L"Datenbank konnte nicht kopiert werden: " + reason, from, to) + ForClient(client);
 }
 inline std::wstring DatabaseIncomplete(const std::wstring& from, const std::wstring& to,
                                        const std::wstring& client) {
@@ -476,7 +476,7 @@ inline std::wstring UserFolderRefused(const std::wstring& folder) {
   return L"User-Name ist als Ordnername nicht zulässig: " + folder;
 }
 inline std::wstring FolderNotMade(const std::wstring& reason, const std::wstring& folder) {
-  return L"Ordner konnte nicht angelegt werden: " + reason + L"\n\n" + folder;
+  return FailedOn(L"Ordner konnte nicht angelegt werden: " + reason, folder);
 }
 inline std::wstring DatabasesDone(const std::wstring& done, const std::wstring& total) {
   return L"Datenbanken " + done + L" von " + total;

@@ -17,7 +17,9 @@ inline constexpr wchar_t kMarkerButton[] = L"Markierung";
 inline constexpr wchar_t kHighlightsButton[] = L"Hervorhebungen\u2026";
 
 // The status line.
-inline std::wstring FileLines(const std::wstring& count, bool one) { return count + (one ? L" Zeile" : L" Zeilen"); }
+inline std::wstring FileLines(const std::wstring& count, bool one) {
+  return count + (one ? L" Zeile" : L" Zeilen");
+}
 inline constexpr wchar_t kReadAtFormat[] = L"Stand %02u:%02u:%02u";
 inline constexpr wchar_t kReadingLog[] = L"Lese Protokoll\u2026";
 inline constexpr wchar_t kLoggingOn[] = L"Protokollierung ein";
@@ -37,7 +39,8 @@ inline std::wstring MatchOf(const std::wstring& current, const std::wstring& tot
 
 // Saving a copy.
 inline constexpr wchar_t kSaveTimesQuestion[] = L"Die Eingangszeit jeder Zeile mitspeichern?";
-inline constexpr wchar_t kNothingToSave[] = L"Es gibt kein Protokoll zum Speichern: VoroLog.txt ist nicht vorhanden.";
+inline constexpr wchar_t kNothingToSave[] =
+    L"Es gibt kein Protokoll zum Speichern: VoroLog.txt ist nicht vorhanden.";
 inline constexpr wchar_t kSaveFilter[] = L"Textdateien (*.txt)\0*.txt\0Alle Dateien (*.*)\0*.*\0";
 inline std::wstring SaveDialogFailed(const std::wstring& code) {
   return L"Der Dialog zum Speichern kann nicht geöffnet werden (Fehler " + code + L").";
