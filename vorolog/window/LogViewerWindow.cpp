@@ -146,8 +146,8 @@ bool LogViewerWindow::Create() {
   // Where the user left it, unless no monitor shows that place any more.
   const std::optional<vorolog::WindowPlace> place = vorolog::LoadWindowPlace();
   if (place) r = vorolog::OnVisibleMonitor(place->rect);
-  if (!CreateWindowOf(kClassName, 0, kStyle, vorolog::text::kCaption, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                      nullptr, nullptr, nullptr, bigIcon_.get()))
+  if (!CreateWindowOf(kClassName, 0, kStyle, vorolog::text::kCaption, r.left, r.top, r.right - r.left,
+                      r.bottom - r.top, nullptr, nullptr, nullptr, bigIcon_.get()))
     return false;
   HWND form = hwnd();
   if (smallIcon_) SendMessageW(form, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
@@ -428,8 +428,7 @@ void LogViewerWindow::EditHighlights() {
   if (!vorolog::HighlightDialog::Edit(hwnd(), words)) return;
   highlights_.SetUserWords(words, session_.Lines());
   logView_.Refresh();
-  if (!vorolog::SaveHighlightWords(words))
-    Tell(vorolog::text::kHighlightsNotSaved);
+  if (!vorolog::SaveHighlightWords(words)) Tell(vorolog::text::kHighlightsNotSaved);
 }
 
 std::wstring LogViewerWindow::ProposedName(const SYSTEMTIME& now) {
@@ -441,7 +440,8 @@ std::wstring LogViewerWindow::ProposedName(const SYSTEMTIME& now) {
 
 void LogViewerWindow::Tell(const std::wstring& text) {
   const std::wstring& title = winui::ApplicationTitle();
-  MessageBoxW(hwnd(), text.c_str(), title.empty() ? vorolog::text::kBoxTitle : title.c_str(), MB_OK | MB_ICONERROR);
+  MessageBoxW(hwnd(), text.c_str(), title.empty() ? vorolog::text::kBoxTitle : title.c_str(),
+              MB_OK | MB_ICONERROR);
 }
 
 void LogViewerWindow::SaveAs() {
@@ -472,8 +472,7 @@ void LogViewerWindow::SaveAs() {
   dialog.lpstrDefExt = L"txt";
   dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
   if (!GetSaveFileNameW(&dialog)) {
-    if (DWORD error = CommDlgExtendedError())
-      Tell(vorolog::text::SaveDialogFailed(std::to_wstring(error)));
+    if (DWORD error = CommDlgExtendedError()) Tell(vorolog::text::SaveDialogFailed(std::to_wstring(error)));
     return;
   }
   file.resize(wcslen(file.c_str()));
