@@ -115,7 +115,6 @@ void RunReport::Detail(const std::string& text) { Detail(fen::ToWide(text)); }
 void RunReport::Detail(const std::wstring& text) {
   if (!Started()) return;
   lines_.push_back("          " + fen::ToUtf8(text));
-  Write();
 }
 
 void RunReport::End(const std::wstring& message) {

@@ -52,6 +52,7 @@ void RunContext::Reset() {
 }
 
 bool RunContext::SettingsWanted(const std::wstring& question) {
+  if (!settingsAnswer) report.Flush();
   const bool yes = settingsAnswer ? *settingsAnswer : view.Ask(question);
   report.Detail(A(text::Question(W(fen::ToAnsi(question)), yes, settingsAnswer.has_value())));
   return yes;
@@ -79,6 +80,7 @@ void RunContext::Inform(const std::wstring& text) {
 void RunContext::Stop(Note kind, const std::wstring& text) {
   lastMessage = text;
   report.Detail(text::Message(lastMessage));
+  report.Flush();
   view.Tell(kind, text, fen::ToWide(report.Path()));
 }
 
