@@ -116,7 +116,7 @@ wine_env_preload_build() {
   [ "${FEN_WERROR:-OFF}" = ON ] && werror=(-Werror)
   if [ ! -f "$lib" ] || [ "$source" -nt "$lib" ]; then
     mkdir -p "$(dirname "$lib")"
-    g++ -std=c++17 -O2 -Wall -Wextra -Wpedantic "${werror[@]}" -shared -fPIC -o "$lib.tmp" "$source" -ldl &&
+    g++ -std=c++17 -O2 -Wall -Wextra -Wpedantic "${werror[@]}" -I "$root" -shared -fPIC -o "$lib.tmp" "$source" -ldl &&
       mv "$lib.tmp" "$lib" || return 1
   fi
   echo "$lib"

@@ -20,7 +20,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "FdPath.h"
+#include "tests/pdrive-times/FdPath.h"
 
 #include <string>
 #include <vector>

@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <utime.h>
 
-#include "FdPath.h"
+#include "tests/pdrive-times/FdPath.h"
 
 #include <atomic>
 #include <mutex>
