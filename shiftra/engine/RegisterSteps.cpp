@@ -3,9 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <functional>
-#include <map>
-#include <set>
 
 #include "fenbase/Fenappdata.h"
 #include "fenbase/Fenerror.h"
@@ -38,13 +35,9 @@ std::string LocalRegister() { return FenPfade().ProgramFolder() + "\\Mandanten.i
 // is "logo (2).bmp", "logo (3).bmp" … A file there with the same bytes is
 // this logo (an earlier entry, or a run again after a stop): `there` says so.
 // The names come from the folder's listing; only a file listed under a name
-// is read. `planned` holds the names this step gives other logos (name in
-// upper case -> source); `own` says whether a listed file is one an earlier
-// attempt of this run began (its half copy takes the logo's name again).
+// is read.
 std::string LogoOnP(const std::string& source, const std::string& folder, const std::string& name,
-                    const FolderListing& listed, const ListedEntry*& there,
-                    const std::map<std::wstring, std::string>* planned = nullptr,
-                    const std::function<bool(const std::string&)>& own = {}) {
+                    const FolderListing& listed, const ListedEntry*& there) {
   const size_t dot = name.rfind('.');
   const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
   const std::string suffix = name.substr(stem.size());
@@ -52,19 +45,8 @@ std::string LogoOnP(const std::string& source, const std::string& folder, const 
     const std::string file = n == 1 ? name : stem + " (" + std::to_string(n) + ")" + suffix;
     const std::string path = folder + "\\" + file;
     there = listed.Find(W(file));
-    if (planned) {
-      auto other = planned->find(Folded(W(file)));
-      if (other != planned->end()) {
-        if (SameText(other->second, source) || SameContent(source, other->second)) return path;
-        continue;
-      }
-    }
     if (!there) return path;
     if (!there->IsFolder() && SameContent(source, path)) return path;
-    if (!there->IsFolder() && own && own(path)) {
-      there = nullptr;
-      return path;
-    }
   }
 }
 
@@ -252,99 +234,36 @@ bool CopyLogos(RunContext& run) {
   FenStrings strings;
   ProgressShown progress(run.view, Box::Logos);
   const RegisterRead entries(reg);
-  struct Client {
-    std::string target;
-    FolderListing listed;
-    LogoNames names;
-  };
-  // The clients before one without a data folder get their logos; the
-  // step stops at that one.
-  std::vector<Client> clients(run.clients.size());
-  size_t usable = 0;
-  for (; usable < run.clients.size(); ++usable) {
-    const size_t c = usable;
-    const std::string& client = run.clients[c];
+  for (size_t c = 0; c < run.clients.size(); ++c) {
+    if (!run.GoOn()) return false;
+    const std::string client = run.clients[c];
     const std::string path = CloudFolderOf(strings.NormalisePath(entries.Entry(client, "VoroIniPfad")));
-    if (strings.CountChar(path, '\\') == 0) break;
+    if (strings.CountChar(path, '\\') == 0) {
+      run.StepFailed(A(text::DataFolderLength(W(client))));
+      run.view.Tick(Box::MasterDrive, false);
+      return false;
+    }
     // The data folder's copy made the client's folder; it is made here only
     // when it is not there.
-    Client& planned = clients[c];
-    planned.target = path;
-    if (!planned.listed.Read(W(path))) {
+    const std::string target = path;
+    FolderListing listed;
+    if (!listed.Read(W(target))) {
       const std::vector<std::string> parts = SplitPath(path);
       std::string folder = "p:";
       for (size_t j = 1; j < parts.size(); ++j) {
         folder += "\\" + parts[j];
         MakeFolder(folder);
       }
-      planned.listed = FolderListing();
+      listed = FolderListing();
     }
-    PlanLogoNames(run, client, planned.target, planned.listed, planned.names);
-  }
-  // The names the logos take, noted before the first copy: a copy cut short
-  // holds its logo's name, and a run again knows it as its own by this note.
-  bool writes = false;
-  for (const Client& planned : clients)
-    for (const auto& [source, copy] : planned.names.copies) {
-      if (planned.names.there.count(copy)) continue;
-      ManifestEntry entry;
-      entry.path = W(copy.substr(3));
-      entry.pending = true;
-      Add(run.Journal(), entry);
-      writes = true;
-    }
-  if (writes && !run.WriteJournal()) return false;
-  for (size_t c = 0; c < usable; ++c) {
-    if (!run.GoOn()) return false;
-    if (!TransferLogoFiles(run, run.clients[c], clients[c].target, clients[c].listed, &clients[c].names))
-      return false;
+    if (!TransferLogoFiles(run, client, target, listed)) return false;
     progress.Show(ClientsDone(text::kLogos, c + 1, run.clients.size()), c + 1 == run.clients.size());
-  }
-  if (usable < run.clients.size()) {
-    if (!run.GoOn()) return false;
-    run.StepFailed(A(text::DataFolderLength(W(run.clients[usable]))));
-    run.view.Tick(Box::MasterDrive, false);
-    return false;
   }
   return true;
 }
 
-void PlanLogoNames(RunContext& run, const std::string& client, const std::string& targetFolder,
-                   const FolderListing& listed, LogoNames& names) {
-  FenStrings strings;
-  const std::string settings = FenAppData::SettingsFileOf(client);
-  if (settings.empty()) return;
-  const std::string file = strings.NormalisePath(settings);
-  // What CheckSpace read, or the file now; a file only the profile functions
-  // read is left to the copy, which takes the passing names for it.
-  Profile read;
-  auto cached = run.reads.settings.find(file);
-  const Profile* profile = &read;
-  if (cached != run.reads.settings.end())
-    profile = &cached->second;
-  else if (!read.Load(file) || !Readable(read))
-    return;
-  std::map<std::wstring, std::string> planned;  // name in upper case -> source
-  auto own = [&run](const std::string& path) {
-    const ManifestEntry* begun = Find(run.Journal(), W(path.substr(3)));
-    return begun && begun->pending;
-  };
-  for (const LogoEntry& entry : kLogoEntries) {
-    const std::string value = strings.NormalisePath(ValueOf(*profile, file, entry.section, entry.key));
-    const size_t cut = value.rfind('\\');
-    if (cut == std::string::npos || cut + 1 == value.size() || names.copies.count(value) ||
-        SameText(value.substr(0, cut), targetFolder) || !IsFile(value))
-      continue;
-    const ListedEntry* there = nullptr;
-    const std::string copy = LogoOnP(value, targetFolder, value.substr(cut + 1), listed, there, &planned, own);
-    names.copies[value] = copy;
-    if (there) names.there.insert(copy);
-    planned[Folded(W(copy.substr(targetFolder.size() + 1)))] = value;
-  }
-}
-
 bool TransferLogoFiles(RunContext& run, const std::string& client, const std::string& targetFolder,
-                       FolderListing& listed, const LogoNames* names) {
+                       FolderListing& listed) {
   FenStrings strings;
   FenPfade().SettingsFolder(true);  // the folder exists, as the product expects
   const std::string settings = FenAppData::SettingsFileOf(client);
@@ -394,7 +313,6 @@ bool TransferLogoFiles(RunContext& run, const std::string& client, const std::st
     run.ini.SetFile(file);
   };
   int copied = 0;
-  std::set<std::string> done;  // copies this client's entries made or found
   for (const LogoEntry& entry : kLogoEntries) {
     std::string value = strings.NormalisePath(stored(entry));
     size_t cut = value.rfind('\\');
@@ -433,27 +351,16 @@ bool TransferLogoFiles(RunContext& run, const std::string& client, const std::st
           (std::uint64_t{source.ftLastWriteTime.dwHighDateTime} << 32) | source.ftLastWriteTime.dwLowDateTime;
       const bool readOnly = (source.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
       const ListedEntry* there = nullptr;
-      // A name the step noted before its first copy is written in place:
-      // the note tells a run again that a copy cut short there is its own.
-      // Any other arrives under a passing name and takes its own once it is
-      // proven, so that a copy cut short never holds a logo's name.
-      const auto noted = names ? names->copies.find(value) : LogoNames::Copies::const_iterator();
-      const bool inNote = names && noted != names->copies.end();
-      if (inNote) {
-        copy = noted->second;
-        there = listed.Find(W(copy.substr(targetFolder.size() + 1)));
-        if (there && !names->there.count(copy) && !done.count(copy)) there = nullptr;
-      } else {
-        copy = LogoOnP(value, targetFolder, name, listed, there);
-      }
-      const std::string passing = inNote ? std::string() : copy + ".shiftra";
-      const std::string written = inNote ? copy : passing;
-      const ListedEntry* left = there ? nullptr : listed.Find(W(written.substr(targetFolder.size() + 1)));
-      if (left && (left->attributes & FILE_ATTRIBUTE_READONLY)) ClearReadOnly(written);
-      const RunContext::CopyFault fault =
-          there ? RunContext::CopyFault{}
-                : run.CopyProven(value, copy, true, passing, inNote ? 0 : MOVEFILE_WRITE_THROUGH, &facts.size,
-                                 &facts.written, &readOnly);
+      copy = LogoOnP(value, targetFolder, name, listed, there);
+      // A new copy arrives under a passing name and takes its own once it is
+      // proven: a copy cut short never holds a logo's name.
+      const std::string passing = copy + ".shiftra";
+      const ListedEntry* left = listed.Find(W(passing.substr(targetFolder.size() + 1)));
+      if (!there && left && (left->attributes & FILE_ATTRIBUTE_READONLY)) ClearReadOnly(passing);
+      const RunContext::CopyFault fault = there
+                                              ? RunContext::CopyFault{}
+                                              : run.CopyProven(value, copy, true, passing, MOVEFILE_WRITE_THROUGH,
+                                                               &facts.size, &facts.written, &readOnly);
       if (there) {
         facts.size = there->size;
         facts.written = there->written;
@@ -469,7 +376,6 @@ bool TransferLogoFiles(RunContext& run, const std::string& client, const std::st
         return false;
       }
       if (!there) listed.Add({W(copy.substr(targetFolder.size() + 1)), facts.size, facts.written, 0});
-      done.insert(copy);
       if (!SameText(copy.substr(copy.rfind('\\') + 1), name))
         run.report.Detail(A(text::SameNameOtherFile(W(value), W(copy))));
     }

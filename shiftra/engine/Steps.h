@@ -3,8 +3,6 @@
 // is told through the run's view. Only the sequences call them (and tests,
 // to drive a single step).
 #pragma once
-#include <map>
-#include <set>
 #include <string>
 
 #include "shiftra/engine/Files.h"
@@ -60,17 +58,8 @@ bool PublishFinishedRegister(RunContext& run);
 bool CopySettingsToCloud(RunContext& run);
 bool FetchSettings(RunContext& run);
 bool CopyLogos(RunContext& run);
-// The names a client's logos take on P:, chosen before the first copy:
-// source -> copy; `there` the copies that are there already.
-struct LogoNames {
-  using Copies = std::map<std::string, std::string>;
-  Copies copies;
-  std::set<std::string> there;
-};
-void PlanLogoNames(RunContext& run, const std::string& client, const std::string& targetFolder,
-                   const FolderListing& listed, LogoNames& names);
 bool TransferLogoFiles(RunContext& run, const std::string& client, const std::string& targetFolder,
-                       FolderListing& listed, const LogoNames* names = nullptr);
+                       FolderListing& listed);
 
 // ---- copies ----------------------------------------------------------------
 bool CopyDataFolder(RunContext& run);
