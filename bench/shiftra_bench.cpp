@@ -80,12 +80,21 @@ class SilentView : public shiftra::MigrationView {
   std::vector<std::wstring> said;
 };
 
+// Marks in Wine's file trace (WINEDEBUG=+file) where a side and its parts
+// begin, for the operation count (scripts/opcount.awk): the attributes of a
+// name no drive has, which the trace names and which touches no drive.
+bool marking = false;
+void Mark(const std::string& text) {
+  if (marking) GetFileAttributesW(fen::ToWide("::ops " + text).c_str());
+}
+
 // The parts of a run, one after the other: each lasts until the next begins.
 struct Phases {
   std::vector<std::pair<std::string, double>> times;
   double started = 0;
   void Next(const std::string& name) {
     const double now = Now();
+    Mark("part " + name);
     End(now);
     times.push_back({name, 0});
     started = now;
@@ -123,9 +132,11 @@ Run WizardRun(int clients, int dataFiles) {
   Phases steps;
   migration.SetStepHook([&](const char* step) { steps.Next(step); });
   run.privateBeforeMB = static_cast<double>(Memory().PagefileUsage) / kMB;
+  Mark("begin wizard");
   const double t0 = Now();
   const bool completed = migration.RunMaster(L"Bench") == shiftra::Migration::Outcome::Completed;
   const double t1 = Now();
+  Mark("end");
   steps.End(t1);
   run.steps = steps.times;
   run.seconds = t1 - t0;
@@ -136,6 +147,7 @@ Run WizardRun(int clients, int dataFiles) {
     std::exit(1);
   }
   run.files = CopiedFiles();
+  Mark("files " + std::to_string(run.files.size()) + " clients " + std::to_string(clients));
   return run;
 }
 
@@ -222,6 +234,7 @@ Run RawCopy(int clients, int dataFiles) {
   Setup s = Prepare(clients, dataFiles);
   const std::wstring log = s.work + L"\\robocopy.txt";
   Phases phases;
+  Mark("begin raw");
   const double t0 = Now();
   phases.Next("robocopy data folder");
   shiftra::RunRobocopy(s.plan.dataRoot, L"p" + s.plan.dataRoot.substr(1), log, true);
@@ -253,10 +266,12 @@ Run RawCopy(int clients, int dataFiles) {
   run.seconds = t1 - t0;
   RawProof(s, phases);
   const double t2 = Now();
+  Mark("end");
   phases.End(t2);
   run.proof = t2 - t1;
   run.steps = phases.times;
   run.files = CopiedFiles();
+  Mark("files " + std::to_string(run.files.size()) + " clients " + std::to_string(clients));
   return run;
 }
 
@@ -423,7 +438,8 @@ void Scale(int clients, int dataFiles) {
 // and F data files (20000) of K KB each (50), and one at 200 clients with
 // files in proportion. "steps N": the step times of one run with N clients.
 // "wizard N" or "raw N": one run of that side, its seconds printed (for
-// pairing whole processes from outside).
+// pairing whole processes from outside). "ops N": one run of each side with
+// N clients, marked in Wine's file trace for scripts/bench.sh --ops.
 int wmain(int argc, wchar_t** argv) {
   if (DriveP::Folder().empty()) {
     std::fprintf(stderr, "FENTEST_PDRIVE is not set: run through scripts/bench.sh\n");
@@ -446,6 +462,13 @@ int wmain(int argc, wchar_t** argv) {
     PrintSteps(WizardRun(count, dataFiles), true);
   } else if (mode == L"wizard") {
     std::printf("wizard %d clients: %.3f s\n", count, WizardRun(count, dataFiles).seconds);
+  } else if (mode == L"ops") {
+    marking = true;
+    const Run wizard = WizardRun(count, dataFiles);
+    const Run raw = RawCopy(count, dataFiles);
+    RequireSameFiles(wizard, raw, count);
+    std::printf("%d clients: wizard %.3f s, raw copy %.3f s + raw proof %.3f s (traced, slower than untraced)\n",
+                count, wizard.seconds, raw.seconds, raw.proof);
   } else if (mode == L"raw") {
     const Run raw = RawCopy(count, dataFiles);
     std::printf("raw copy %d clients: %.3f s\n", count, raw.seconds);

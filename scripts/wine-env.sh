@@ -87,14 +87,36 @@ wine_env_ptimes_off() {
 # Builds the preload library of wine_env_ptimes_off with the host's g++ when
 # its source is newer; prints its path.
 wine_env_ptimes_build() {
+  wine_env_preload_build pdrive-times/ptimes.cpp libptimes.so
+}
+
+# Drive P: as one a client process serves: every metadata call on it (open,
+# create, attributes, listing, folder create, rename, delete, flush) waits
+# MS milliseconds (default 5); 0 adds no wait. Preloaded into every Wine
+# program and the wine server started afterwards (tests/pdrive-times/pcloud.cpp):
+#   wine_env_pcloud [MS]
+# FENTEST_PCLOUD_FLUSHES=1 makes it also name every flush on standard error
+# (for the benchmark's operation count).
+wine_env_pcloud() {
+  local lib link
+  lib=$(wine_env_preload_build pdrive-times/pcloud.cpp libpcloud.so) || return 1
+  link="$WINEPREFIX/dosdevices/p:"
+  export FENTEST_PCLOUD_FOLDERS="$(readlink -f "$link")|$link"
+  export FENTEST_PCLOUD_DELAY_MS=${1:-5}
+  export LD_PRELOAD="$lib${LD_PRELOAD:+ $LD_PRELOAD}"
+}
+
+# Builds a preload library from tests/SOURCE with the host's g++ when its
+# source is newer, as build/pdrive-times/LIB; prints its path.
+wine_env_preload_build() {
   local root source lib werror=()
   root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-  source=$root/tests/pdrive-times/ptimes.cpp
-  lib=$root/build/pdrive-times/libptimes.so
+  source=$root/tests/$1
+  lib=$root/build/pdrive-times/$2
   [ "${FEN_WERROR:-OFF}" = ON ] && werror=(-Werror)
   if [ ! -f "$lib" ] || [ "$source" -nt "$lib" ]; then
     mkdir -p "$(dirname "$lib")"
-    g++ -std=c++17 -O2 -Wall -Wextra -Wpedantic "${werror[@]}" -shared -fPIC -o "$lib.tmp" "$source" -ldl &&
+    g++ -std=c++17 -O2 -Wall -Wextra -Wpedantic "${werror[@]}" -I "$root" -shared -fPIC -o "$lib.tmp" "$source" -ldl &&
       mv "$lib.tmp" "$lib" || return 1
   fi
   echo "$lib"

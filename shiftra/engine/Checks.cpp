@@ -230,21 +230,37 @@ bool CheckSpace(RunContext& run, bool follow) {
     // listing for the proof of its copy, the settings for the logo step.
     // What is on P: with its size already (a run again after a stop) needs
     // no room again.
-    auto notYetOnP = [](const FileSizes& files, const std::string& target) {
-      const FileSizes there = FilesBelow(target);
+    auto notYetOnP = [](const FileSizes& files, const std::string& target, FileSizes* listed = nullptr) {
+      FileSizes there = FilesBelow(target);
       std::uint64_t bytes = 0;
       for (const auto& [path, size] : files) {
         auto found = there.find(path);
         if (found == there.end() || found->second != size) bytes += size;
       }
+      if (listed) *listed = std::move(there);
       return bytes;
     };
+    // What is on P: below the data folder, by path in upper case: the logos
+    // go to the clients' folders there, and are looked up in this listing.
+    std::map<std::wstring, std::uint64_t> dataOnP;
     std::string source, target;
     if (run.DataFolders(source, target)) {
       run.reads.dataFolder = source;
       run.reads.dataFiles = FilesBelow(source, &run.reads.dataTimes);
-      need += notYetOnP(run.reads.dataFiles, target);
+      FileSizes there;
+      need += notYetOnP(run.reads.dataFiles, target, &there);
+      for (const auto& [path, size] : there) dataOnP[Folded(fen::ToWide(target) + L"\\" + path)] = size;
     }
+    // A file's size on P:, 0 when it is not there.
+    auto sizeOnP = [&](const std::string& file) -> std::uint64_t {
+      const std::wstring wide = fen::ToWide(file);
+      const std::wstring below = Folded(fen::ToWide(target) + L"\\");
+      if (!target.empty() && Folded(wide).compare(0, below.size(), below) == 0) {
+        auto found = dataOnP.find(Folded(wide));
+        return found == dataOnP.end() ? 0 : found->second;
+      }
+      return SizeOf(file);
+    };
     IniMandant reg;
     const RegisterRead entries(reg);
     for (const std::string& client : run.clients) {
@@ -264,7 +280,7 @@ bool CheckSpace(RunContext& run, bool follow) {
         std::uint64_t size = 0;
         const size_t cut = logo.rfind('\\');
         if (!SizeIfFile(logo, size)) continue;
-        if (!logoFolder.empty() && cut != std::string::npos && SizeOf(logoFolder + logo.substr(cut)) == size)
+        if (!logoFolder.empty() && cut != std::string::npos && sizeOnP(logoFolder + logo.substr(cut)) == size)
           continue;
         need += size;
       }

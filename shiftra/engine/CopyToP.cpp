@@ -83,19 +83,6 @@ std::wstring BesideName(const std::wstring& path, std::uint64_t written,
 
 // ---- the copy itself, on the run ---------------------------------------------
 
-namespace {
-
-FileState StateOf(const std::wstring& path, bool& there) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  there = GetFileAttributesExW(LongPath(path).c_str(), GetFileExInfoStandard, &data) &&
-          !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-  if (!there) return {};
-  return {(std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow,
-          (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime};
-}
-
-}  // namespace
-
 const Manifest& RunContext::LastManifest() {
   if (!lastManifestRead) {
     lastManifestRead = true;
@@ -237,13 +224,21 @@ bool RunContext::CopyFolderToP(const std::string& source, const std::string& tar
 
   // The proof: every file of the source is on P:, as the source has it, or
   // as the office left it where it stays.
+  // One listing of the target, each file then found by its path in it, as
+  // the drive finds names (without regard to case).
   std::vector<std::wstring> differ, kept, keptNewer;
   Manifest proven;
   {
     ProofTimer timing(report);
+    std::map<std::wstring, FileState> copied;
+    WalkFolder(to.substr(0, to.size() - 1), Unreadable::Skip, [&copied](const FolderEntry& entry) {
+      if (!entry.IsFolder()) copied[Folded(entry.below)] = {entry.Size(), entry.Written()};
+      return true;
+    });
     for (auto& [path, planned] : plan) {
-      bool there = false;
-      const FileState now = StateOf(to + path, there);
+      auto listed = copied.find(Folded(path));
+      const bool there = listed != copied.end();
+      const FileState now = there ? listed->second : FileState{};
       const bool stays = planned.verdict == Verdict::Kept || planned.verdict == Verdict::KeptNewer;
       if (stays) {
         (planned.verdict == Verdict::Kept ? kept : keptNewer).push_back(to + path);

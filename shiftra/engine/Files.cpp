@@ -88,11 +88,11 @@ bool ReadIfThere(const std::string& path, std::string& bytes) {
   return (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) && !IsFile(path);
 }
 
-bool SameContent(const std::string& a, const std::string& b, std::uint64_t* size) {
-  return SameContent(fen::ToWide(a), fen::ToWide(b), size);
+bool SameContent(const std::string& a, const std::string& b, std::uint64_t* size, std::uint64_t* writtenB) {
+  return SameContent(fen::ToWide(a), fen::ToWide(b), size, writtenB);
 }
 
-bool SameContent(const std::wstring& a, const std::wstring& b, std::uint64_t* size) {
+bool SameContent(const std::wstring& a, const std::wstring& b, std::uint64_t* size, std::uint64_t* writtenB) {
   auto open = [](const std::wstring& path) {
     return fen::UniqueFile(CreateFileW(LongPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                        nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -118,6 +118,9 @@ bool SameContent(const std::wstring& a, const std::wstring& b, std::uint64_t* si
     left -= want;
   }
   if (size) *size = static_cast<std::uint64_t>(sa.QuadPart);
+  FILETIME written{};
+  if (writtenB && !GetFileTime(fb.get(), nullptr, nullptr, &written)) return false;
+  if (writtenB) *writtenB = (std::uint64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime;
   return true;
 }
 
@@ -155,6 +158,33 @@ bool WalkFolder(const std::wstring& folder, Unreadable unreadable,
                 const std::function<bool(const FolderEntry&)>& visit) {
   return Walk(folder, L"", unreadable, visit);
 }
+
+std::wstring Folded(std::wstring path) {
+  CharUpperBuffW(path.data(), static_cast<DWORD>(path.size()));
+  return path;
+}
+
+bool FolderListing::Read(const std::wstring& folder) {
+  entries_.clear();
+  WIN32_FIND_DATAW found;
+  fen::UniqueFind search(FindFirstFileW(LongPath(folder + L"\\*").c_str(), &found));
+  if (!search) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    Add({name, (std::uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow,
+         (std::uint64_t{found.ftLastWriteTime.dwHighDateTime} << 32) | found.ftLastWriteTime.dwLowDateTime,
+         found.dwFileAttributes});
+  } while (FindNextFileW(search.get(), &found));
+  return true;
+}
+
+const ListedEntry* FolderListing::Find(const std::wstring& name) const {
+  auto at = entries_.find(Folded(name));
+  return at == entries_.end() ? nullptr : &at->second;
+}
+
+void FolderListing::Add(const ListedEntry& entry) { entries_[Folded(entry.name)] = entry; }
 
 bool CopyFolderFiles(const std::string& from, const std::string& to) {
   // Wide throughout: a file name the ANSI code page cannot hold is copied too.

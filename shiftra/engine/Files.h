@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,12 @@ bool ReadWhole(const std::string& path, std::string& bytes);
 // The same, but a file that is not there reads as empty; false only when it
 // is there and cannot be read.
 bool ReadIfThere(const std::string& path, std::string& bytes);
-// Both files there and byte for byte the same; `size` gets their size.
-bool SameContent(const std::string& a, const std::string& b, std::uint64_t* size = nullptr);
-bool SameContent(const std::wstring& a, const std::wstring& b, std::uint64_t* size = nullptr);
+// Both files there and byte for byte the same; `size` gets their size,
+// `writtenB` the last write time of `b` (from the handle the proof read).
+bool SameContent(const std::string& a, const std::string& b, std::uint64_t* size = nullptr,
+                 std::uint64_t* writtenB = nullptr);
+bool SameContent(const std::wstring& a, const std::wstring& b, std::uint64_t* size = nullptr,
+                 std::uint64_t* writtenB = nullptr);
 // What a write of the file changes: its size and last write time; empty
 // when it is not there.
 std::string StampOf(const std::string& path);
@@ -58,6 +62,29 @@ enum class Unreadable { Skip, Stop };
 // by a folder it cannot list with Unreadable::Stop, its error the last one).
 bool WalkFolder(const std::wstring& folder, Unreadable unreadable,
                 const std::function<bool(const FolderEntry&)>& visit);
+// A name or path in upper case, as the drive compares names.
+std::wstring Folded(std::wstring path);
+// One folder's entries (not below it) as one listing gives them, found by
+// name without regard to case, as the drive finds them: a step that looks
+// up many names in one folder asks the drive once.
+struct ListedEntry {
+  std::wstring name;
+  std::uint64_t size = 0, written = 0;
+  DWORD attributes = 0;
+  bool IsFolder() const { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+};
+class FolderListing {
+ public:
+  // False, with the listing's error the last one, when the folder cannot be
+  // listed; an empty folder lists.
+  bool Read(const std::wstring& folder);
+  const ListedEntry* Find(const std::wstring& name) const;
+  // What the caller has put there since.
+  void Add(const ListedEntry& entry);
+
+ private:
+  std::map<std::wstring, ListedEntry> entries_;  // by the name in upper case
+};
 // Copies every file below `from` into `to`, creating the folders; false with
 // the last error set at the first file or folder that fails.
 bool CopyFolderFiles(const std::string& from, const std::string& to);

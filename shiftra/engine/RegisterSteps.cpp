@@ -34,14 +34,19 @@ std::string LocalRegister() { return FenPfade().ProgramFolder() + "\\Mandanten.i
 // A logo keeps its name on P: unless a different file has it there: then it
 // is "logo (2).bmp", "logo (3).bmp" … A file there with the same bytes is
 // this logo (an earlier entry, or a run again after a stop): `there` says so.
-std::string LogoOnP(const std::string& source, const std::string& folder, const std::string& name, bool& there) {
+// The names come from the folder's listing; only a file listed under a name
+// is read.
+std::string LogoOnP(const std::string& source, const std::string& folder, const std::string& name,
+                    const FolderListing& listed, const ListedEntry*& there) {
   const size_t dot = name.rfind('.');
   const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
   const std::string suffix = name.substr(stem.size());
   for (int n = 1;; ++n) {
-    const std::string path = folder + "\\" + (n == 1 ? name : stem + " (" + std::to_string(n) + ")" + suffix);
-    there = IsFile(path) && SameContent(source, path);
-    if (there || GetFileAttributesW(fen::ToWide(path).c_str()) == INVALID_FILE_ATTRIBUTES) return path;
+    const std::string file = n == 1 ? name : stem + " (" + std::to_string(n) + ")" + suffix;
+    const std::string path = folder + "\\" + file;
+    there = listed.Find(fen::ToWide(file));
+    if (!there) return path;
+    if (!there->IsFolder() && SameContent(source, path)) return path;
   }
 }
 
@@ -238,19 +243,27 @@ bool CopyLogos(RunContext& run) {
       run.view.Tick(Box::MasterDrive, false);
       return false;
     }
-    const std::vector<std::string> parts = SplitPath(path);
-    std::string target = "p:";
-    for (size_t j = 1; j < parts.size(); ++j) {
-      target += "\\" + parts[j];
-      MakeFolder(target);
+    // The data folder's copy made the client's folder; it is made here only
+    // when it is not there.
+    const std::string target = path;
+    FolderListing listed;
+    if (!listed.Read(fen::ToWide(target))) {
+      const std::vector<std::string> parts = SplitPath(path);
+      std::string folder = "p:";
+      for (size_t j = 1; j < parts.size(); ++j) {
+        folder += "\\" + parts[j];
+        MakeFolder(folder);
+      }
+      listed = FolderListing();
     }
-    if (!TransferLogoFiles(run, client, target)) return false;
+    if (!TransferLogoFiles(run, client, target, listed)) return false;
     progress.Show(ClientsDone(text::kLogos, c + 1, run.clients.size()), c + 1 == run.clients.size());
   }
   return true;
 }
 
-bool TransferLogoFiles(RunContext& run, const std::string& client, const std::string& targetFolder) {
+bool TransferLogoFiles(RunContext& run, const std::string& client, const std::string& targetFolder,
+                       FolderListing& listed) {
   FenStrings strings;
   FenPfade().SettingsFolder(true);  // the folder exists, as the product expects
   const std::string settings = FenAppData::SettingsFileOf(client);
@@ -317,8 +330,13 @@ bool TransferLogoFiles(RunContext& run, const std::string& client, const std::st
     // An entry that points into the client's folder on P: already (a client
     // listed twice, a run again after a stop) keeps its file.
     const bool inPlace = SameText(value.substr(0, cut), targetFolder);
-    std::uint64_t size = 0;
-    if (inPlace ? !SizeIfFile(value, size) : !IsFile(value)) {
+    const std::string name = value.substr(cut + 1);
+    ManifestEntry facts;  // of the copy on P: and of its source
+    const ListedEntry* onP = inPlace ? listed.Find(fen::ToWide(name)) : nullptr;
+    WIN32_FILE_ATTRIBUTE_DATA source{};
+    if (inPlace ? !onP || onP->IsFolder()
+                : !GetFileAttributesExW(LongPath(fen::ToWide(value)).c_str(), GetFileExInfoStandard, &source) ||
+                      (source.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
       // A drive not connected, a file moved away: the entry stays, and is told.
       run.report.Detail(text::LogoMissing(fen::ToWide(value)));
       if (std::find(run.missingLogos.begin(), run.missingLogos.end(), value) == run.missingLogos.end())
@@ -326,16 +344,28 @@ bool TransferLogoFiles(RunContext& run, const std::string& client, const std::st
       continue;
     }
     std::string copy = value;
-    if (!inPlace) {
-      bool there = false;
-      copy = LogoOnP(value, targetFolder, value.substr(cut + 1), there);
+    if (inPlace) {
+      facts.size = onP->size;
+      facts.written = facts.sourceWritten = onP->written;
+    } else {
+      facts.sourceWritten =
+          (std::uint64_t{source.ftLastWriteTime.dwHighDateTime} << 32) | source.ftLastWriteTime.dwLowDateTime;
+      const bool readOnly = (source.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+      const ListedEntry* there = nullptr;
+      copy = LogoOnP(value, targetFolder, name, listed, there);
       // A new copy arrives under a passing name and takes its own once it is
       // proven: a copy cut short never holds a logo's name.
       const std::string passing = copy + ".shiftra";
-      const RunContext::CopyFault fault =
-          there ? RunContext::CopyFault{}
-                : run.CopyProven(value, copy, true, passing, MOVEFILE_WRITE_THROUGH, &size);
-      if (there) SizeIfFile(copy, size);
+      const ListedEntry* left = listed.Find(fen::ToWide(passing.substr(targetFolder.size() + 1)));
+      if (!there && left && (left->attributes & FILE_ATTRIBUTE_READONLY)) ClearReadOnly(passing);
+      const RunContext::CopyFault fault = there
+                                              ? RunContext::CopyFault{}
+                                              : run.CopyProven(value, copy, true, passing, MOVEFILE_WRITE_THROUGH,
+                                                               &facts.size, &facts.written, &readOnly);
+      if (there) {
+        facts.size = there->size;
+        facts.written = there->written;
+      }
       if (fault) {
         const std::wstring failure =
             fault.part == RunContext::CopyFault::Proof
@@ -347,15 +377,13 @@ bool TransferLogoFiles(RunContext& run, const std::string& client, const std::st
         run.StepFailed(failure + text::ForClient(fen::ToWide(client)) + SpaceLeft(copy));
         return false;
       }
-      if (!SameText(copy.substr(copy.rfind('\\') + 1), value.substr(cut + 1)))
+      if (!there) listed.Add({fen::ToWide(copy.substr(targetFolder.size() + 1)), facts.size, facts.written, 0});
+      if (!SameText(copy.substr(copy.rfind('\\') + 1), name))
         run.report.Detail(text::SameNameOtherFile(fen::ToWide(value), fen::ToWide(copy)));
     }
     // Its times, so that a master run again knows it as the run's own.
-    ManifestEntry listed;
-    listed.path = fen::ToWide(copy.substr(3));
-    FileFactsOf(fen::ToWide(copy), listed.size, listed.written);
-    FileFactsOf(fen::ToWide(value), size, listed.sourceWritten);
-    Add(run.manifest, listed);
+    facts.path = fen::ToWide(copy.substr(3));
+    Add(run.manifest, facts);
     ++copied;
     write(entry, copy);
   }

@@ -111,7 +111,6 @@ void RunReport::StepEnded(bool goOn) {
 void RunReport::Detail(const std::wstring& text) {
   if (!Started()) return;
   lines_.push_back("          " + fen::ToUtf8(text));
-  Write();
 }
 
 void RunReport::End(const std::wstring& message) {

@@ -1,8 +1,10 @@
 // The record of one run: who, where, when, each step with its outcome, what
 // was copied and proven, and how the run ended. One file per run, on P: in
 // p:\Temp\Shiftra when the drive takes it, else in the user's local
-// application data; each line reaches the file at once, so that a run that
-// is cut off still leaves what it did. Stored as UTF-8, so that it names
+// application data. A step's lines reach the file together (one open and
+// append) when the next step starts, when it ends and when the run says
+// something to the user, so that a run that is cut off still leaves the
+// steps it did and the one it was in. Stored as UTF-8, so that it names
 // every file as Windows has it.
 #pragma once
 #include <string>
@@ -21,8 +23,11 @@ class RunReport {
   // `caption`: as the rows of the window say it.
   void StepStarted(const std::string& step, const wchar_t* caption);
   void StepEnded(bool goOn);
-  // A fact of the step under way: what it copied, what it proved.
+  // A fact of the step under way: what it copied, what it proved. Kept
+  // until the next write.
   void Detail(const std::wstring& text);
+  // Writes the lines not yet in the file (before a message the user reads).
+  void Flush() { Write(); }
   // How the run ended (the final message) and when.
   void End(const std::wstring& message);
   // Where the record is now; empty before Begin.

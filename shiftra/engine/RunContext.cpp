@@ -52,6 +52,7 @@ void RunContext::Reset() {
 }
 
 bool RunContext::SettingsWanted(const std::wstring& question) {
+  if (!settingsAnswer) report.Flush();
   const bool yes = settingsAnswer ? *settingsAnswer : view.Ask(question);
   report.Detail(text::Question(question, yes, settingsAnswer.has_value()));
   return yes;
@@ -77,6 +78,7 @@ void RunContext::Inform(const std::wstring& text) {
 void RunContext::Stop(Note kind, const std::wstring& text) {
   lastMessage = text;
   report.Detail(text::Message(lastMessage));
+  report.Flush();
   view.Tell(kind, text, fen::ToWide(report.Path()));
 }
 
@@ -152,12 +154,22 @@ bool RunContext::RunCopy(const std::string& source, const std::string& target, b
 
 RunContext::CopyFault RunContext::CopyProven(const std::string& source, const std::string& target, bool byContent,
                                              const std::string& passing, unsigned long renameFlags,
-                                             std::uint64_t* size) {
+                                             std::uint64_t* size, std::uint64_t* written,
+                                             const bool* sourceReadOnly) {
   const std::string& copy = passing.empty() ? target : passing;
   CopyFault fault;
-  if (!CopyReplacing(source, copy))
+  bool copied = false;
+  if (sourceReadOnly) {
+    copied = CopyFileW(LongPath(fen::ToWide(source)).c_str(), LongPath(fen::ToWide(copy)).c_str(), FALSE) != 0;
+    // CopyFile takes the source's attributes along; the next run must be
+    // able to replace this copy again.
+    if (copied && *sourceReadOnly) ClearReadOnly(copy);
+  } else {
+    copied = CopyReplacing(source, copy);
+  }
+  if (!copied)
     fault = {CopyFault::Copying, GetLastError()};
-  else if (!(byContent ? ProvenSame(source, copy, size) : ProvenSameSize(source, copy)))
+  else if (!(byContent ? ProvenSame(source, copy, size, written) : ProvenSameSize(source, copy)))
     fault.part = CopyFault::Proof;
   else if (!passing.empty() &&
            !MoveFileExW(fen::ToWide(passing).c_str(), fen::ToWide(target).c_str(), renameFlags))
@@ -166,9 +178,10 @@ RunContext::CopyFault RunContext::CopyProven(const std::string& source, const st
   return fault;
 }
 
-bool RunContext::ProvenSame(const std::string& source, const std::string& copy, std::uint64_t* size) {
+bool RunContext::ProvenSame(const std::string& source, const std::string& copy, std::uint64_t* size,
+                            std::uint64_t* written) {
   ProofTimer timing(report);
-  return SameContent(source, copy, size);
+  return SameContent(source, copy, size, written);
 }
 
 bool RunContext::ProvenSameSize(const std::string& source, const std::string& copy) {

@@ -91,11 +91,16 @@ struct RunContext {
   // only part of it. With `passing`, the copy arrives under that name and
   // takes the target's only once proven (MoveFileEx with `renameFlags`), so
   // a copy cut short never holds the target's name; a failed one is removed.
+  // `written` gets the copy's write time from the proof's read. With
+  // `sourceReadOnly` the caller knows from a listing that the copy's name
+  // holds no read-only file, and the target's attributes are not asked.
   CopyFault CopyProven(const std::string& source, const std::string& target, bool byContent,
                        const std::string& passing = {}, unsigned long renameFlags = 0,
-                       std::uint64_t* size = nullptr);
+                       std::uint64_t* size = nullptr, std::uint64_t* written = nullptr,
+                       const bool* sourceReadOnly = nullptr);
   // One copy against its source, byte for byte or by size; timed as proof.
-  bool ProvenSame(const std::string& source, const std::string& copy, std::uint64_t* size = nullptr);
+  bool ProvenSame(const std::string& source, const std::string& copy, std::uint64_t* size = nullptr,
+                  std::uint64_t* written = nullptr);
   bool ProvenSameSize(const std::string& source, const std::string& copy);
   // The files of the master's manifest that `taken` picks are on P: (a file
   // of another size older than the manifest is not yet the master's); else

@@ -31,11 +31,6 @@ const wchar_t kSetUp[] = L"eingerichtet";  // master run, user name, "mit Einste
 const wchar_t kWithSettings[] = L"mit Einstellungen";
 const wchar_t kMasterRun[] = L"MASTER PC";
 
-std::wstring Folded(std::wstring path) {
-  CharUpperBuffW(path.data(), static_cast<DWORD>(path.size()));
-  return path;
-}
-
 std::vector<std::wstring> Fields(const std::wstring& line) {
   std::vector<std::wstring> fields;
   size_t at = 0;

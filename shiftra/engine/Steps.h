@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 
+#include "shiftra/engine/Files.h"
 #include "shiftra/engine/RunContext.h"
 
 namespace shiftra {
@@ -57,7 +58,8 @@ bool PublishFinishedRegister(RunContext& run);
 bool CopySettingsToCloud(RunContext& run);
 bool FetchSettings(RunContext& run);
 bool CopyLogos(RunContext& run);
-bool TransferLogoFiles(RunContext& run, const std::string& client, const std::string& targetFolder);
+bool TransferLogoFiles(RunContext& run, const std::string& client, const std::string& targetFolder,
+                       FolderListing& listed);
 
 // ---- copies ----------------------------------------------------------------
 bool CopyDataFolder(RunContext& run);

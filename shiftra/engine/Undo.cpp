@@ -148,6 +148,7 @@ Undo::Outcome Undo::Run(bool changedBack) {
     report_.Detail(text::kUndoRecordDetail + record_.file);
     report_.Detail(PlanText());
     report_.Detail(changedBack ? text::kChangedGoBack : text::kChangedStay);
+    report_.Flush();  // the plan is in the report before the first file changes
     auto wanted = [&](const Item& item) {
       return item.action == Item::Restore ||
              (changedBack && item.action == Item::Changed && item.file.kind == RecordedFile::Replaced);

@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include "tests/pdrive-times/FdPath.h"
+
 #include <atomic>
 #include <mutex>
 
@@ -44,15 +46,6 @@ bool Below(const char* path) {
   if (!folder || !path) return false;
   const size_t n = strlen(folder);
   return strncmp(path, folder, n) == 0 && (path[n] == '\0' || path[n] == '/');
-}
-
-bool FdPath(int fd, char (&path)[PATH_MAX]) {
-  char link[64];
-  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  const ssize_t n = readlink(link, path, sizeof path - 1);
-  if (n <= 0) return false;
-  path[n] = '\0';
-  return true;
 }
 
 bool FdBelow(int fd) {
