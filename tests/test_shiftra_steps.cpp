@@ -200,7 +200,9 @@ TEST_F(PreconditionsTest, TheReportNamesTheClaimsUserAsWindowsHasIt) {
   shiftra::Claim found;
   ASSERT_TRUE(shiftra::ReadClaim(found));
   EXPECT_EQ(found.user, user);
-  // The report on P:, UTF-8 with its mark, read back: the name is whole.
+  // The report on P:, UTF-8 with its mark, read back: the name is whole. A
+  // step's lines go in at its end; the step is called alone here.
+  RunState().report.Flush();
   const std::string bytes = ReadBytes(fen::ToWide(RunState().report.Path()));
   ASSERT_EQ(bytes.compare(0, 3, "\xEF\xBB\xBF"), 0) << bytes;
   const std::wstring report = fen::Utf8ToWide(bytes.substr(3));
