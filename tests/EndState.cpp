@@ -24,7 +24,7 @@ void ClearPcs(const std::vector<std::wstring>& folders) {
   EmptyFolder(DriveP::Folder());
   RemoveTree(L"c:\\pTarvosSynch");
   for (const std::string& file : ListTree(ExeFolder()))
-    if (file.rfind("Mandanten.", 0) == 0) RemoveTree(ExeFolder() + W(file));
+    if (file.rfind("Mandanten.", 0) == 0) RemoveTree(ExeFolder() + FromUtf8(file));
   for (const std::wstring& folder : folders) RemoveTree(folder);
 }
 

@@ -15,7 +15,7 @@ Snapshot TakeSnapshot(const std::vector<SnapshotRoot>& roots) {
   for (const SnapshotRoot& root : roots)
     for (const std::string& relative : ListTree(root.folder)) {
       std::string key = root.label + "\\" + relative;
-      out[key] = relative.back() == '\\' ? std::string() : ReadBytes(root.folder + L"\\" + W(relative));
+      out[key] = relative.back() == '\\' ? std::string() : ReadBytes(root.folder + L"\\" + FromUtf8(relative));
     }
   return out;
 }

@@ -105,7 +105,7 @@ class WizardTest : public SandboxTest {
   }
   // The same path on drive P: (drive letter replaced).
   static std::wstring OnP(const std::wstring& path) { return L"p" + path.substr(1); }
-  static std::string A(const std::wstring& w) { return fen::ToAnsi(w); }
+  static std::string Ansi(const std::wstring& w) { return fen::ToAnsi(w); }
 
   std::vector<std::wstring> Texts() const {
     std::vector<std::wstring> out;

@@ -48,7 +48,7 @@ class FaultViewerTest : public SandboxTest {
   }
   std::wstring Log() const { return Temp() + L"\\VoroLog.txt"; }
   std::wstring Settings(const std::string& client) const {
-    return SettingsDir() + L"\\VoroAppData_" + W(client) + L".fen";
+    return SettingsDir() + L"\\VoroAppData_" + FromUtf8(client) + L".fen";
   }
   int SchreibeLog(const std::string& client) const {
     return static_cast<int>(GetPrivateProfileIntW(L"Allgemein", L"SchreibeLog", -1, Settings(client).c_str()));

@@ -149,7 +149,7 @@ class FaultWizardTest : public WizardTest {
     EmptyFolder(DriveP::Folder());
     RemoveTree(L"c:\\pTarvosSynch");
     for (const std::string& file : ListTree(ExeFolder()))
-      if (file.rfind("Mandanten.", 0) == 0) RemoveTree(ExeFolder() + W(file));
+      if (file.rfind("Mandanten.", 0) == 0) RemoveTree(ExeFolder() + FromUtf8(file));
     for (const wchar_t* folder : {L"Voro4000Data", L"Bilder", L"appdata", L"folge", L"x", L"master-sync"})
       RemoveTree(Root() + folder);
     MakeFolders(AppData());
@@ -219,7 +219,7 @@ class FaultWizardTest : public WizardTest {
     std::vector<std::string> clients;
     reg.ListClients(clients);
     for (const std::string& client : clients) {
-      IniAccessor settings(A(SettingsFile(client)));
+      IniAccessor settings(Ansi(SettingsFile(client)));
       for (int e = 0; e < 9; ++e) {
         std::wstring path = fen::ToWide(settings.ReadString(kFileEntries[e].section, kFileEntries[e].key, ""));
         DWORD a = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
@@ -250,7 +250,7 @@ class FaultWizardTest : public WizardTest {
     for (const std::string& client : clients) {
       if (published.ReadString(client, "pCloud", "") != "1") missing.push_back("pCloud " + client);
       // The bytes, not the profile reader, which trims blanks around a value.
-      if (SectionOf(ReadBytes(L"p:\\Temp\\Mandanten.ini"), client).find("\nUserAPName=" + A(user_) + "\r\n") ==
+      if (SectionOf(ReadBytes(L"p:\\Temp\\Mandanten.ini"), client).find("\nUserAPName=" + Ansi(user_) + "\r\n") ==
           std::string::npos)
         missing.push_back("UserAPName " + client);
       std::string data = published.ReadString(client, "VoroIniPfad", "");
@@ -261,12 +261,13 @@ class FaultWizardTest : public WizardTest {
       while (!data.empty() && data.back() == L'\\') data.pop_back();
       std::wstring parent = data.substr(0, data.rfind(L'\\'));
       for (const std::string& file : ListTree(parent))
-        if (file.back() != '\\' && ReadBytes(OnP(parent) + L"\\" + W(file)) != ReadBytes(parent + L"\\" + W(file)))
+        if (file.back() != '\\' &&
+            ReadBytes(OnP(parent) + L"\\" + FromUtf8(file)) != ReadBytes(parent + L"\\" + FromUtf8(file)))
           missing.push_back("data " + file);
     }
     for (const auto& [where, bytes] : before.logos) {
       const FileEntry& e = kFileEntries[where.second];
-      std::string now = IniAccessor(A(SettingsFile(where.first))).ReadString(e.section, e.key, "");
+      std::string now = IniAccessor(Ansi(SettingsFile(where.first))).ReadString(e.section, e.key, "");
       if (now.compare(0, 3, "p:\\") != 0 || ReadBytes(fen::ToWide(now)) != bytes)
         missing.push_back("logo " + where.first + " " + e.section + e.key + " -> " + now);
     }
@@ -276,7 +277,7 @@ class FaultWizardTest : public WizardTest {
     // client, settled when the databases are copied) are not in it.
     for (const std::string& file : before.settings)
       if (file.back() != '\\' &&
-          ReadBytes(L"p:\\Temp\\Voro\\" + W(file)) != ReadBytes(CurrentSettings() + L"\\" + W(file)))
+          ReadBytes(L"p:\\Temp\\Voro\\" + FromUtf8(file)) != ReadBytes(CurrentSettings() + L"\\" + FromUtf8(file)))
         missing.push_back("settings " + file);
     if (!IsFolder(L"p:\\pTarvosSynch\\" + user_)) missing.push_back("user folder");
     return missing;
@@ -759,7 +760,7 @@ TEST_F(FaultWizardTest, WhatTheRunCannotCarryStopsItFirst) {
        [this](const InstallationPlan& plan) {
          const std::wstring elsewhere = Root() + L"x\\Anderswo\\" + ClientFolder(plan.clients[1]);
          WriteBytes(elsewhere + L"\\Stammdaten\\Doku.3db", "Doku");
-         IniAccessor(A(Register())).WriteString(plan.clients[1], "VoroIniPfad", A(elsewhere));
+         IniAccessor(Ansi(Register())).WriteString(plan.clients[1], "VoroIniPfad", Ansi(elsewhere));
        },
        L"Die Datenordner dieser Mandanten liegen nicht im Ordner, den die Umstellung kopiert (" + DataRoot() +
            L"):",
@@ -975,7 +976,7 @@ TEST_F(FaultWizardTest, ASecondMasterRunKeepsTheOfficesWork) {
   for (const std::string& file : ListTree(folder))
     if (file.rfind("Projekt (P ", 0) == 0) beside.push_back(file);
   ASSERT_EQ(beside.size(), 1u) << "the office's version beside the master's";
-  EXPECT_EQ(ReadBytes(folder + L"\\" + W(beside[0])), "im B\xC3\xBCro ge\xC3\xA4ndert");
+  EXPECT_EQ(ReadBytes(folder + L"\\" + FromUtf8(beside[0])), "im B\xC3\xBCro ge\xC3\xA4ndert");
   const std::string report = ReadBytes(messages_.back().report);
   for (const auto& [head, path] : {std::make_pair(std::string("nicht ersetzt, auf P: seit der letzten Umstellung "
                                                               "ge\xC3\xA4ndert (hier nicht): 1 Datei\r\n"),
@@ -991,7 +992,8 @@ TEST_F(FaultWizardTest, ASecondMasterRunKeepsTheOfficesWork) {
   EXPECT_NE(again.texts.back().find(L"1 Datei auf P: und hier seit der letzten Umstellung ge\u00E4ndert"),
             std::wstring::npos)
       << U8(again.texts.back());
-  EXPECT_NE(again.texts.back().find(folder + L"\\" + W(beside[0])), std::wstring::npos) << U8(again.texts.back());
+  EXPECT_NE(again.texts.back().find(folder + L"\\" + FromUtf8(beside[0])), std::wstring::npos)
+      << U8(again.texts.back());
   shiftra::FileSizes manifest;
   ASSERT_TRUE(shiftra::ReadManifest(manifest));
   EXPECT_EQ(manifest[officeOnly.substr(3)], office.size());
@@ -999,13 +1001,13 @@ TEST_F(FaultWizardTest, ASecondMasterRunKeepsTheOfficesWork) {
   // Again: nothing on P: changes but the run's own files.
   const std::vector<std::string> onP = OnPWithoutReports();
   std::map<std::string, std::string> bytes;
-  for (const std::string& file : onP) bytes[file] = ReadBytes(DriveP::Folder() + L"\\" + W(file));
+  for (const std::string& file : onP) bytes[file] = ReadBytes(DriveP::Folder() + L"\\" + FromUtf8(file));
   ASSERT_TRUE(DeleteFileW(L"p:\\Temp\\Mandanten.ini"));
   ASSERT_TRUE(Run(true).ok);
   EXPECT_EQ(OnPWithoutReports(), onP);
   for (const std::string& file : onP) {
     if (file != "Temp\\Mandanten.ini" && file.back() != '\\') {
-      EXPECT_EQ(ReadBytes(DriveP::Folder() + L"\\" + W(file)), bytes[file]) << file;
+      EXPECT_EQ(ReadBytes(DriveP::Folder() + L"\\" + FromUtf8(file)), bytes[file]) << file;
     }
   }
 
@@ -1060,7 +1062,7 @@ TEST_F(FaultWizardTest, RunsInAnyOrderConverge) {
            if (file.find(" pTarvosSynch\\SQL_DB\\") != std::string::npos && file.back() != '\\')
              kept.push_back(file);
          ASSERT_EQ(kept.size(), 1u);
-         EXPECT_EQ(ReadBytes(machineAppData_ + L"\\Voro Sicherung\\" + W(kept[0])),
+         EXPECT_EQ(ReadBytes(machineAppData_ + L"\\Voro Sicherung\\" + FromUtf8(kept[0])),
                    "auf dem MASTER PC bearbeitet");
          shiftra::Undo undo;
          ASSERT_TRUE(undo.Find()) << U8(undo.Message());
@@ -1072,7 +1074,7 @@ TEST_F(FaultWizardTest, RunsInAnyOrderConverge) {
          ASSERT_TRUE(FollowMachine());
          const std::wstring firma = L"p:\\SERVER\\Daten\\Voro\\Firma";
          WriteBytes(L"p:\\Temp\\Mandanten.ini",
-                    "[Firma]\r\nVoroIniPfad=" + A(firma) + "\r\nUserAPName=anna\r\npCloud=1\r\n");
+                    "[Firma]\r\nVoroIniPfad=" + Ansi(firma) + "\r\nUserAPName=anna\r\npCloud=1\r\n");
          // As a master of the share wrote it: its keys begin with a backslash.
          WriteBytes(L"p:\\Temp\\Shiftra\\Manifest.txt",
                     "\xEF\xBB\xBFShiftra-Manifest 2\r\n4\t\\SERVER\\Daten\\Voro\\Firma\\Stammdaten\\Doku.3db\r\n"
@@ -1446,7 +1448,7 @@ std::vector<FaultWizardTest::StopRow> FaultWizardTest::StopRows() {
   };
   auto nameAgain = [this](Cause&) { user_ = L"Anna"; };
   auto setData = [this](const std::string& client, const std::string& key, const std::wstring& folder) {
-    IniAccessor(A(Register())).WriteString(client, key, A(folder));
+    IniAccessor(Ansi(Register())).WriteString(client, key, Ansi(folder));
   };
   auto appended = [](const std::wstring& file, std::string section) -> Fault {
     return [file, section] {
@@ -1460,7 +1462,7 @@ std::vector<FaultWizardTest::StopRow> FaultWizardTest::StopRows() {
     EXPECT_TRUE(Run(true).ok) << "the master PC's run";
     EXPECT_TRUE(FollowMachine());
   };
-  const std::string section = "\r\nVoroIniPfad=" + A(DataRoot()) + "\\";
+  const std::string section = "\r\nVoroIniPfad=" + Ansi(DataRoot()) + "\\";
   const Fault readsFxt = [this, fxt] {
     CopyFileW(Register().c_str(), fxt.c_str(), FALSE);
     return Cause();
@@ -1992,7 +1994,7 @@ TEST_F(FaultWizardTest, NamesFromTheRegisterNeverLeadOutOfTheirFolders) {
       SCOPED_TRACE(what);
       Fresh();
       MakeInstallation(Plan({"Eins"}));
-      const std::string section = "[" + row.section + "]\r\nVoroIniPfad=" + A(DataRoot()) + "\\" +
+      const std::string section = "[" + row.section + "]\r\nVoroIniPfad=" + Ansi(DataRoot()) + "\\" +
                                   (row.dataName.empty() ? "Eins" : row.dataName) + "\r\npCloud=1\r\n";
       if (master) {
         WriteBytes(Register(), ReadBytes(Register()) + section);
@@ -2187,8 +2189,8 @@ TEST_F(FaultWizardTest, FilesToCopy) {
       {"a logo entry and a data folder ending in a backslash",
        nullptr,
        [this](const InstallationPlan& s) {
-         IniAccessor(A(SettingsFile("Eins"))).WriteString("EZ", "Pfad", A(s.imageRoot + L"\\Eins\\"));
-         IniAccessor(A(Register())).WriteString("Zwei", "VoroIniPfad", A(s.dataRoot + L"\\Zwei\\"));
+         IniAccessor(Ansi(SettingsFile("Eins"))).WriteString("EZ", "Pfad", Ansi(s.imageRoot + L"\\Eins\\"));
+         IniAccessor(Ansi(Register())).WriteString("Zwei", "VoroIniPfad", Ansi(s.dataRoot + L"\\Zwei\\"));
        },
        nullptr,
        true,

@@ -174,7 +174,7 @@ shiftra::RobocopyLog Parsed(const std::string& bytes, unsigned codePage) {
 
 // A published log without the lines added to it ("# source: …").
 std::string Published(const char* name) {
-  const std::string text = ReadBytes(ExeFolder() + L"robocopy-logs\\" + W(name));
+  const std::string text = ReadBytes(ExeFolder() + L"robocopy-logs\\" + FromUtf8(name));
   std::string log;
   for (size_t at = 0; at < text.size();) {
     size_t end = text.find('\n', at);

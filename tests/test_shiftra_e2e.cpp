@@ -266,8 +266,8 @@ TEST_F(ShiftraWindowTest, MasterThenFollowMoveExactlyWhatTheyShould) {
   EXPECT_EQ(localRegister, ReadBytes(pc2 + L"Mandanten.ini.bak"));
   EXPECT_EQ(publishedSettings, ListTree(appData2 + L"\\Voro"));
   for (const auto& file : publishedSettings)
-    EXPECT_EQ(ReadBytes(DriveP::Folder() + L"\\Temp\\Voro\\" + W(file)),
-              ReadBytes(appData2 + L"\\Voro\\" + W(file)));
+    EXPECT_EQ(ReadBytes(DriveP::Folder() + L"\\Temp\\Voro\\" + FromUtf8(file)),
+              ReadBytes(appData2 + L"\\Voro\\" + FromUtf8(file)));
   // Drive P: gained only the second user's folder and the run's report.
   expected.insert("pTarvosSynch\\bert\\");
   ExpectReport(followReport, expected, {"CheckMasterData", "FetchClientRegister", "CopyLocalDatabases"});

@@ -13,7 +13,7 @@
 namespace {
 using namespace fentest;
 
-std::string A(const std::wstring& w) { return fen::ToAnsi(w); }
+std::string Ansi(const std::wstring& w) { return fen::ToAnsi(w); }
 
 class FolderWalkTest : public SandboxTest {
  protected:
@@ -48,7 +48,7 @@ TEST_F(FolderWalkTest, ListsEveryFileWithItsSizeAndTimeAtAnyDepth) {
   ASSERT_GT(source.size() + Tree().back().path.size(), static_cast<size_t>(MAX_PATH));
 
   shiftra::FileTimes times;
-  const shiftra::FileSizes listed = shiftra::FilesBelow(A(source), &times);
+  const shiftra::FileSizes listed = shiftra::FilesBelow(Ansi(source), &times);
   shiftra::FileSizes expected;
   for (const File& file : Tree()) expected[file.path] = file.bytes.size();
   EXPECT_EQ(expected, listed);
@@ -87,8 +87,8 @@ TEST_F(FolderWalkTest, ListsEveryFileWithItsSizeAndTimeAtAnyDepth) {
 TEST_F(FolderWalkTest, CopiesTheWholeTreeAtAnyDepth) {
   const std::wstring source = Root() + L"quelle", target = Root() + L"ziel";
   Build(source);
-  ASSERT_TRUE(shiftra::CopyFolderFiles(A(source), A(target)));
-  EXPECT_EQ(shiftra::FilesBelow(A(source)), shiftra::FilesBelow(A(target)));
+  ASSERT_TRUE(shiftra::CopyFolderFiles(Ansi(source), Ansi(target)));
+  EXPECT_EQ(shiftra::FilesBelow(Ansi(source)), shiftra::FilesBelow(Ansi(target)));
   for (const File& file : Tree())
     EXPECT_TRUE(shiftra::SameContent(source + L"\\" + file.path, target + L"\\" + file.path)) << U8(file.path);
   EXPECT_TRUE(IsFolder(target + L"\\Ordner\\Leer")) << "an empty folder comes along";
@@ -107,9 +107,9 @@ TEST_F(FolderWalkTest, AFolderLinkIsWalkedInto) {
   if (link == INVALID_FILE_ATTRIBUTES || !(link & FILE_ATTRIBUTE_REPARSE_POINT))
     GTEST_SKIP() << "no folder link could be made here";
   const shiftra::FileSizes expected{{L"a.txt", 1}, {L"Verweis\\e.txt", 5}};
-  EXPECT_EQ(expected, shiftra::FilesBelow(A(source)));
-  ASSERT_TRUE(shiftra::CopyFolderFiles(A(source), A(target)));
-  EXPECT_EQ(expected, shiftra::FilesBelow(A(target)));
+  EXPECT_EQ(expected, shiftra::FilesBelow(Ansi(source)));
+  ASSERT_TRUE(shiftra::CopyFolderFiles(Ansi(source), Ansi(target)));
+  EXPECT_EQ(expected, shiftra::FilesBelow(Ansi(target)));
 }
 
 // A copy stops at the first file it cannot copy, with that error; a folder it
@@ -118,14 +118,14 @@ TEST_F(FolderWalkTest, FailuresStopTheCopyAndLeaveTheListingEmpty) {
   const std::wstring source = Root() + L"quelle", target = Root() + L"ziel";
   Build(source);
   WriteBytes(target + L"\\Ordner\\b.txt", "schon da");
-  EXPECT_FALSE(shiftra::CopyFolderFiles(A(source), A(target)));
+  EXPECT_FALSE(shiftra::CopyFolderFiles(Ansi(source), Ansi(target)));
   EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_EXISTS), GetLastError());
   EXPECT_EQ("schon da", ReadBytes(target + L"\\Ordner\\b.txt"));
 
   WriteBytes(L"P:\\Temp\\Voro\\x.txt", "x");
   DriveP::TakeAway();
   EXPECT_TRUE(shiftra::FilesBelow("p:\\Temp\\Voro").empty());
-  EXPECT_FALSE(shiftra::CopyFolderFiles("p:\\Temp\\Voro", A(Root() + L"ziel2")));
+  EXPECT_FALSE(shiftra::CopyFolderFiles("p:\\Temp\\Voro", Ansi(Root() + L"ziel2")));
   EXPECT_EQ(static_cast<DWORD>(ERROR_PATH_NOT_FOUND), GetLastError());
   DriveP::GiveBack();
   EXPECT_EQ((shiftra::FileSizes{{L"x.txt", 1}}), shiftra::FilesBelow("p:\\Temp\\Voro"));

@@ -136,7 +136,7 @@ TEST_F(ReadOnlyTest, MasterRunReplacesReadOnlyFiles) {
     std::vector<std::wstring> files;
     for (const std::string& client : kClients)
       for (const FileEntry& entry : kFileEntries)
-        files.push_back(DataFolder(client) + L"\\" + W(entry.section) + W(entry.key) + L".png");
+        files.push_back(DataFolder(client) + L"\\" + FromUtf8(entry.section) + FromUtf8(entry.key) + L".png");
     return files;
   };
   // The logo copy meets the copies robocopy made: read-only, as their source.

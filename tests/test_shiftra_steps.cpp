@@ -266,9 +266,9 @@ TEST(RunLockTest, AnotherUsersRunIsBusyToo) {
 // Before anything is copied: a register in use that the hand-over does not
 // carry, and clients whose data the copy of the data folder would miss.
 TEST_F(PreconditionsTest, WhatTheRunCannotCarryIsRefused) {
-  WriteText(Register(), {"[A]", "VoroIniPfad=" + A(Root() + L"Daten\\A")});
+  WriteText(Register(), {"[A]", "VoroIniPfad=" + Ansi(Root() + L"Daten\\A")});
   EXPECT_TRUE(steps::CheckRegisterInUse(RunState()));
-  WriteText(ExeFolder() + L"Mandanten.fxt", {"[A]", "VoroIniPfad=" + A(Root() + L"Daten\\A")});
+  WriteText(ExeFolder() + L"Mandanten.fxt", {"[A]", "VoroIniPfad=" + Ansi(Root() + L"Daten\\A")});
   EXPECT_FALSE(steps::CheckRegisterInUse(RunState()));
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.find(L"Tarvos Voro liest die Mandanten auf diesem PC aus der Mandanten.fxt, nicht "
@@ -280,7 +280,7 @@ TEST_F(PreconditionsTest, WhatTheRunCannotCarryIsRefused) {
   DeleteFileW((ExeFolder() + L"Mandanten.fxt").c_str());
 
   // The folder the master copies is there; where the others lie is asked.
-  const std::string data = A(Root() + L"Daten");
+  const std::string data = Ansi(Root() + L"Daten");
   MakeFolders(Root() + L"Daten");
   struct Row {
     const char* what;
@@ -293,7 +293,7 @@ TEST_F(PreconditionsTest, WhatTheRunCannotCarryIsRefused) {
             fen::ToAnsi(fen::ToWide(data).substr(3)) + "/C"},
        L""},
       {"another folder",
-       {"[A]", "VoroIniPfad=" + data + "\\A", "[B]", "VoroIniPfad=" + A(Root() + L"Woanders\\B")},
+       {"[A]", "VoroIniPfad=" + data + "\\A", "[B]", "VoroIniPfad=" + Ansi(Root() + L"Woanders\\B")},
        L"\nB: " + Root() + L"Woanders\\B"},
       {"a folder whose name begins alike",
        {"[A]", "VoroIniPfad=" + data + "\\A", "[B]", "VoroIniPfad=" + data + "2\\B"},
@@ -443,9 +443,9 @@ TEST_F(DataFolderTest, CopiesTheFolderAboveTheFirstClientsFolder) {
   MakeInstallation(plan);
   WriteBytes(plan.dataRoot + L"\\Gemeinsam\\x.txt", "x");
   // A trailing backslash loses its empty last part.
-  IniAccessor(A(Register()))
+  IniAccessor(Ansi(Register()))
       .WriteString(plan.clients[0], "VoroIniPfad",
-                   A(plan.dataRoot + L"\\" + ClientFolder(plan.clients[0]) + L"\\"));
+                   Ansi(plan.dataRoot + L"\\" + ClientFolder(plan.clients[0]) + L"\\"));
   ASSERT_TRUE(steps::CountClients(RunState()));
   View().Set(Box::MasterDrive);
   EXPECT_TRUE(steps::CopyDataFolder(RunState()));
@@ -614,7 +614,7 @@ TEST_F(RegisterHandOverTest, AdjustPointsEveryClientToP) {
   RunState().userName = "Anna";
   EXPECT_TRUE(steps::AdjustClientRegister(RunState()));
   EXPECT_TRUE(Ticked(Box::RegisterAdjusted));
-  IniAccessor published(A(Staged()));
+  IniAccessor published(Ansi(Staged()));
   for (size_t i = 0; i < std::size(cases); ++i) {
     std::string client = "K" + std::to_string(i);
     EXPECT_EQ(published.ReadString(client, "VoroIniPfad", "?"), cases[i].written) << cases[i].stored;
@@ -637,7 +637,7 @@ TEST_F(RegisterHandOverTest, TheAdjustedStageKeepsItsEncoding) {
     std::string mark;
     std::string bytes;
   } rows[] = {
-      {"ANSI", "", A(text)},
+      {"ANSI", "", Ansi(text)},
       {"UTF-16 LE", "\xFF\xFE", std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2)},
       {"UTF-16 BE", "\xFE\xFF",
        [&] {
@@ -657,7 +657,7 @@ TEST_F(RegisterHandOverTest, TheAdjustedStageKeepsItsEncoding) {
     if (row.mark.empty()) {
       EXPECT_EQ(bytes.find('\0'), std::string::npos) << "ANSI stays ANSI";
     }
-    IniAccessor stage(A(Staged()));
+    IniAccessor stage(Ansi(Staged()));
     EXPECT_EQ(stage.ReadSections(), (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_EQ(stage.ReadString("A", "VoroIniPfad", "?"), "p:\\D\\A");
     EXPECT_EQ(stage.ReadString("B", "VoroIniPfad", "?"), "p:\\D\\B");
@@ -715,7 +715,7 @@ TEST_F(RegisterHandOverTest, LocalFilesAreKeptBeforeTheyChange) {
   EXPECT_EQ(ReadBytes(Register() + L".bak"), first);
   std::vector<std::string> kept = ListTree(AppData() + L"\\Voro Sicherung");
   ASSERT_EQ(kept.size(), 4u);  // one folder of this run, its files
-  EXPECT_EQ(ListTree(AppData() + L"\\Voro Sicherung\\" + W(kept[0])), ListTree(SettingsDir()));
+  EXPECT_EQ(ListTree(AppData() + L"\\Voro Sicherung\\" + FromUtf8(kept[0])), ListTree(SettingsDir()));
 
   // The same register again: nothing more. A different one: kept as well.
   EXPECT_TRUE(steps::KeepLocalFiles(RunState()));
@@ -729,7 +729,7 @@ TEST_F(RegisterHandOverTest, LocalFilesAreKeptBeforeTheyChange) {
       registers.push_back(file);
   ASSERT_EQ(registers.size(), 2u) << "the first backup and the second state";
   const std::string later = registers[0] == "Mandanten.ini.bak" ? registers[1] : registers[0];
-  EXPECT_EQ(ReadBytes(ExeFolder() + W(later)), second);
+  EXPECT_EQ(ReadBytes(ExeFolder() + FromUtf8(later)), second);
   EXPECT_TRUE(messages_.empty());
 }
 
@@ -762,7 +762,7 @@ TEST_F(RegisterHandOverTest, AFollowPcTakesOnlyAFinishedMasterRun) {
 class LogoTest : public WizardTest {
  protected:
   std::string Entry(const std::string& client, const char* section, const char* key) {
-    return IniAccessor(A(SettingsDir() + L"\\VoroAppData_" + fen::ToWide(client) + L".fen"))
+    return IniAccessor(Ansi(SettingsDir() + L"\\VoroAppData_" + fen::ToWide(client) + L".fen"))
         .ReadString(section, key, "<fehlt>");
   }
 };
@@ -778,7 +778,7 @@ TEST_F(LogoTest, EveryNamedFileIsCopiedAndItsEntryRewritten) {
     std::wstring target = OnP(plan.dataRoot) + L"\\" + ClientFolder(client);
     for (const FileEntry& e : kFileEntries) {
       std::wstring name = fen::ToWide(std::string(e.section) + e.key) + L".png";
-      EXPECT_EQ(Entry(client, e.section, e.key), A(target + L"\\" + name));
+      EXPECT_EQ(Entry(client, e.section, e.key), Ansi(target + L"\\" + name));
       EXPECT_EQ(ReadBytes(target + L"\\" + name), TinyPng());
     }
   }
@@ -801,18 +801,18 @@ TEST_F(LogoTest, EntryEdgeCases) {
   const std::wstring images = Root() + L"Bilder";
   WriteBytes(images + L"\\a\\logo.bmp", "A");
   WriteBytes(images + L"\\b\\logo.bmp", "B");
-  WriteText(Register(), {"[Firma]", "VoroIniPfad=" + A(Root() + L"Daten\\Firma")});
-  std::string slashed = A(images + L"\\a\\logo.bmp");
+  WriteText(Register(), {"[Firma]", "VoroIniPfad=" + Ansi(Root() + L"Daten\\Firma")});
+  std::string slashed = Ansi(images + L"\\a\\logo.bmp");
   for (char& c : slashed)
     if (c == '\\') c = '/';
   WriteText(SettingsDir() + L"\\VoroAppData_Firma.fen",
-            {"[Logo1]", "Pfad=" + slashed, "[FussLogo1]", "Pfad=" + A(images + L"\\b\\logo.bmp"), "[Logo2]",
-             "Pfad=" + A(images + L"\\fehlt.png"), "[EZ]", "Pfad=ohneOrdner.png", "[RegieRechnung]",
-             "Pfad=" + A(images + L"\\a\\logo.bmp"), "PfadFS=" + A(images + L"\\b\\")});
+            {"[Logo1]", "Pfad=" + slashed, "[FussLogo1]", "Pfad=" + Ansi(images + L"\\b\\logo.bmp"), "[Logo2]",
+             "Pfad=" + Ansi(images + L"\\fehlt.png"), "[EZ]", "Pfad=ohneOrdner.png", "[RegieRechnung]",
+             "Pfad=" + Ansi(images + L"\\a\\logo.bmp"), "PfadFS=" + Ansi(images + L"\\b\\")});
   ASSERT_TRUE(steps::CountClients(RunState()));
   EXPECT_TRUE(steps::CopyLogos(RunState()));
   EXPECT_TRUE(messages_.empty());
-  const std::string target = A(OnP(Root() + L"Daten\\Firma"));
+  const std::string target = Ansi(OnP(Root() + L"Daten\\Firma"));
   // Same names from two folders: each keeps its file; one file named twice
   // is one copy.
   EXPECT_EQ(Entry("Firma", "Logo1", "Pfad"), target + "\\logo.bmp");
@@ -821,7 +821,7 @@ TEST_F(LogoTest, EntryEdgeCases) {
   EXPECT_EQ(ReadBytes(OnP(Root() + L"Daten\\Firma") + L"\\logo.bmp"), "A");
   EXPECT_EQ(ReadBytes(OnP(Root() + L"Daten\\Firma") + L"\\logo (2).bmp"), "B");
   // A missing file: the entry stays.
-  EXPECT_EQ(Entry("Firma", "Logo2", "Pfad"), A(images + L"\\fehlt.png"));
+  EXPECT_EQ(Entry("Firma", "Logo2", "Pfad"), Ansi(images + L"\\fehlt.png"));
   // No folder in the value: left as it was.
   EXPECT_EQ(Entry("Firma", "EZ", "Pfad"), "ohneOrdner.png");
   // A folder, not a file: nothing copied, entry rewritten.
@@ -842,11 +842,12 @@ TEST_F(LogoTest, LogosKeepTheirIdentity) {
   WriteBytes(target + L"\\stempel.png", "ALT");
   WriteBytes(target + L"\\stempel (2).png", "AUCH ALT");
   WriteBytes(target + L"\\marke", "MARKE");
-  WriteText(Register(), {"[Firma]", "VoroIniPfad=" + A(Root() + L"Daten\\Firma")});
-  WriteText(SettingsDir() + L"\\VoroAppData_Firma.fen",
-            {"[Logo1]", "Pfad=" + A(images + L"\\Kopf\\logo.bmp"), "[FussLogo1]",
-             "Pfad=" + A(images + L"\\Fuss\\logo.bmp"), "[Logo2]", "Pfad=" + A(images + L"\\Alt\\stempel.png"),
-             "[EZ]", "Pfad=" + A(images + L"\\Gleich\\marke"), "[LogoAus1]", "Pfad=n:\\Logos\\weg.png"});
+  WriteText(Register(), {"[Firma]", "VoroIniPfad=" + Ansi(Root() + L"Daten\\Firma")});
+  WriteText(
+      SettingsDir() + L"\\VoroAppData_Firma.fen",
+      {"[Logo1]", "Pfad=" + Ansi(images + L"\\Kopf\\logo.bmp"), "[FussLogo1]",
+       "Pfad=" + Ansi(images + L"\\Fuss\\logo.bmp"), "[Logo2]", "Pfad=" + Ansi(images + L"\\Alt\\stempel.png"),
+       "[EZ]", "Pfad=" + Ansi(images + L"\\Gleich\\marke"), "[LogoAus1]", "Pfad=n:\\Logos\\weg.png"});
   ASSERT_TRUE(steps::CountClients(RunState()));
   EXPECT_TRUE(steps::CopyLogos(RunState()));
   EXPECT_TRUE(messages_.empty());
@@ -860,7 +861,7 @@ TEST_F(LogoTest, LogosKeepTheirIdentity) {
       {"LogoAus1", L"n:\\Logos\\weg.png", ""},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(Entry("Firma", row.section, "Pfad"), A(row.entry)) << row.section;
+    EXPECT_EQ(Entry("Firma", row.section, "Pfad"), Ansi(row.entry)) << row.section;
     if (!row.bytes.empty()) {
       EXPECT_EQ(ReadBytes(row.entry), row.bytes) << row.section;
     }
@@ -896,7 +897,7 @@ TEST_F(LogoTest, LogosNotFoundAreToldAtTheEnd) {
     MakeInstallation(plan);
     const char* const entries[] = {"LogoAus1", "EZ"};
     for (size_t i = 0; i < row.missing.size(); ++i)
-      IniAccessor(A(SettingsDir() + L"\\VoroAppData_Eins.fen")).WriteString(entries[i], "Pfad", row.missing[i]);
+      IniAccessor(Ansi(SettingsDir() + L"\\VoroAppData_Eins.fen")).WriteString(entries[i], "Pfad", row.missing[i]);
     messages_.clear();
     EXPECT_EQ(M().RunMaster(L"Anna"), shiftra::Migration::Outcome::Completed);
     ASSERT_FALSE(messages_.empty());
@@ -930,7 +931,7 @@ TEST_F(LogoTest, AClientWithoutSettingsGetsNone) {
 TEST_F(LogoTest, StopsAtTheFirstClientWithoutDataFolder) {
   InstallationPlan plan = Plan({"Eins", "Zwei", "Drei"});
   MakeInstallation(plan);
-  IniAccessor(A(Register())).WriteString("Zwei", "VoroIniPfad", "");
+  IniAccessor(Ansi(Register())).WriteString("Zwei", "VoroIniPfad", "");
   ASSERT_TRUE(steps::CountClients(RunState()));
   View().Set(Box::MasterDrive);
   EXPECT_FALSE(steps::CopyLogos(RunState()));
@@ -966,17 +967,17 @@ TEST_F(LogoTest, AFileThatCannotBeCopiedStopsAndKeepsItsEntry) {
 TEST_F(LogoTest, SettingsKeepWhatTheyHoldBesideTheEntries) {
   const std::wstring images = Root() + L"Bilder";
   WriteBytes(images + L"\\logo.bmp", "L");
-  WriteText(Register(), {"[Schlicht]", "VoroIniPfad=" + A(Root() + L"Daten\\Schlicht"), "[Kommentiert]",
-                         "VoroIniPfad=" + A(Root() + L"Daten\\Kommentiert")});
+  WriteText(Register(), {"[Schlicht]", "VoroIniPfad=" + Ansi(Root() + L"Daten\\Schlicht"), "[Kommentiert]",
+                         "VoroIniPfad=" + Ansi(Root() + L"Daten\\Kommentiert")});
   const std::vector<std::string> settings = {"[Allgemein]",
                                              "SchreibeLog=1",
                                              "",
                                              "[Logo1]",
                                              "Breite=120",
-                                             "Pfad=" + A(images + L"\\logo.bmp"),
+                                             "Pfad=" + Ansi(images + L"\\logo.bmp"),
                                              "",
                                              "[EZ]",
-                                             "Pfad=\"" + A(images + L"\\logo.bmp") + "\""};
+                                             "Pfad=\"" + Ansi(images + L"\\logo.bmp") + "\""};
   WriteText(SettingsDir() + L"\\VoroAppData_Schlicht.fen", settings);
   std::vector<std::string> commented = settings;
   commented.insert(commented.begin() + 3, "; vom Anwender");
@@ -986,7 +987,7 @@ TEST_F(LogoTest, SettingsKeepWhatTheyHoldBesideTheEntries) {
   EXPECT_TRUE(messages_.empty());
   for (const std::string client : {"Schlicht", "Kommentiert"}) {
     SCOPED_TRACE(client);
-    const std::string target = A(OnP(Root() + L"Daten\\" + W(client)));
+    const std::string target = Ansi(OnP(Root() + L"Daten\\" + FromUtf8(client)));
     EXPECT_EQ(Entry(client, "Logo1", "Pfad"), target + "\\logo.bmp");
     EXPECT_EQ(Entry(client, "EZ", "Pfad"), target + "\\logo.bmp");
     EXPECT_EQ(Entry(client, "Logo1", "Breite"), "120");
@@ -996,7 +997,7 @@ TEST_F(LogoTest, SettingsKeepWhatTheyHoldBesideTheEntries) {
   const std::string commentedNow = ReadBytes(SettingsDir() + L"\\VoroAppData_Kommentiert.fen");
   EXPECT_EQ(
       commentedNow.find("[Allgemein]\r\nSchreibeLog=1\r\n\r\n; vom Anwender\r\n[Logo1]\r\nBreite=120\r\nPfad=" +
-                        A(OnP(Root() + L"Daten\\Kommentiert")) + "\\logo.bmp\r\n\r\n[EZ]\r\n"),
+                        Ansi(OnP(Root() + L"Daten\\Kommentiert")) + "\\logo.bmp\r\n\r\n[EZ]\r\n"),
       0u)
       << commentedNow;
 }
@@ -1010,12 +1011,12 @@ TEST_F(LogoTest, ASettingsFileChangedAfterTheSpaceCheckIsReadAgain) {
   ASSERT_TRUE(steps::CheckSpace(RunState(), false));
   const std::wstring other = plan.imageRoot + L"\\anders.png";
   WriteBytes(other, "anders");
-  IniAccessor(A(SettingsDir() + L"\\VoroAppData_Eins.fen")).WriteString("Logo1", "Pfad", A(other));
+  IniAccessor(Ansi(SettingsDir() + L"\\VoroAppData_Eins.fen")).WriteString("Logo1", "Pfad", Ansi(other));
   EXPECT_TRUE(steps::CopyLogos(RunState()));
   const std::wstring target = OnP(plan.dataRoot) + L"\\Eins";
-  EXPECT_EQ(Entry("Eins", "Logo1", "Pfad"), A(target + L"\\anders.png"));
+  EXPECT_EQ(Entry("Eins", "Logo1", "Pfad"), Ansi(target + L"\\anders.png"));
   EXPECT_EQ(ReadBytes(target + L"\\anders.png"), "anders");
-  EXPECT_EQ(Entry("Eins", "Logo2", "Pfad"), A(target + L"\\Logo2Pfad.png"));
+  EXPECT_EQ(Entry("Eins", "Logo2", "Pfad"), Ansi(target + L"\\Logo2Pfad.png"));
 }
 
 class SettingsTransferTest : public WizardTest {
@@ -1136,12 +1137,12 @@ TEST_F(SyncTest, TheActiveClientIsRecordedWhenNoneIs) {
       WriteBytes(active, before);
     EmptyFolder(DriveP::Folder());
     ASSERT_EQ(M().RunMaster(L"Anna"), shiftra::Migration::Outcome::Completed);
-    EXPECT_EQ(IniAccessor(A(active)).ReadString("Mandant", "aktiv", ""), plan.clients[0]);
+    EXPECT_EQ(IniAccessor(Ansi(active)).ReadString("Mandant", "aktiv", ""), plan.clients[0]);
   }
   WriteText(active, {"[Mandant]", "aktiv=" + plan.clients[1]});
   EmptyFolder(DriveP::Folder());
   ASSERT_EQ(M().RunMaster(L"Anna"), shiftra::Migration::Outcome::Completed);
-  EXPECT_EQ(IniAccessor(A(active)).ReadString("Mandant", "aktiv", ""), plan.clients[1]);
+  EXPECT_EQ(IniAccessor(Ansi(active)).ReadString("Mandant", "aktiv", ""), plan.clients[1]);
 }
 
 // Undo keeps what it cannot prove to be the run's own: a file the run was
@@ -1174,9 +1175,9 @@ TEST_F(SyncTest, DatabasesOfEveryClientAreCopied) {
   MakeInstallation(plan);
   // One client without Projekt.3db, one whose data folder ends in a backslash.
   DeleteFileW((plan.dataRoot + L"\\" + ClientFolder(plan.clients[1]) + L"\\Stammdaten\\Projekt.3db").c_str());
-  IniAccessor(A(Register()))
+  IniAccessor(Ansi(Register()))
       .WriteString(plan.clients[2], "VoroIniPfad",
-                   A(plan.dataRoot + L"\\" + ClientFolder(plan.clients[2]) + L"\\"));
+                   Ansi(plan.dataRoot + L"\\" + ClientFolder(plan.clients[2]) + L"\\"));
   RunState().userName = "Anna";
   RunState().clients = {"Alt"};  // the list is read anew from the register
   EXPECT_TRUE(steps::CopyLocalDatabases(RunState(), false));
@@ -1217,7 +1218,7 @@ TEST_F(SyncTest, ARepeatFollowRunKeepsTheDatabasesItReplaces) {
   ASSERT_EQ(M().RunMaster(L"Anna"), shiftra::Migration::Outcome::Completed);
   RemoveTree(L"c:\\pTarvosSynch");  // the follow PC has none yet
   // This PC's register knows a client that the office has given up.
-  const std::string gone = "[Alt]\r\nVoroIniPfad=" + A(plan.dataRoot + L"\\Alt") + "\r\n";
+  const std::string gone = "[Alt]\r\nVoroIniPfad=" + Ansi(plan.dataRoot + L"\\Alt") + "\r\n";
   WriteBytes(Register(), ReadBytes(Register()) + gone);
   messages_.clear();
   ASSERT_EQ(M().RunFollow(L"Bert"), shiftra::Migration::Outcome::Completed);
@@ -1259,7 +1260,7 @@ TEST_F(SyncTest, ARepeatFollowRunKeepsTheDatabasesItReplaces) {
   const std::string stamp = kept[0].substr(0, kept[0].find(" pTarvosSynch"));
   EXPECT_TRUE(IsFolder(AppData() + L"\\Voro Sicherung\\" + fen::Utf8ToWide(stamp))) << stamp;
   report = ReadBytes(messages_.back().report);
-  EXPECT_NE(report.find("gesichert: " + A(doku) + " -> "), std::string::npos) << report;
+  EXPECT_NE(report.find("gesichert: " + Ansi(doku) + " -> "), std::string::npos) << report;
   EXPECT_NE(report.find("Mandanten, die die geholte Mandanten.ini nicht mehr nennt: keine"), std::string::npos)
       << report;
 }
@@ -1274,7 +1275,7 @@ TEST_F(SyncTest, ARegisterChangedAfterTheSyncFoldersIsAskedAgain) {
   ASSERT_TRUE(steps::CreateSyncFolders(RunState(), false));
   const std::wstring moved = Root() + L"Umgezogen";
   WriteBytes(moved + L"\\Stammdaten\\Doku.3db", "umgezogen");
-  IniAccessor(A(Register())).WriteString("Eins", "VoroIniPfad", A(moved));
+  IniAccessor(Ansi(Register())).WriteString("Eins", "VoroIniPfad", Ansi(moved));
   EXPECT_TRUE(steps::CopyLocalDatabases(RunState(), false));
   EXPECT_EQ(ReadBytes(L"c:\\pTarvosSynch\\SQL_DB\\Umgezogen\\Doku.3db"), "umgezogen");
   EXPECT_TRUE(messages_.empty());
@@ -1457,7 +1458,7 @@ TEST_F(ProfileTest, ReadsAFileAsWindowsReadsIt) {
     SCOPED_TRACE(row.fact);
     WriteBytes(file, row.bytes);
     shiftra::Profile profile;
-    ASSERT_TRUE(profile.Load(A(file)));
+    ASSERT_TRUE(profile.Load(Ansi(file)));
     EXPECT_EQ(ByParser(profile), row.windows);
     if (row.wineReadsSo) {
       EXPECT_EQ(ByApi(file), row.windows) << "Wine's reader";
@@ -1472,10 +1473,10 @@ TEST_F(ProfileTest, ReadsAFileAsWindowsReadsIt) {
   }
   // A file that is not there is an empty profile; one that cannot be read is none.
   shiftra::Profile profile;
-  EXPECT_TRUE(profile.Load(A(Root() + L"fehlt.ini")));
+  EXPECT_TRUE(profile.Load(Ansi(Root() + L"fehlt.ini")));
   EXPECT_EQ(profile.Text(), "");
   HeldOpen locked(file, false);
-  EXPECT_FALSE(profile.Load(A(file)));
+  EXPECT_FALSE(profile.Load(Ansi(file)));
 }
 
 // A write changes the lines of the keys it sets and adds those it lacks, as
@@ -1496,14 +1497,14 @@ TEST_F(ProfileTest, AWriteChangesOnlyTheLinesOfItsKeys) {
     SCOPED_TRACE(wide ? "UTF-16" : "ANSI");
     const std::string odd = wide ? "\x0A" : "";  // a last byte without its pair
     shiftra::Profile profile;
-    profile.Parse((wide ? Utf16(before) : A(before)) + odd);
+    profile.Parse((wide ? Utf16(before) : Ansi(before)) + odd);
     EXPECT_TRUE(profile.Set(L"EINS", L"voroinipfad", L"p:\\Daten\\Eins"));
     EXPECT_TRUE(profile.Set(L"eins", L"pCloud", L"1"));
     EXPECT_FALSE(profile.Set(L"Eins", L"Andere", L"\"bleibt\"")) << "as it is";
     EXPECT_TRUE(profile.Set(L"Zwei", L"VoroIniPfad", L"  p:\\Daten\\Zwei "));
     EXPECT_TRUE(profile.Set(L"m\u00DCller", L"x", L"2"));
     EXPECT_TRUE(profile.Set(L"Vier", L"pCloud", L"1"));
-    const std::string expected = wide ? Utf16(after) + odd : A(after);
+    const std::string expected = wide ? Utf16(after) + odd : Ansi(after);
     EXPECT_EQ(profile.Text(), expected);
     shiftra::Profile back;
     back.Parse(profile.Text());
@@ -1528,22 +1529,22 @@ TEST_F(ProfileTest, WrittenOnceReadsLikeWrittenKeyByKey) {
                  {L"C", L"c", L"3"},    {L"B", L"x", L"\"q\""},     {L"m\u00FCller", L"y", L"\u00F6"}};
   for (const bool wide : {false, true}) {
     SCOPED_TRACE(wide ? "UTF-16" : "ANSI");
-    const std::string bytes = wide ? Utf16(text) : A(text);
+    const std::string bytes = wide ? Utf16(text) : Ansi(text);
     const std::wstring once = Root() + L"einmal.ini", byKey = Root() + L"einzeln.ini";
     WriteBytes(once, bytes);
     WriteBytes(byKey, bytes);
     shiftra::Profile profile;
-    ASSERT_TRUE(profile.Load(A(once)));
+    ASSERT_TRUE(profile.Load(Ansi(once)));
     for (const Change& change : changes) {
       profile.Set(change.section, change.key, change.value);
       WritePrivateProfileStringW(change.section, change.key, change.value, byKey.c_str());
     }
     EXPECT_FALSE(profile.Set(L"B", L"X", L"\"q\"")) << "nothing changed";
-    ASSERT_TRUE(shiftra::WriteProfileText(A(once), profile.Text()));
+    ASSERT_TRUE(shiftra::WriteProfileText(Ansi(once), profile.Text()));
     EXPECT_EQ(ReadBytes(once).substr(0, 2), wide ? "\xFF\xFE" : "; ");
     shiftra::Profile written, keyByKey;
-    ASSERT_TRUE(written.Load(A(once)));
-    ASSERT_TRUE(keyByKey.Load(A(byKey)));
+    ASSERT_TRUE(written.Load(Ansi(once)));
+    ASSERT_TRUE(keyByKey.Load(Ansi(byKey)));
     EXPECT_TRUE(written == profile);
     EXPECT_TRUE(written == keyByKey) << written.Text() << "\n--\n" << keyByKey.Text();
     EXPECT_EQ(ByParser(written), ByApi(byKey));
@@ -1580,12 +1581,12 @@ TEST_F(ProofTest, CopiesAreTheSameOnlyByteForByte) {
     WriteBytes(source, c.source);
     WriteBytes(copy, c.copy);
     std::uint64_t size = 99;
-    EXPECT_EQ(shiftra::SameContent(A(source), A(copy), &size), c.same);
+    EXPECT_EQ(shiftra::SameContent(Ansi(source), Ansi(copy), &size), c.same);
     if (c.same) {
       EXPECT_EQ(size, c.source.size());
     }
   }
-  EXPECT_FALSE(shiftra::SameContent(A(source), A(Root() + L"fehlt.bin"))) << "a missing copy";
+  EXPECT_FALSE(shiftra::SameContent(Ansi(source), Ansi(Root() + L"fehlt.bin"))) << "a missing copy";
 }
 
 // Names as Windows has them: two that the ANSI code page would fold into one
@@ -1600,11 +1601,11 @@ TEST_F(ProofTest, EveryNameAsWindowsHasIt) {
     WriteBytes(source + L"\\" + names[i], std::string(i + 1, 'a'));
     if (i != 2) CopyFileW((source + L"\\" + names[i]).c_str(), (target + L"\\" + names[i]).c_str(), FALSE);
   }
-  shiftra::FileSizes listed = shiftra::FilesBelow(A(source));
+  shiftra::FileSizes listed = shiftra::FilesBelow(Ansi(source));
   EXPECT_EQ(listed, (shiftra::FileSizes{{names[0], 1}, {names[1], 2}, {names[2], 3}, {names[3], 4}}));
-  EXPECT_EQ(shiftra::Differences(A(source), A(target), true), std::vector<std::wstring>{names[2]});
+  EXPECT_EQ(shiftra::Differences(Ansi(source), Ansi(target), true), std::vector<std::wstring>{names[2]});
   CopyFileW((source + L"\\" + names[2]).c_str(), (target + L"\\" + names[2]).c_str(), FALSE);
-  EXPECT_EQ(shiftra::Differences(A(source), A(target), true), std::vector<std::wstring>{});
+  EXPECT_EQ(shiftra::Differences(Ansi(source), Ansi(target), true), std::vector<std::wstring>{});
 
   ASSERT_TRUE(shiftra::WriteManifest(listed));
   shiftra::FileSizes back;

@@ -991,7 +991,8 @@ TEST_F(VoroLogFind, FilterShowsOnlyTheLinesWithMatchesWhileAWriterAppends) {
   std::vector<std::pair<size_t, std::wstring>> expected, shown;
   for (int i = 0; i < 700; ++i) {
     const std::string line = i < 300 ? Line(i) : written(i);
-    if (Occurrences(W(line), L"fehler", false)) expected.emplace_back(i + 1, W(line.substr(0, line.size() - 2)));
+    if (Occurrences(FromUtf8(line), L"fehler", false))
+      expected.emplace_back(i + 1, FromUtf8(line.substr(0, line.size() - 2)));
   }
   for (size_t i = 0; i < form->LineCount(); ++i) shown.emplace_back(form->LineNumber(i), form->LineText(i));
   EXPECT_EQ(shown, expected);

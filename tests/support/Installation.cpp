@@ -34,7 +34,7 @@ std::string TinyPng() {
 }
 
 namespace {
-std::string A(const std::wstring& w) { return fen::ToAnsi(w); }
+std::string Ansi(const std::wstring& w) { return fen::ToAnsi(w); }
 }  // namespace
 
 void MakeInstallation(const InstallationPlan& plan) {
@@ -46,7 +46,7 @@ void MakeInstallation(const InstallationPlan& plan) {
   for (size_t c = 0; c < plan.clients.size(); ++c) {
     const std::string& client = plan.clients[c];
     std::wstring data = plan.dataRoot + L"\\" + ClientFolder(client);
-    reg += "[" + client + "]\r\nVoroIniPfad=" + A(data) + "\r\n";
+    reg += "[" + client + "]\r\nVoroIniPfad=" + Ansi(data) + "\r\n";
     WriteBytes(data + L"\\Stammdaten\\Doku.3db", "Doku " + client);
     WriteBytes(data + L"\\Stammdaten\\Projekt.3db", "Projekt " + client);
     int files = perClient + (static_cast<int>(c) < rest ? 1 : 0);
@@ -54,7 +54,8 @@ void MakeInstallation(const InstallationPlan& plan) {
       WriteBytes(data + L"\\Belege\\" + std::to_wstring(f / 100) + L"\\beleg" + std::to_wstring(f) + L".dat",
                  std::string(plan.extraFileBytes, static_cast<char>('a' + f % 26)));
 
-    std::string settings = "[Allgemein]\r\nSchreibeLog=0\r\n[Daten]\r\nDatenPfad=\"" + A(plan.dataRoot) + "\"\r\n";
+    std::string settings =
+        "[Allgemein]\r\nSchreibeLog=0\r\n[Daten]\r\nDatenPfad=\"" + Ansi(plan.dataRoot) + "\"\r\n";
     std::wstring images = plan.imageRoot + L"\\" + ClientFolder(client);
     std::string lastSection;
     for (int e = 0; e < 9 && e < plan.logosPerClient; ++e) {
@@ -64,7 +65,7 @@ void MakeInstallation(const InstallationPlan& plan) {
       // Entries of one section stand together: a repeated header is not read.
       if (lastSection != kFileEntries[e].section) settings += std::string("[") + kFileEntries[e].section + "]\r\n";
       lastSection = kFileEntries[e].section;
-      settings += std::string(kFileEntries[e].key) + "=" + A(image) + "\r\n";
+      settings += std::string(kFileEntries[e].key) + "=" + Ansi(image) + "\r\n";
     }
     // The product normalises the name into the path: a "/" in it is a folder.
     std::wstring settingsName = fen::ToWide(client);

@@ -12,7 +12,7 @@ std::wstring ExeFolder() {
   return path.substr(0, path.rfind(L'\\') + 1);
 }
 
-std::wstring W(const std::string& utf8) {
+std::wstring FromUtf8(const std::string& utf8) {
   int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring out(static_cast<size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
@@ -189,7 +189,7 @@ void SandboxTest::SetUp() {
   std::string name = std::string(info->test_suite_name()) + "." + info->name();
   for (char& c : name)
     if (c == '/' || c == '\\' || c == ':') c = '_';
-  root_ = ExeFolder() + L"sandbox\\" + W(name) + L"\\";
+  root_ = ExeFolder() + L"sandbox\\" + FromUtf8(name) + L"\\";
   RemoveTree(root_);
   MakeFolders(root_ + L"appdata");
   MakeFolders(root_ + L"localappdata");
@@ -200,7 +200,7 @@ void SandboxTest::SetUp() {
   SetEnvironmentVariableW(L"TMP", (root_ + L"temp").c_str());
   // The register and every backup the wizard kept of it.
   for (const std::string& file : ListTree(ExeFolder()))
-    if (file.rfind("Mandanten.", 0) == 0) RemoveTree(ExeFolder() + W(file));
+    if (file.rfind("Mandanten.", 0) == 0) RemoveTree(ExeFolder() + FromUtf8(file));
   ASSERT_FALSE(DriveP::Folder().empty()) << "FENTEST_PDRIVE is not set: run the tests through scripts/test.sh";
   DriveP::GiveBack();
   EmptyFolder(DriveP::Folder());

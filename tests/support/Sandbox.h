@@ -12,7 +12,7 @@
 namespace fentest {
 
 std::wstring ExeFolder();  // with trailing backslash
-std::wstring W(const std::string& utf8);
+std::wstring FromUtf8(const std::string& utf8);
 std::string U8(const std::wstring& wide);
 
 bool Exists(const std::wstring& path);
