@@ -252,11 +252,11 @@ bool CheckSpace(RunContext& run, bool follow) {
       for (const auto& [path, size] : there) dataOnP[Folded(fen::ToWide(target) + L"\\" + path)] = size;
     }
     // A file's size on P:, 0 when it is not there.
+    const std::wstring below = target.empty() ? std::wstring() : Folded(fen::ToWide(target) + L"\\");
     auto sizeOnP = [&](const std::string& file) -> std::uint64_t {
-      const std::wstring wide = fen::ToWide(file);
-      const std::wstring below = Folded(fen::ToWide(target) + L"\\");
-      if (!target.empty() && Folded(wide).compare(0, below.size(), below) == 0) {
-        auto found = dataOnP.find(Folded(wide));
+      const std::wstring folded = Folded(fen::ToWide(file));
+      if (!below.empty() && folded.compare(0, below.size(), below) == 0) {
+        auto found = dataOnP.find(folded);
         return found == dataOnP.end() ? 0 : found->second;
       }
       return SizeOf(file);

@@ -60,12 +60,12 @@ void ClearReadOnly(const std::string& path) {
     SetFileAttributesW(LongAnsi(path).c_str(), a & ~FILE_ATTRIBUTE_READONLY);
 }
 
-bool CopyReplacing(const std::string& from, const std::string& to) {
-  ClearReadOnly(to);
+bool CopyReplacing(const std::string& from, const std::string& to, const bool* sourceReadOnly) {
+  if (!sourceReadOnly) ClearReadOnly(to);
   if (!CopyFileW(LongAnsi(from).c_str(), LongAnsi(to).c_str(), FALSE)) return false;
   // CopyFile takes the source's attributes along; the next run must be able
   // to replace this copy again.
-  ClearReadOnly(to);
+  if (!sourceReadOnly || *sourceReadOnly) ClearReadOnly(to);
   return true;
 }
 

@@ -25,8 +25,10 @@ bool MakeFolder(const std::string& path);
 // A read-only file would refuse the write that replaces it; clear that bit.
 void ClearReadOnly(const std::string& path);
 // CopyFile replacing the target, also a read-only one; the copy is left
-// writable. False with the last error set on failure.
-bool CopyReplacing(const std::string& from, const std::string& to);
+// writable. False with the last error set on failure. A caller that knows
+// from a listing that `to` holds no read-only file passes the source's
+// read-only bit, and no attributes are asked that it already knows.
+bool CopyReplacing(const std::string& from, const std::string& to, const bool* sourceReadOnly = nullptr);
 // The whole file; false when it cannot be read (or is larger than 64 MB).
 bool ReadWhole(const std::string& path, std::string& bytes);
 // The same, but a file that is not there reads as empty; false only when it

@@ -158,15 +158,7 @@ RunContext::CopyFault RunContext::CopyProven(const std::string& source, const st
                                              const bool* sourceReadOnly) {
   const std::string& copy = passing.empty() ? target : passing;
   CopyFault fault;
-  bool copied = false;
-  if (sourceReadOnly) {
-    copied = CopyFileW(LongPath(fen::ToWide(source)).c_str(), LongPath(fen::ToWide(copy)).c_str(), FALSE) != 0;
-    // CopyFile takes the source's attributes along; the next run must be
-    // able to replace this copy again.
-    if (copied && *sourceReadOnly) ClearReadOnly(copy);
-  } else {
-    copied = CopyReplacing(source, copy);
-  }
+  const bool copied = CopyReplacing(source, copy, sourceReadOnly);
   if (!copied)
     fault = {CopyFault::Copying, GetLastError()};
   else if (!(byContent ? ProvenSame(source, copy, size, written) : ProvenSameSize(source, copy)))
